@@ -1,0 +1,179 @@
+#include "platform/runloop/RunLoop.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace platform {
+
+RunLoop& RunLoop::main() {
+  static RunLoop loop;
+  return loop;
+}
+
+double RunLoop::monotonicNow() const {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double RunLoop::now() const { return virtual_ ? virtualNow_ : monotonicNow(); }
+
+TimerRef RunLoop::scheduleTimer(double seconds, bool repeats, std::function<void()> fire) {
+  auto t = std::make_shared<TimerHandle>();
+  t->fire_ = std::move(fire);
+  t->interval_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+  t->repeats_ = repeats;
+  t->fireAt_ = now() + t->interval_;
+  timers_.emplace(std::make_pair(t->fireAt_, seq_++), t);
+  return t;
+}
+
+void RunLoop::post(std::function<void()> task) { tasks_.push_back(std::move(task)); }
+
+int RunLoop::watchFd(int fd, short events, std::function<void(short)> onReady) {
+  int id = nextWatchId_++;
+  watches_.push_back(Watch{id, fd, events, std::move(onReady)});
+  return id;
+}
+
+void RunLoop::unwatchFd(int watchId) {
+  std::erase_if(watches_, [watchId](const Watch& w) { return w.id == watchId; });
+}
+
+void RunLoop::setVirtualClock(bool on) {
+  if (on && !virtual_) virtualNow_ = 0;
+  virtual_ = on;
+}
+
+void RunLoop::runPostedTasks() {
+  // Only the tasks present now: a task that posts another leaves it for the next pass.
+  size_t n = tasks_.size();
+  for (size_t i = 0; i < n && !tasks_.empty(); ++i) {
+    auto task = std::move(tasks_.front());
+    tasks_.pop_front();
+    task();
+  }
+}
+
+double RunLoop::nextTimerAt() const {
+  for (const auto& [key, t] : timers_)
+    if (t->valid_) return key.first;
+  return INFINITY;
+}
+
+bool RunLoop::fireNextDueTimer(double upTo) {
+  while (!timers_.empty()) {
+    auto it = timers_.begin();
+    if (!it->second->valid_) {
+      timers_.erase(it);
+      continue;
+    }
+    if (it->first.first > upTo) return false;
+    TimerRef t = it->second;
+    timers_.erase(it);
+    if (virtual_ && t->fireAt_ > virtualNow_) virtualNow_ = t->fireAt_;
+    if (t->repeats_) {
+      // A repeating timer keeps its cadence; missed beats are skipped, not fired in a burst.
+      double step = t->interval_ > 0 ? t->interval_ : 1e-3;
+      double next = t->fireAt_ + step;
+      double current = now();
+      if (next <= current && !virtual_) next = current + step;
+      t->fireAt_ = next;
+      timers_.emplace(std::make_pair(t->fireAt_, seq_++), t);
+    } else {
+      t->valid_ = false;
+    }
+    auto fire = t->fire_;  // the callback may invalidate or drop the timer
+    fire();
+    return true;
+  }
+  return false;
+}
+
+void RunLoop::pollFds(int timeoutMs) {
+  if (watches_.empty()) {
+    if (timeoutMs > 0 && !virtual_) ::poll(nullptr, 0, timeoutMs);
+    return;
+  }
+  std::vector<pollfd> fds;
+  std::vector<int> ids;
+  for (const auto& w : watches_) {
+    fds.push_back(pollfd{w.fd, w.events, 0});
+    ids.push_back(w.id);
+  }
+  int n = ::poll(fds.data(), fds.size(), virtual_ ? 0 : timeoutMs);
+  if (n <= 0) return;
+  for (size_t i = 0; i < fds.size(); ++i) {
+    if (fds[i].revents == 0) continue;
+    // A callback may remove watches, this one included: look it up again each time.
+    auto it = std::find_if(watches_.begin(), watches_.end(), [&](const Watch& w) { return w.id == ids[i]; });
+    if (it == watches_.end()) continue;
+    auto cb = it->onReady;
+    cb(fds[i].revents);
+  }
+}
+
+void RunLoop::runOnce(double maxWait) {
+  runPostedTasks();
+  double current = now();
+  int fired = 0;
+  // Bound the timers fired in one pass so that descriptors are never starved.
+  while (fired < 64 && fireNextDueTimer(current)) ++fired;
+  double wait = std::max(0.0, maxWait);
+  if (!tasks_.empty()) wait = 0;
+  double next = nextTimerAt();
+  if (std::isfinite(next)) wait = std::min(wait, std::max(0.0, next - now()));
+  pollFds(static_cast<int>(std::ceil(wait * 1000.0)));
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
+  double deadline = now() + timeoutSeconds;
+  while (!done()) {
+    if (now() >= deadline) return done();
+    if (virtual_) {
+      runOnce(0);
+      if (done()) return true;
+      // Nothing more can happen without time passing: move to the next timer (or by a small step
+      // so descriptors get polled again).
+      double next = nextTimerAt();
+      double step = std::isfinite(next) ? std::max(0.0, next - virtualNow_) : 0.01;
+      if (tasks_.empty()) advance(std::min(std::max(step, 0.0), deadline - virtualNow_));
+    } else {
+      runOnce(std::min(0.05, deadline - now()));
+    }
+  }
+  return true;
+}
+
+void RunLoop::run() {
+  stopped_ = false;
+  while (!stopped_) runOnce(0.5);
+}
+
+void RunLoop::advance(double seconds) {
+  if (!virtual_) return;
+  double target = virtualNow_ + std::max(0.0, seconds);
+  for (;;) {
+    runPostedTasks();
+    if (!fireNextDueTimer(target)) break;
+  }
+  virtualNow_ = target;
+  runPostedTasks();
+  pollFds(0);
+}
+
+void RunLoop::reset() {
+  timers_.clear();
+  tasks_.clear();
+  watches_.clear();
+  stopped_ = false;
+  virtualNow_ = 0;
+}
+
+size_t RunLoop::pendingTimers() const {
+  return static_cast<size_t>(std::count_if(timers_.begin(), timers_.end(), [](const auto& kv) { return kv.second->valid_; }));
+}
+
+}  // namespace platform

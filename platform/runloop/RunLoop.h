@@ -1,0 +1,93 @@
+#pragma once
+// The main thread's run loop: timers, posted tasks and file descriptor watches. Everything the
+// system does runs from here, on one thread. A virtual clock lets tests move time by hand.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+#include <deque>
+
+namespace platform {
+
+class RunLoop;
+
+// A scheduled timer. Dropping the handle does not stop it; invalidate() does.
+class TimerHandle {
+ public:
+  void invalidate() { valid_ = false; }
+  bool isValid() const { return valid_; }
+  double interval() const { return interval_; }
+  bool repeats() const { return repeats_; }
+
+ private:
+  friend class RunLoop;
+  std::function<void()> fire_;
+  double interval_ = 0;
+  double fireAt_ = 0;
+  bool repeats_ = false;
+  bool valid_ = true;
+};
+using TimerRef = std::shared_ptr<TimerHandle>;
+
+class RunLoop {
+ public:
+  // The run loop of the process (the main thread's).
+  static RunLoop& main();
+
+  // Fires `fire` after `seconds` (and then every `seconds` when repeating) until invalidated.
+  TimerRef scheduleTimer(double seconds, bool repeats, std::function<void()> fire);
+  // Runs `task` on a later pass of the loop, after the current call returns; tasks keep their order.
+  void post(std::function<void()> task);
+
+  // Calls `onReady` with poll's revents whenever `fd` is ready for `events` (POLLIN, POLLOUT).
+  int watchFd(int fd, short events, std::function<void(short revents)> onReady);
+  void unwatchFd(int watchId);
+
+  // Seconds on the loop's clock (monotonic, or the virtual clock).
+  double now() const;
+
+  // With the virtual clock on, time moves only by advance(): timers due by then fire in order,
+  // posted tasks run between them. File descriptors are still polled (without waiting).
+  void setVirtualClock(bool on);
+  bool virtualClock() const { return virtual_; }
+  void advance(double seconds);
+
+  // One pass: posted tasks, due timers, then waiting at most maxWait seconds for descriptors.
+  void runOnce(double maxWait);
+  // Runs passes until done() is true or timeout seconds of the loop's clock passed; true when done.
+  bool runUntil(const std::function<bool()>& done, double timeoutSeconds);
+  // Runs until stop().
+  void run();
+  void stop() { stopped_ = true; }
+
+  // Forgets every timer, task and watch (tests start from a clean loop).
+  void reset();
+
+  size_t pendingTimers() const;
+
+ private:
+  void runPostedTasks();
+  bool fireNextDueTimer(double upTo);
+  double nextTimerAt() const;
+  void pollFds(int timeoutMs);
+  double monotonicNow() const;
+
+  std::multimap<std::pair<double, uint64_t>, TimerRef> timers_;
+  std::deque<std::function<void()>> tasks_;
+  struct Watch {
+    int id;
+    int fd;
+    short events;
+    std::function<void(short)> onReady;
+  };
+  std::vector<Watch> watches_;
+  int nextWatchId_ = 1;
+  uint64_t seq_ = 0;
+  bool virtual_ = false;
+  double virtualNow_ = 0;
+  bool stopped_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,3 @@
+#include "citykit/Command.h"
+
+int main(int argc, char** argv) { return citykit::dispatchCommand("citygen", argc, argv); }

@@ -1,0 +1,76 @@
+#pragma once
+// OpenGL ES 1.1 contexts. A view draws into its own framebuffer object (colour renderbuffer) and
+// then "presents" it through the context that owns it: the headless context reads the frame back and
+// hands it to a sink (a PNG file, a test); a window context (later) shows it on screen.
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/graphics/Image.h"
+
+namespace platform::gl {
+
+// The framebuffer-object extension's entry points, resolved through EGL the first time a context
+// is current. ok() is false when the driver lacks the extension.
+struct FramebufferOES {
+  PFNGLGENFRAMEBUFFERSOESPROC genFramebuffers = nullptr;
+  PFNGLDELETEFRAMEBUFFERSOESPROC deleteFramebuffers = nullptr;
+  PFNGLBINDFRAMEBUFFEROESPROC bindFramebuffer = nullptr;
+  PFNGLGENRENDERBUFFERSOESPROC genRenderbuffers = nullptr;
+  PFNGLDELETERENDERBUFFERSOESPROC deleteRenderbuffers = nullptr;
+  PFNGLBINDRENDERBUFFEROESPROC bindRenderbuffer = nullptr;
+  PFNGLRENDERBUFFERSTORAGEOESPROC renderbufferStorage = nullptr;
+  PFNGLFRAMEBUFFERRENDERBUFFEROESPROC framebufferRenderbuffer = nullptr;
+  PFNGLCHECKFRAMEBUFFERSTATUSOESPROC checkFramebufferStatus = nullptr;
+  PFNGLGETRENDERBUFFERPARAMETERIVOESPROC getRenderbufferParameteriv = nullptr;
+  bool ok() const;
+};
+const FramebufferOES& fbo();
+
+class Context {
+ public:
+  virtual ~Context() = default;
+  virtual bool makeCurrent() = 0;
+  virtual bool isCurrent() const = 0;
+  // Gives the bound colour renderbuffer its storage for a drawable of w x h pixels.
+  virtual bool renderbufferStorage(int w, int h);
+  // Shows the frame that is in the bound framebuffer (w x h pixels).
+  virtual void present(int w, int h) = 0;
+};
+
+// A context on EGL's surfaceless platform (Mesa): no window, no pbuffer; everything is drawn into
+// framebuffer objects. Software rendering is forced unless the environment says otherwise, so frames
+// are the same on every machine.
+class HeadlessContext : public Context {
+ public:
+  using FrameSink = std::function<void(Image&& frame)>;
+
+  // Nothing when EGL or the ES 1 context cannot be had (the reason is logged).
+  static std::unique_ptr<HeadlessContext> create();
+  ~HeadlessContext() override;
+
+  bool makeCurrent() override;
+  bool isCurrent() const override;
+  void present(int w, int h) override;
+
+  // Where presented frames go; none: frames are dropped after drawing (benchmarks).
+  void setFrameSink(FrameSink sink) { sink_ = std::move(sink); }
+
+ private:
+  HeadlessContext(void* display, void* context) : display_(display), context_(context) {}
+  void* display_;
+  void* context_;
+  FrameSink sink_;
+};
+
+// Reads the w x h pixels of the bound framebuffer into a picture, top row first.
+Image readFramebuffer(int w, int h);
+
+// "OpenGL ES-CM 1.1 Mesa ..." of the current context (diagnostics).
+std::string versionString();
+
+}  // namespace platform::gl

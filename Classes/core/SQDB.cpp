@@ -13,7 +13,27 @@ SQDB::~SQDB() {
   if (db_) sqlite3_close_v2(db_);
 }
 
+namespace {
+// City names reach open() from the server's city list: keep them inside the Documents folder.
+bool safeName(const std::string& name) {
+  if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t slash = name.find('/', start);
+    std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (part == "..") return false;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return true;
+}
+}  // namespace
+
 bool SQDB::open(const std::string& name) {
+  if (!safeName(name)) {
+    Log("%s", ("refusing to open a database named \"" + name.substr(0, name.find('\0')) + "\"").c_str());
+    return false;
+  }
   return openPath(platform::joinPath(platform::documentsPath(), name + ".db3"));
 }
 
@@ -63,6 +83,7 @@ Value SQColumn(sqlite3_stmt* stmt, int col) {
     case SQLITE_BLOB: {
       const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, col));
       int n = sqlite3_column_bytes(stmt, col);
+      if (!p || n <= 0) return Value(Value::Bytes{});
       return Value(Value::Bytes(p, p + n));
     }
     default: return Value();
@@ -83,7 +104,15 @@ bool SQDB::run(const std::string& sql, const SQParams& params, Form form, std::v
     sqlite3_finalize(stmt);
     return false;
   }
-  for (size_t i = 0; i < params.size(); ++i) SQBind(stmt, static_cast<int>(i + 1), params[i]);
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (SQBind(stmt, static_cast<int>(i + 1), params[i]) != SQLITE_OK) {
+      // More values than the statement has parameters: a caller's mistake, never run half-bound.
+      Log("error at: %s", sql.c_str());
+      Log("%s", sqlite3_errmsg(db_));
+      sqlite3_finalize(stmt);
+      return false;
+    }
+  }
 
   int busy = 0;
   for (;;) {

@@ -4,13 +4,22 @@
 
 #include <sqlite3.h>
 
+#include <string>
+#include <vector>
+
 namespace velkor {
 
 // The 16 bytes at offset 0 of every city and update database.
 inline constexpr char kCityFileHeader[16] = {'V', 'E', 'L', 'K', 'O', 'R', '_', 'B', 'D', '_', 'v', '_', '1', '.', '0', '\0'};
+// What SQLite itself writes there; such files are refused.
+inline constexpr char kStockFileHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
 
-// Registers the header-mapping file layer as SQLite's default. Safe to call more than once.
-// Must run before the first database is opened.
+// The name of the header-mapping file layer.
+inline constexpr const char* kCityVfsName = "velkor";
+
+// Registers the header-mapping file layer as SQLite's default, and arranges for every connection
+// opened afterwards to get icu_load_collation() and the "icu" tokenizer. Safe to call more than
+// once; must run before the first database is opened. False (logged) when it could not.
 bool registerCityFileLayer();
 
 // Registers icu_load_collation(locale, name) and the "icu" tokenizer on one connection.
@@ -19,5 +28,17 @@ bool registerConnectionExtensions(sqlite3* db);
 
 // Opens a file through the city file layer with every extension registered.
 int openCityDatabase(const char* path, sqlite3** db);
+
+// One token as the "icu" tokenizer gives it to the full-text index.
+struct IcuToken {
+  std::string text;  // case-folded UTF-8
+  int start = 0;     // byte offsets into the original text
+  int end = 0;
+  int position = 0;
+  bool operator==(const IcuToken&) const = default;
+};
+// Tokenizes `text` as the full-text index does. `allowFastPath` false forces ICU's break iterator
+// for every input (the shortcut for plain Cyrillic and Latin text must give identical tokens).
+std::vector<IcuToken> icuTokenize(const std::string& text, const std::string& locale, bool allowFastPath = true);
 
 }  // namespace velkor

@@ -1,0 +1,337 @@
+#include "core/Application.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+#include "addition/API/ServerController.h"
+#include "core/CheckPointItem.h"
+#include "core/CityController.h"
+#include "core/ConfigArchive.h"
+#include "core/Globals.h"
+#include "core/SQDB.h"
+#include "core/SearchClass.h"
+#include "core/Timer.h"
+#include "map/CameraController.h"
+#include "map/EAGLView.h"
+#include "map/MapController.h"
+#include "platform/base/Files.h"
+#include "platform/base/Log.h"
+#include "search/BookmarkController.h"
+#include "search/SearchController.h"
+#include "transport/PathFinding.h"
+#include "transport/TransportController.h"
+#include "ui_phone/MapViewer.h"
+#include "ui_phone/Menu.h"
+#include "ui_phone/TransportViewController.h"
+#include "ui_phone/velkorViewController.h"
+#include "ui_tablet/velkorViewController_iPad.h"
+
+using platform::Log;
+
+namespace {
+const char* const kConfigFile = "config.dat";
+const char* const kCurrentPositionText = "Текущее местоположение";
+}  // namespace
+
+std::string CityDatabaseFileName(const City& city) {
+  const std::string& name = city.DBName;
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos)
+    return {};
+  return name + ".db3";
+}
+
+Application::Application(int deviceType) {
+  gApp = this;
+  gDeviceType = deviceType;
+
+  searchClass_ = std::make_unique<SearchClass>();
+  gSearchClass = searchClass_.get();
+  cameraController_ = std::make_unique<CameraController>();
+  gCameraController = cameraController_.get();
+  mapController_ = std::make_unique<MapController>();
+  gMapController = mapController_.get();
+  bookmarkController_ = std::make_unique<BookmarkController>();
+  gBookmarkController = bookmarkController_.get();
+  searchController_ = std::make_unique<SearchController>();
+  gSearchController = searchController_.get();
+  transportController_ = std::make_unique<TransportController>();
+  gTransportController = transportController_.get();
+  cityController_ = std::make_unique<CityController>();
+  gCityController = cityController_.get();
+  serverController_ = std::make_unique<ServerController>();
+  gServerController = serverController_.get();
+
+  DefaultZoom = -1;
+  DefaultPositionX = DefaultPositionY = -1.0f;
+
+  frameTimer_ = std::make_unique<Timer>();
+  frameTimer_->Start();
+  gFrameTimer = frameTimer_.get();
+
+  // The screens place the map view later.
+  mapView_ = std::make_unique<EAGLView>(0.0f, 0.0f, 100.0f, 100.0f);
+  gMapView = mapView_.get();
+
+  scheduleRenderTimer();
+}
+
+Application::~Application() {
+  PauseRender();
+  // Controllers may reach each other through the globals while they go, so the globals are cleared
+  // only after everything they point at is gone.
+  mapView_.reset();
+  cityDB_.reset();
+  serverController_.reset();
+  cityController_.reset();
+  transportController_.reset();
+  searchController_.reset();
+  bookmarkController_.reset();
+  mapController_.reset();
+  cameraController_.reset();
+  searchClass_.reset();
+  frameTimer_.reset();
+  if (gApp == this) {
+    gApp = nullptr;
+    gSearchClass = nullptr;
+    gCityDB = nullptr;
+    gFrameTimer = nullptr;
+    gMapView = nullptr;
+    gCameraController = nullptr;
+    gMapController = nullptr;
+    gBookmarkController = nullptr;
+    gSearchController = nullptr;
+    gTransportController = nullptr;
+    gCityController = nullptr;
+    gServerController = nullptr;
+  }
+}
+
+void Application::scheduleRenderTimer() {
+  RenderTimer = platform::RunLoop::main().scheduleTimer(kRenderInterval, true, [this] { update(); });
+}
+
+void Application::update() {
+  // On the phone the map is drawn only while its screen is on show; the frame timer keeps running,
+  // and the map view caps the long first step back.
+  if (gDeviceType == kDevicePhone) {
+    if (!gMainVC || !gMapViewer || gMainVC->currentView != gMapViewer) return;
+  }
+  if (!gMapView || !gFrameTimer) return;
+  gMapView->update(gFrameTimer->GetElapsedSeconds());
+}
+
+void Application::PauseRender() {
+  if (RenderTimer) RenderTimer->invalidate();
+  RenderTimer.reset();
+}
+
+void Application::ResumeRender() {
+  if (!RenderTimer || !RenderTimer->isValid()) scheduleRenderTimer();
+  // The GPS extrapolation must not count the time spent inactive.
+  if (gMapController) gMapController->GpsTimer.GetElapsedSeconds();
+}
+
+void Application::SetCity(const CityPtr& city) {
+  if (!city) return;
+  // sqlite would create a missing file, and the map would then find no zoom levels in it.
+  std::string fileName = CityDatabaseFileName(*city);
+  if (fileName.empty() || !platform::fileExists(platform::joinPath(platform::documentsPath(), fileName))) {
+    Log("city %d has no database file; it is not opened", city->idnum);
+    return;
+  }
+  // The new connection replaces the current one only once it is open, so a failure leaves the
+  // previous city working.
+  auto db = std::make_unique<SQDB>();
+  if (!db->open(city->DBName)) {
+    Log("city %d: its database could not be opened; the current city stays", city->idnum);
+    return;
+  }
+  cityDB_ = std::move(db);
+  gCityDB = cityDB_.get();
+
+  city->Load();
+  CurrentCity = city;
+
+  if (gDeviceType == kDevicePhone) {
+    if (gMenu) {
+      gMenu->CityName->setTitle(city->Name, platform::UIControlStateNormal);
+      gMenu->PathButton->setEnabled(city->TransportExist);
+    }
+    if (gTransportViewController) {
+      gTransportViewController->BusSearchResultTable->reloadData();
+      gTransportViewController->FirstPoint->text = kCurrentPositionText;
+      gTransportViewController->SecondPoint->text = "";
+    }
+  } else if (gMainVC_iPad) {
+    gMainVC_iPad->ChangeSearchControl->setselectedSegmentIndex(0);
+    gMainVC_iPad->BusSearchResultTable->reloadData();
+    gMainVC_iPad->FirstPoint->text = kCurrentPositionText;
+    gMainVC_iPad->SecondPoint->text = "";
+  }
+
+  gMapController->HideAddress();
+  gMapController->Clear();
+  gSearchController->Clear();
+  gTransportController->Clear();
+  if (gTransportController->FirstPointItem) {
+    auto here = std::make_shared<CheckPointItem>();
+    here->type = CheckPointItem::kCurrentPosition;
+    gTransportController->FirstPointItem = here;
+  }
+  gTransportController->SecondPointItem.reset();
+  gCameraController->Clear();
+  gTransportController->pathFinding->ClearData();
+  gMapView->SetCity(city, DefaultZoom, DefaultPositionX, DefaultPositionY);
+  gMapController->UpdateGpsZone(city->GpsZone);
+}
+
+CityPtr Application::GetCityById(int id) const {
+  for (const auto& city : CityArray)
+    if (city && city->idnum == id) return city;
+  return nullptr;
+}
+
+bool Application::ValidateAuthentification() const {
+  return APILogin && !APILogin->empty() && APIPass && !APIPass->empty();
+}
+
+void Application::SaveConfig() {
+  if (!CurrentCity) return;
+  ConfigData config;
+  config.City = CurrentCity->idnum;
+  config.Zoom = DefaultZoom;
+  config.PosX = DefaultPositionX;
+  config.PosY = DefaultPositionY;
+  config.SearchCache = SearchCache;
+  config.CityArray = CityArray;
+  config.Bookmarks = gBookmarkController ? gBookmarkController->SaveConfig() : platform::Value::Array{};
+  config.APILogin = APILogin;
+  config.APIPass = APIPass;
+  config.RSAKey = RSAKey;
+  config.RSAAPILogin = RSAAPILogin;
+  std::string bytes = EncodeConfig(config);
+  if (bytes.empty()) {
+    Log("%s could not be encoded; the previous file stays", kConfigFile);
+    return;
+  }
+  // It holds the site password and the API key: only the owner may read it.
+  platform::writeFileAtomic(platform::joinPath(DocPath, kConfigFile), bytes, 0600);
+}
+
+namespace {
+
+enum class VersionAnswer { Row, NoRow, Unreadable };
+
+// Asks a city database for its version row, telling a file that answered "no version" apart from a
+// file that could not answer (busy, locked, not readable), which must not be deleted.
+VersionAnswer readVersion(SQDB& db, std::string* ver, int* rev) {
+  sqlite3* h = db.db();
+  if (!h) return VersionAnswer::Unreadable;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(h, "SELECT ver, rev FROM version", -1, &stmt, nullptr) != SQLITE_OK) {
+    int code = sqlite3_errcode(h);
+    sqlite3_finalize(stmt);
+    if (code != SQLITE_ERROR) return VersionAnswer::Unreadable;
+    // A plain error: either the table is missing (the file answered) or the schema could not be read.
+    sqlite3_stmt* probe = nullptr;
+    VersionAnswer answer = VersionAnswer::Unreadable;
+    if (sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'version'", -1,
+                           &probe, nullptr) == SQLITE_OK &&
+        sqlite3_step(probe) == SQLITE_ROW && sqlite3_column_int(probe, 0) == 0)
+      answer = VersionAnswer::NoRow;
+    sqlite3_finalize(probe);
+    return answer;
+  }
+  VersionAnswer answer;
+  switch (sqlite3_step(stmt)) {
+    case SQLITE_ROW:
+      *ver = SQColumn(stmt, 0).asText();
+      *rev = SQColumn(stmt, 1).asInt();
+      answer = VersionAnswer::Row;
+      break;
+    case SQLITE_DONE: answer = VersionAnswer::NoRow; break;
+    default: answer = VersionAnswer::Unreadable; break;
+  }
+  sqlite3_finalize(stmt);
+  return answer;
+}
+
+}  // namespace
+
+void Application::validateCity(City& city, int& saved) {
+  std::string fileName = CityDatabaseFileName(city);
+  std::string path = fileName.empty() ? std::string() : platform::joinPath(DocPath, fileName);
+  if (path.empty() || !platform::fileExists(path)) {
+    if (city.idnum == saved) saved = -1;
+    return;
+  }
+  std::string ver;
+  int rev = 0;
+  VersionAnswer answer;
+  {
+    SQDB db;
+    answer = db.openPath(path) ? readVersion(db, &ver, &rev) : VersionAnswer::Unreadable;
+  }  // closed before the file may go
+  switch (answer) {
+    case VersionAnswer::Unreadable:
+      // Possibly a passing condition: keep the user's file, only do not select it now.
+      Log("city %d: its database could not be read; it is kept but not selected", city.idnum);
+      if (city.idnum == saved) saved = -1;
+      break;
+    case VersionAnswer::NoRow:
+      Log("city %d: its database has no version; it is removed", city.idnum);
+      if (city.idnum == saved) saved = -1;
+      platform::removeFile(path);
+      break;
+    case VersionAnswer::Row:
+      if (rev != 1) {
+        Log("city %d: its database is of revision %d; it is removed", city.idnum, rev);
+        if (city.idnum == saved) saved = -1;
+        city.NeedUpate = true;
+        platform::removeFile(path);
+      } else {
+        city.version = ver;
+        city.NeedUpate = !(city.NewVersion && *city.NewVersion == ver);
+      }
+      break;
+  }
+}
+
+void Application::LoadConfig() {
+  DocPath = platform::documentsPath();
+  std::string path = platform::joinPath(DocPath, kConfigFile);
+  std::optional<ConfigData> config;
+  if (platform::fileExists(path)) {
+    auto bytes = platform::readFile(path);
+    if (bytes) config = DecodeConfig(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    if (!config) {
+      // Keep what could not be read for a person to look at, and start as on a first run.
+      std::string bad = path + ".bad";
+      bool kept = ::rename(path.c_str(), bad.c_str()) == 0;
+      Log("%s could not be read; %s", kConfigFile, kept ? "it is kept as config.dat.bad" : "it could not be moved aside");
+    }
+  }
+  if (config) {
+    CityArray = config->CityArray.value_or(std::vector<CityPtr>{});
+    int saved = static_cast<int>(config->City);
+    DefaultZoom = static_cast<int>(config->Zoom);
+    DefaultPositionX = static_cast<float>(config->PosX);
+    DefaultPositionY = static_cast<float>(config->PosY);
+    SearchCache = config->SearchCache.value_or(std::vector<SearchCacheItemPtr>{});
+    gBookmarkController->LoadConfig(std::move(config->Bookmarks));
+    APILogin = config->APILogin;
+    APIPass = config->APIPass;
+    RSAKey = config->RSAKey;
+    RSAAPILogin = config->RSAAPILogin;
+    for (auto& city : CityArray)
+      if (city) validateCity(*city, saved);
+    // -1 is "no selection", never a city.
+    if (CityPtr city = saved == -1 ? nullptr : GetCityById(saved)) SetCity(city);
+  } else {
+    SearchCache.clear();
+    CityArray.clear();
+  }
+  gServerController->GetMyRsaKey();
+}

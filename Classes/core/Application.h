@@ -1,0 +1,90 @@
+#pragma once
+// The application object: the hub every subsystem reaches through gApp. It creates the controllers,
+// drives the map's render tick, switches the current city and keeps what config.dat persists.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/City.h"
+#include "core/SearchCacheItem.h"
+#include "platform/runloop/RunLoop.h"
+
+class SQDB;
+class SearchClass;
+class Timer;
+class EAGLView;
+class CameraController;
+class MapController;
+class BookmarkController;
+class SearchController;
+class TransportController;
+class CityController;
+class ServerController;
+
+class Application {
+ public:
+  // Publishes itself and the device type, creates the controllers, the frame timer and the map view,
+  // and starts the render tick.
+  explicit Application(int deviceType);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  std::vector<CityPtr> CityArray;
+  std::string DocPath;
+  CityPtr CurrentCity;
+  // The view to show when a city opens; -1 means none saved. The map view writes changes back.
+  int DefaultZoom = -1;
+  float DefaultPositionX = -1.0f;
+  float DefaultPositionY = -1.0f;
+  // The repeating render tick, or none while paused.
+  platform::TimerRef RenderTimer;
+  std::vector<SearchCacheItemPtr> SearchCache;
+  std::optional<std::string> APILogin;
+  std::optional<std::string> APIPass;
+  std::optional<std::string> RSAKey;
+  std::optional<std::string> RSAAPILogin;
+  bool IsValidAuthentification = false;
+
+  // One render tick.
+  void update();
+  void PauseRender();
+  void ResumeRender();
+  // Makes `city` current: opens its database, loads its details and resets every controller and
+  // screen to it. When its database cannot be opened nothing changes.
+  void SetCity(const CityPtr& city);
+  CityPtr GetCityById(int id) const;
+  // True when both the site login and password are non-empty.
+  bool ValidateAuthentification() const;
+
+  // Reads config.dat from the Documents folder, validates the known cities and selects the saved one.
+  void LoadConfig();
+  // Writes config.dat; nothing is written before a city has been selected.
+  void SaveConfig();
+
+  // The render tick's interval in seconds.
+  static constexpr double kRenderInterval = 0.01;
+
+ private:
+  void scheduleRenderTimer();
+  // Checks one city's database file against its version table (see LoadConfig).
+  void validateCity(City& city, int& saved);
+
+  std::unique_ptr<SearchClass> searchClass_;
+  std::unique_ptr<CameraController> cameraController_;
+  std::unique_ptr<MapController> mapController_;
+  std::unique_ptr<BookmarkController> bookmarkController_;
+  std::unique_ptr<SearchController> searchController_;
+  std::unique_ptr<TransportController> transportController_;
+  std::unique_ptr<CityController> cityController_;
+  std::unique_ptr<ServerController> serverController_;
+  std::unique_ptr<Timer> frameTimer_;
+  std::unique_ptr<EAGLView> mapView_;
+  std::unique_ptr<SQDB> cityDB_;
+};
+
+// The file name of a city's database in the Documents folder, or empty when DBName could reach
+// outside that folder (a name from a file or a server is not trusted to be a plain file name).
+std::string CityDatabaseFileName(const City& city);

@@ -1,0 +1,42 @@
+#pragma once
+// The byte form of config.dat: a binary property list whose root dictionary holds the keys "City",
+// "Zoom", "PosX", "PosY", "SearchCache", "CityArray", "Bookmarks" and, when set, "APILogin", "APIPass",
+// "RSAKey", "RSAAPILogin". A city is a dictionary under "1" idnum, "2" Name, "3" DBName,
+// "4" SizeDownloaded, "6" version, "7" GpsZone; a search history entry is the array [what, where, idnum];
+// a bookmark is kept as the array it was handed over as. None inside an array is the UID 0, the null
+// reference of keyed archives.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/City.h"
+#include "core/SearchCacheItem.h"
+#include "platform/base/Value.h"
+
+struct ConfigData {
+  // Missing numbers read as 0, missing lists and texts as none.
+  int64_t City = 0;
+  int64_t Zoom = 0;
+  double PosX = 0;
+  double PosY = 0;
+  std::optional<std::vector<SearchCacheItemPtr>> SearchCache;
+  std::optional<std::vector<CityPtr>> CityArray;
+  std::optional<platform::Value::Array> Bookmarks;
+  std::optional<std::string> APILogin;
+  std::optional<std::string> APIPass;
+  std::optional<std::string> RSAKey;
+  std::optional<std::string> RSAAPILogin;
+};
+
+// The binary property list of `config`; empty when libplist could not write it.
+std::string EncodeConfig(const ConfigData& config);
+
+// Reads config.dat's bytes. None when they are not a binary property list with a dictionary at the
+// root; inside it, a value of the wrong kind reads as missing. Safe on any input.
+std::optional<ConfigData> DecodeConfig(const uint8_t* data, size_t size);
+
+// A UTM zone as stored: a whole number 1 to 60 is kept, anything else becomes "46".
+std::string SanitizeGpsZone(const std::optional<std::string>& zone);

@@ -1,0 +1,48 @@
+#include "core/velkorAppDelegate.h"
+
+#include "core/Application.h"
+#include "core/Globals.h"
+#include "map/EAGLView.h"
+#include "ui_phone/velkorViewController.h"
+#include "ui_tablet/velkorViewController_iPad.h"
+
+velkorAppDelegate::velkorAppDelegate() = default;
+
+velkorAppDelegate::~velkorAppDelegate() {
+  viewController.reset();
+  viewController_iPad.reset();
+  app_.reset();
+}
+
+void velkorAppDelegate::applicationDidFinishLaunching() {
+  platform::setIdleTimerDisabled(true);
+  // Showing the root screen loads its view, which restores the configuration.
+  if (viewController) {
+    app_ = std::make_unique<Application>(kDevicePhone);
+    viewController->viewDidLoad();
+  } else if (viewController_iPad) {
+    app_ = std::make_unique<Application>(kDeviceTablet);
+    viewController_iPad->viewDidLoad();
+  }
+}
+
+void velkorAppDelegate::applicationWillResignActive() {
+  if (!app_) return;
+  app_->PauseRender();
+  if (gMapView) gMapView->FreeSomeMemoryPlease();
+}
+
+void velkorAppDelegate::applicationDidEnterBackground() {
+  if (!app_) return;
+  app_->SaveConfig();
+  app_->PauseRender();
+  if (gMapView) gMapView->FreeSomeMemoryPlease();
+}
+
+void velkorAppDelegate::applicationWillTerminate() {
+  if (app_) app_->SaveConfig();
+}
+
+void velkorAppDelegate::applicationDidBecomeActive() {
+  if (app_) app_->ResumeRender();
+}

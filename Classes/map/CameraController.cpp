@@ -1,0 +1,6 @@
+#include "map/CameraController.h"
+
+// Interim shell: the camera work arrives later.
+CameraController::CameraController() = default;
+CameraController::~CameraController() = default;
+void CameraController::Clear() {}

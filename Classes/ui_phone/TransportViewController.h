@@ -1,0 +1,17 @@
+#pragma once
+// The phone's transport panels (stop and route search, route planning) inside the map screen.
+
+#include <memory>
+
+#include "platform/ui/Controls.h"
+#include "ui_phone/BaseViewController.h"
+
+class TransportViewController : public BaseViewController {
+ public:
+  TransportViewController();
+  ~TransportViewController() override;
+
+  std::unique_ptr<platform::UITextField> FirstPoint;
+  std::unique_ptr<platform::UITextField> SecondPoint;
+  std::unique_ptr<platform::UITableView> BusSearchResultTable;
+};

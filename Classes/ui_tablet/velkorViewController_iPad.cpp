@@ -1,0 +1,22 @@
+#include "ui_tablet/velkorViewController_iPad.h"
+
+#include "core/Application.h"
+#include "core/Globals.h"
+
+// Interim shell: only the fields the city switch writes; the panels arrive with the tablet screens.
+velkorViewController_iPad::velkorViewController_iPad()
+    : ChangeSearchControl(std::make_unique<SegmentedControl>()),
+      BusSearchResultTable(std::make_unique<platform::UITableView>()),
+      FirstPoint(std::make_unique<platform::UITextField>()),
+      SecondPoint(std::make_unique<platform::UITextField>()) {}
+
+velkorViewController_iPad::~velkorViewController_iPad() {
+  if (gMainVC_iPad == this) gMainVC_iPad = nullptr;
+}
+
+void velkorViewController_iPad::viewDidLoad() {
+  gMainVC_iPad = this;
+  if (gApp) gApp->LoadConfig();
+  // Route planning starts from the current position.
+  FirstPoint->text = "Текущее местоположение";
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The tablet's one screen: the map with the search, stop and route planning panels over it.
+
+#include <memory>
+
+#include "platform/ui/Controls.h"
+#include "ui_tablet/SegmentedControl.h"
+
+class velkorViewController_iPad {
+ public:
+  velkorViewController_iPad();
+  ~velkorViewController_iPad();
+  velkorViewController_iPad(const velkorViewController_iPad&) = delete;
+  velkorViewController_iPad& operator=(const velkorViewController_iPad&) = delete;
+
+  // Publishes the screen and restores the configuration.
+  void viewDidLoad();
+
+  // The mode switch: 0 firm search, 1 stop and route search, 2 route planning.
+  std::unique_ptr<SegmentedControl> ChangeSearchControl;
+  std::unique_ptr<platform::UITableView> BusSearchResultTable;
+  std::unique_ptr<platform::UITextField> FirstPoint;
+  std::unique_ptr<platform::UITextField> SecondPoint;
+};

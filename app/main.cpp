@@ -1,0 +1,108 @@
+// The host program: picks the device (phone or tablet), the Documents folder and the addresses of the
+// outside services, then runs the application until it is told to terminate (SIGINT, SIGTERM).
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/velkorAppDelegate.h"
+#include "platform/base/Files.h"
+#include "platform/base/ServiceAddresses.h"
+#include "platform/ui/ApplicationMain.h"
+#include "ui_phone/velkorViewController.h"
+#include "ui_tablet/velkorViewController_iPad.h"
+
+namespace {
+
+void usage(FILE* out) {
+  std::fprintf(out,
+               "usage: velkor [--tablet] [--headless] [--documents DIR]\n"
+               "              [--update-server URL] [--map-server URL] [--api-server URL]\n"
+               "  --tablet          run the tablet interface (default: phone)\n"
+               "  --headless        no window: run the application and its render tick only\n"
+               "  --documents DIR   the folder of config.dat and the city databases\n"
+               "                    (default: $XDG_DATA_HOME/velkor/Documents)\n"
+               "  --update-server, --map-server, --api-server URL\n"
+               "                    the outside services (default: %s, the local devserver)\n",
+               platform::kDefaultServiceAddress);
+}
+
+bool isHttpUrl(const std::string& url) {
+  return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+std::string defaultDocuments() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && *data == '/') return std::string(data) + "/velkor/Documents";
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') return std::string(home) + "/.local/share/velkor/Documents";
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool tablet = false;
+  bool headless = false;
+  std::string documents;
+  platform::ServiceAddresses services;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "velkor: %s needs a value\n", name);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (arg == "--tablet") tablet = true;
+    else if (arg == "--phone") tablet = false;
+    else if (arg == "--headless") headless = true;
+    else if (arg == "--documents") documents = value("--documents");
+    else if (arg == "--update-server") services.updateServer = value("--update-server");
+    else if (arg == "--map-server") services.mapServer = value("--map-server");
+    else if (arg == "--api-server") services.apiServer = value("--api-server");
+    else if (arg == "--help" || arg == "-h") {
+      usage(stdout);
+      return 0;
+    } else {
+      std::fprintf(stderr, "velkor: unknown option %s\n", arg.c_str());
+      usage(stderr);
+      return 2;
+    }
+  }
+  for (const std::string* url : {&services.updateServer, &services.mapServer, &services.apiServer}) {
+    if (!isHttpUrl(*url)) {
+      std::fprintf(stderr, "velkor: %s is not an http or https address\n", url->c_str());
+      return 2;
+    }
+  }
+  if (documents.empty()) documents = defaultDocuments();
+  if (documents.empty()) {
+    std::fprintf(stderr, "velkor: no Documents folder: give --documents DIR\n");
+    return 2;
+  }
+  if (!platform::isDirectory(documents)) {
+    // The folder holds the site password and the API key.
+    if (!platform::makeDirectories(documents) || ::chmod(documents.c_str(), 0700) != 0) {
+      std::fprintf(stderr, "velkor: cannot create %s: %s\n", documents.c_str(), std::strerror(errno));
+      return 1;
+    }
+  }
+  platform::setDocumentsPath(documents);
+  platform::setServiceAddresses(services);
+
+  if (!headless) {
+    // The window arrives with the screens; until then the interface runs as headless does.
+    std::fprintf(stderr, "velkor: no window yet; running headless\n");
+  }
+
+  velkorAppDelegate delegate;
+  if (tablet) delegate.viewController_iPad = std::make_unique<velkorViewController_iPad>();
+  else delegate.viewController = std::make_unique<velkorViewController>();
+  return platform::ApplicationMain(delegate);
+}

@@ -1,0 +1,84 @@
+// cityctl sql FILE.db3 "SQL": the way to look inside a city file without the screens.
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "citykit/Command.h"
+#include "core/SQDB.h"
+#include "platform/base/Files.h"
+#include "platform/base/Log.h"
+
+namespace {
+
+// A cell as one line of text: tabs and line breaks escaped so columns stay apart, blobs in hex.
+std::string cellText(const Value& v) {
+  if (v.isNull()) return "NULL";
+  if (v.isBytes()) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "X'";
+    for (uint8_t b : v.bytes()) {
+      out += hex[b >> 4];
+      out += hex[b & 15];
+    }
+    return out + "'";
+  }
+  std::string out;
+  for (char c : v.asText()) {
+    if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\\') out += "\\\\";
+    else out += c;
+  }
+  return out;
+}
+
+int runSql(const std::vector<std::string>& args) {
+  if (args.size() != 2) {
+    std::fprintf(stderr, "usage: cityctl sql FILE.db3 \"SQL\"\n");
+    return 2;
+  }
+  const std::string& path = args[0];
+  const std::string& sql = args[1];
+  if (!platform::fileExists(path)) {
+    // Opening would create an empty database: a mistyped name must not leave files behind.
+    std::fprintf(stderr, "cityctl sql: %s: no such file\n", path.c_str());
+    return 1;
+  }
+  // SQDB reports through the platform log; the tool reports the database's own message instead.
+  platform::LogCapture log;
+  SQDB db;
+  if (!db.openPath(path)) {
+    std::fprintf(stderr, "cityctl sql: %s\n", log.lines().empty() ? "cannot open the file" : log.lines().back().c_str());
+    return 1;
+  }
+  std::vector<std::string> names;
+  if (sqlite3_stmt* stmt = nullptr; sqlite3_prepare_v2(db.db(), sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) == SQLITE_OK) {
+    for (int c = 0; stmt && c < sqlite3_column_count(stmt); ++c) names.push_back(sqlite3_column_name(stmt, c));
+    sqlite3_finalize(stmt);
+  }
+  auto rows = db.resultsOfQueryArray(sql);
+  int rc = sqlite3_errcode(db.db());
+  if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    std::fprintf(stderr, "cityctl sql: %s\n", sqlite3_errmsg(db.db()));
+    return 1;
+  }
+  if (!names.empty()) {
+    std::string line;
+    for (size_t c = 0; c < names.size(); ++c) line += (c ? "\t" : "") + names[c];
+    std::printf("%s\n", line.c_str());
+  }
+  for (const auto& row : rows) {
+    std::string line;
+    for (size_t c = 0; c < row.size(); ++c) line += (c ? "\t" : "") + cellText(row[c]);
+    std::printf("%s\n", line.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+REGISTER_COMMAND("sql", "FILE.db3 \"SQL\"   run SQL on a city file; rows tab-separated under a header line", runSql);

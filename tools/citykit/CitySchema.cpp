@@ -71,7 +71,9 @@ std::unique_ptr<SQDB> createCityDatabase(const std::string& path) {
   platform::removeFile(path + "-journal");
   auto db = std::make_unique<SQDB>();
   if (!db->openPath(path)) return nullptr;
-  if (!db->executeSimpleQuery(kCitySchemaSQL)) {
+  // One transaction: each statement on its own would sync the file to disk several times.
+  if (!db->executeSimpleQuery(std::string("BEGIN;") + kCitySchemaSQL + "COMMIT;")) {
+    db->executeSimpleQuery("ROLLBACK");
     platform::Log("cannot create the city tables in %s", path.c_str());
     return nullptr;
   }

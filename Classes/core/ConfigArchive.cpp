@@ -46,12 +46,12 @@ plist_t fromValue(const Value& v, int depth) {
   return newNone();
 }
 
+// By pointer and length: a damaged file may hold a NUL inside a text, which the copying reader of
+// the library treats as a broken invariant and aborts on.
 std::string textOf(plist_t node) {
-  char* s = nullptr;
-  plist_get_string_val(node, &s);
-  std::string out = s ? s : "";
-  free(s);
-  return out;
+  uint64_t length = 0;
+  const char* p = plist_get_string_ptr(node, &length);
+  return p ? std::string(p, static_cast<size_t>(length)) : std::string();
 }
 
 Value toValue(plist_t node, int depth) {
@@ -74,12 +74,9 @@ Value toValue(plist_t node, int depth) {
     }
     case PLIST_STRING: return Value(textOf(node));
     case PLIST_DATA: {
-      char* p = nullptr;
       uint64_t n = 0;
-      plist_get_data_val(node, &p, &n);
-      Value::Bytes bytes(p, p + (p ? n : 0));
-      free(p);
-      return Value(std::move(bytes));
+      const auto* p = reinterpret_cast<const uint8_t*>(plist_get_data_ptr(node, &n));
+      return Value(p ? Value::Bytes(p, p + n) : Value::Bytes{});
     }
     case PLIST_ARRAY: {
       Value::Array a;
@@ -89,25 +86,10 @@ Value toValue(plist_t node, int depth) {
       for (uint32_t i = 0; i < n; ++i) a.push_back(toValue(plist_array_get_item(node, i), depth + 1));
       return Value(std::move(a));
     }
-    case PLIST_DICT: {
-      Value::Dict d;
-      if (depth >= kMaxDepth) return Value(std::move(d));
-      plist_dict_iter it = nullptr;
-      plist_dict_new_iter(node, &it);
-      for (;;) {
-        char* key = nullptr;
-        plist_t item = nullptr;
-        plist_dict_next_item(node, it, &key, &item);
-        if (!item) {
-          free(key);
-          break;
-        }
-        if (key) d.emplace(key, toValue(item, depth + 1));
-        free(key);
-      }
-      free(it);
-      return Value(std::move(d));
-    }
+    case PLIST_DICT:
+      // A bookmark's saved form holds numbers, texts and arrays only. The library reads dictionary
+      // keys only through a call that aborts on a damaged key, so a dictionary here reads as empty.
+      return Value(Value::Dict{});
     default: return Value();  // UID (none), dates and anything else
   }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/Application.h"
 #include "core/City.h"
 #include "core/Globals.h"
+#include "core/SQDB.h"
 #include "platform/base/Files.h"
 #include "platform/runloop/RunLoop.h"
 
@@ -40,24 +42,16 @@ class AppTest : public ::testing::Test {
     platform::setDocumentsPath("");
   }
 
-  // Writes the city's database into the Documents folder.
+  // Writes the city's database into the Documents folder (the one set now).
   void makeCityFile(const CityFixture& c) {
-    std::string path = docs.file(c.dbName + ".db3");
-    auto db = citykit::createCityDatabase(path);
-    if (!db) {
-      // Until the full-text tokenizer is registered the full schema cannot be made; these are the
-      // tables the application itself reads.
-      platform::removeFile(path);
-      db = std::make_unique<SQDB>();
-      ASSERT_TRUE(db->openPath(path));
-      ASSERT_TRUE(db->executeSimpleQuery(
-          "CREATE TABLE version (ver TEXT, rev INTEGER);"
-          "CREATE TABLE map_city (id_city INTEGER, name TEXT, phonecode INTEGER);"
-          "CREATE TABLE map_adress (id_adress INTEGER, id_street INTEGER, id_city INTEGER, id_district INTEGER,"
-          " id_subdistrict INTEGER, type INTEGER);"
-          "CREATE TABLE Cameras (id INTEGER, name TEXT, x REAL, y REAL);"
-          "CREATE TABLE dv_routes (id, name, stops, direction, str_the_geom);"));
-    }
+    std::string path = platform::joinPath(platform::documentsPath(), c.dbName + ".db3");
+    std::error_code ec;
+    std::filesystem::copy_file(emptyCityFile(), path, std::filesystem::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    auto db = std::make_unique<SQDB>();
+    ASSERT_TRUE(db->openPath(path));
+    // One transaction: one sync to disk instead of one per row.
+    ASSERT_TRUE(db->executeSimpleQuery("BEGIN"));
     if (c.version) {
       ASSERT_TRUE(db->executeQuery("INSERT INTO version (ver, rev) VALUES (?1, ?2)",
                                    {Value(c.version->first), Value(c.version->second)}));
@@ -68,6 +62,7 @@ class AppTest : public ::testing::Test {
       ASSERT_TRUE(db->executeQuery(
           "INSERT INTO dv_routes (id, name, stops, direction, str_the_geom) VALUES (1, '1', '', 0, '')"));
     }
+    ASSERT_TRUE(db->executeSimpleQuery("COMMIT"));
   }
 
   static CityPtr cityRecord(const CityFixture& c) {
@@ -81,6 +76,17 @@ class AppTest : public ::testing::Test {
   void newApp(int device = kDevicePhone) {
     app.reset();
     app = std::make_unique<Application>(device);
+  }
+
+  // A city database with every table and no rows, made once per run: making the schema is slow.
+  static const std::string& emptyCityFile() {
+    static platform::TempDir folder;
+    static const std::string path = [] {
+      std::string p = folder.file("empty.db3");
+      EXPECT_TRUE(citykit::createCityDatabase(p)) << "citykit could not make a city database";
+      return p;
+    }();
+    return path;
   }
 
   platform::TempDir docs;

@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "core/AppFixture.h"
+#include "core/ConfigArchive.h"
+#include "core/SQDB.h"
+#include "platform/base/Log.h"
+#include "search/BookmarkController.h"
+
+namespace {
+
+using platform::Value;
+
+const char* const kPassword = "p@ss-wörd";
+const char* const kRsaKey = "-----BEGIN RSA PRIVATE KEY-----\nMIIBOgIBAAJBAKj34GkxFhD90vcNLYLInFEX6Ppy1tPf9Cnzj4p4WGeKLs1Pt8Qu\n-----END RSA PRIVATE KEY-----\n";
+
+std::string readAll(const std::string& path) { return platform::readFile(path).value_or("<missing>"); }
+
+void writeConfig(const std::string& folder, const ConfigData& config) {
+  std::string bytes = EncodeConfig(config);
+  ASSERT_FALSE(bytes.empty());
+  ASSERT_TRUE(platform::writeFileAtomic(platform::joinPath(folder, "config.dat"), bytes, 0600));
+}
+
+ConfigData decodeFile(const std::string& path) {
+  std::string bytes = readAll(path);
+  auto config = DecodeConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  EXPECT_TRUE(config) << path << " does not decode";
+  return config.value_or(ConfigData{});
+}
+
+Value::Array sampleBookmarks() {
+  return {
+      Value(Value::Array{Value(2), Value(7), Value(0), Value("Кафе «Ёлка»"), Value("кафе ёлка|7"),
+                         Value(Value::Array{Value(), Value("Кафе"), Value("f"), Value(5), Value(6)}), Value(1)}),
+      Value(Value::Array{Value(1), Value(0), Value(3), Value("Дом"), Value("дом"),
+                         Value(Value::Array{Value(12), Value("Дом"), Value("house"), Value(-4), Value(0),
+                                            Value(100), Value(200)})}),
+      Value(Value::Array{Value(2), Value(9), Value(1), Value(""), Value("x"), Value(Value::Array{}), Value(2.5)}),
+  };
+}
+
+class ConfigTest : public AppTest {};
+
+TEST_F(ConfigTest, EveryKeySurvivesASaveAndALoad) {
+  makeCityFile({.id = 1, .dbName = "c1", .name = "Первый", .version = std::make_pair(std::string("2.5"), 1)});
+  makeCityFile({.id = 2, .dbName = "c2", .name = "Второй"});
+  platform::LogCapture log;
+  newApp();
+  app->LoadConfig();  // nothing there yet: starts empty
+  EXPECT_TRUE(app->CityArray.empty());
+  EXPECT_EQ(app->DocPath, docs.path());
+
+  auto c1 = cityRecord({.id = 1, .dbName = "c1", .name = "Первый"});
+  c1->SizeDownloaded = 1234567;
+  c1->version = "old";
+  c1->NewVersion = "2.5";
+  c1->GpsZone = "33";
+  auto c2 = cityRecord({.id = 2, .dbName = "c2", .name = "Второй"});
+  app->CityArray = {c1, c2};
+  app->SetCity(c1);
+  ASSERT_EQ(app->CurrentCity, c1);
+  app->DefaultZoom = -1;
+  app->DefaultPositionX = 1234.5f;
+  app->DefaultPositionY = -1.0f;
+  auto s1 = std::make_shared<SearchCacheItem>();
+  s1->what = "кафе";
+  s1->where = "Ленина";
+  s1->idnum = "17";
+  auto s2 = std::make_shared<SearchCacheItem>();
+  s2->what = "аптека";
+  app->SearchCache = {s1, s2};
+  gBookmarkController->LoadConfig(sampleBookmarks());
+  app->APILogin = "user";
+  app->APIPass = kPassword;
+  app->RSAKey = kRsaKey;
+  app->RSAAPILogin = "api-7";
+  app->SaveConfig();
+
+  std::string path = docs.file("config.dat");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // The archive itself, as written.
+  ConfigData saved = decodeFile(path);
+  EXPECT_EQ(saved.City, 1);
+  EXPECT_EQ(saved.Zoom, -1);
+  EXPECT_DOUBLE_EQ(saved.PosX, 1234.5);
+  EXPECT_DOUBLE_EQ(saved.PosY, -1.0);
+  ASSERT_TRUE(saved.CityArray);
+  ASSERT_EQ(saved.CityArray->size(), 2u);
+  const City& a = *saved.CityArray->at(0);
+  EXPECT_EQ(a.idnum, 1);
+  EXPECT_EQ(a.Name, "Первый");
+  EXPECT_EQ(a.DBName, "c1");
+  EXPECT_EQ(a.SizeDownloaded, 1234567);
+  EXPECT_EQ(a.version, "old");
+  EXPECT_EQ(a.GpsZone, "33");
+  EXPECT_EQ(a.NewVersion, std::nullopt) << "the offered version is not archived";
+  EXPECT_EQ(saved.CityArray->at(1)->version, std::nullopt);
+  ASSERT_TRUE(saved.Bookmarks);
+  EXPECT_EQ(*saved.Bookmarks, sampleBookmarks());
+
+  // And what the application makes of it.
+  app.reset();
+  newApp();
+  app->LoadConfig();
+  ASSERT_TRUE(app->CurrentCity);
+  EXPECT_EQ(app->CurrentCity->idnum, 1);
+  ASSERT_EQ(app->CityArray.size(), 2u);
+  EXPECT_EQ(app->CityArray[0], app->CurrentCity);
+  EXPECT_EQ(app->CityArray[0]->SizeDownloaded, 1234567);
+  EXPECT_EQ(app->CityArray[0]->version, "2.5") << "validation reads the installed version";
+  EXPECT_TRUE(app->CityArray[0]->NeedUpate) << "no offered version is known before the city list";
+  EXPECT_EQ(app->CityArray[0]->GpsZone, "33");
+  EXPECT_EQ(app->CityArray[1]->Name, "Второй");
+  EXPECT_EQ(app->DefaultZoom, -1);
+  EXPECT_EQ(app->DefaultPositionX, 1234.5f);
+  EXPECT_EQ(app->DefaultPositionY, -1.0f);
+  ASSERT_EQ(app->SearchCache.size(), 2u);
+  EXPECT_EQ(app->SearchCache[0]->what, "кафе");
+  EXPECT_EQ(app->SearchCache[0]->where, "Ленина");
+  EXPECT_EQ(app->SearchCache[0]->idnum, "17");
+  EXPECT_EQ(app->SearchCache[1]->what, "аптека");
+  EXPECT_EQ(app->SearchCache[1]->where, std::nullopt);
+  EXPECT_EQ(app->SearchCache[1]->idnum, std::nullopt);
+  EXPECT_EQ(gBookmarkController->SaveConfig(), sampleBookmarks());
+  EXPECT_EQ(app->APILogin, "user");
+  EXPECT_EQ(app->APIPass, kPassword);
+  EXPECT_EQ(app->RSAKey, kRsaKey);
+  EXPECT_EQ(app->RSAAPILogin, "api-7");
+
+  for (const auto& line : log.lines()) {
+    EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+    EXPECT_EQ(line.find("BEGIN RSA"), std::string::npos) << line;
+  }
+}
+
+TEST_F(ConfigTest, TextsThatWereNeverSetAreNotWritten) {
+  makeCityFile({.id = 1, .dbName = "c1"});
+  newApp();
+  app->LoadConfig();
+  app->CityArray = {cityRecord({.id = 1, .dbName = "c1"})};
+  app->SetCity(app->CityArray[0]);
+  app->APILogin = "user";
+  app->SaveConfig();
+
+  std::string bytes = readAll(docs.file("config.dat"));
+  plist_t root = nullptr;
+  plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+  ASSERT_NE(root, nullptr);
+  for (const char* key : {"City", "Zoom", "PosX", "PosY", "SearchCache", "CityArray", "Bookmarks", "APILogin"})
+    EXPECT_NE(plist_dict_get_item(root, key), nullptr) << key;
+  for (const char* key : {"APIPass", "RSAKey", "RSAAPILogin"}) EXPECT_EQ(plist_dict_get_item(root, key), nullptr) << key;
+  EXPECT_EQ(plist_dict_get_size(root), 8u);
+  EXPECT_EQ(plist_get_node_type(plist_dict_get_item(root, "Zoom")), PLIST_UINT);
+  EXPECT_EQ(plist_get_node_type(plist_dict_get_item(root, "PosX")), PLIST_REAL);
+  plist_free(root);
+
+  app.reset();
+  newApp();
+  app->LoadConfig();
+  EXPECT_EQ(app->APILogin, "user");
+  EXPECT_EQ(app->APIPass, std::nullopt);
+  EXPECT_EQ(app->RSAKey, std::nullopt);
+  EXPECT_FALSE(app->ValidateAuthentification());
+}
+
+TEST_F(ConfigTest, SavingWithoutACityWritesNothing) {
+  newApp();
+  app->DocPath = docs.path();
+  app->APIPass = kPassword;
+  app->SaveConfig();
+  EXPECT_FALSE(platform::fileExists(docs.file("config.dat")));
+
+  const std::string before = "an earlier configuration";
+  ASSERT_TRUE(platform::writeFileAtomic(docs.file("config.dat"), before, 0600));
+  app->SaveConfig();
+  EXPECT_EQ(readAll(docs.file("config.dat")), before);
+}
+
+// A config.dat as another tool would write it: only some keys, plain integers, odd zones.
+TEST_F(ConfigTest, AFileWithMissingKeysReadsZerosAndNones) {
+  makeCityFile({.id = 1, .dbName = "c1", .name = "Первый"});
+  plist_t root = plist_new_dict();
+  plist_dict_set_item(root, "City", plist_new_uint(1));
+  plist_t cities = plist_new_array();
+  struct {
+    int id;
+    const char* db;
+    const char* zone;  // null: no key "7"
+    const char* expected;
+  } zones[] = {{1, "c1", nullptr, "46"}, {2, "c2", "99", "46"},  {3, "c3", "+proj=merc +a=1", "46"},
+               {4, "c4", "7", "7"},      {5, "c5", "", "46"},    {6, "c6", "60", "60"},
+               {7, "c7", "0", "46"},     {8, "c8", "-5", "46"},  {9, "c9", "4.5", "46"}};
+  for (const auto& z : zones) {
+    plist_t c = plist_new_dict();
+    plist_dict_set_item(c, "1", plist_new_uint(static_cast<uint64_t>(z.id)));
+    plist_dict_set_item(c, "3", plist_new_string(z.db));
+    if (z.zone) plist_dict_set_item(c, "7", plist_new_string(z.zone));
+    plist_array_append_item(cities, c);
+  }
+  plist_array_append_item(cities, plist_new_string("not a city"));
+  plist_dict_set_item(root, "CityArray", cities);
+  plist_dict_set_item(root, "APILogin", plist_new_string("user"));
+  plist_dict_set_item(root, "SearchCache", plist_new_string("not a list"));
+  char* out = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(root, &out, &length);
+  plist_free(root);
+  ASSERT_TRUE(platform::writeFileAtomic(docs.file("config.dat"), std::string(out, length), 0600));
+  plist_to_bin_free(out);
+
+  newApp();
+  app->LoadConfig();
+  EXPECT_EQ(app->DefaultZoom, 0);
+  EXPECT_EQ(app->DefaultPositionX, 0.0f);
+  EXPECT_EQ(app->DefaultPositionY, 0.0f);
+  EXPECT_EQ(app->APILogin, "user");
+  EXPECT_EQ(app->APIPass, std::nullopt);
+  EXPECT_TRUE(app->SearchCache.empty());
+  EXPECT_TRUE(gBookmarkController->SaveConfig().empty());
+  ASSERT_EQ(app->CityArray.size(), std::size(zones));
+  for (size_t i = 0; i < std::size(zones); ++i) {
+    EXPECT_EQ(app->CityArray[i]->idnum, zones[i].id);
+    EXPECT_EQ(app->CityArray[i]->GpsZone, zones[i].expected) << (zones[i].zone ? zones[i].zone : "<none>");
+    if (i > 0) {
+      EXPECT_FALSE(app->CityArray[i]->NeedUpate) << "a city without a file is only left unselected";
+    }
+  }
+  ASSERT_TRUE(app->CurrentCity);
+  EXPECT_EQ(app->CurrentCity->Name, "Первый");
+  EXPECT_TRUE(platform::fileExists(docs.file("config.dat")));
+}
+
+enum class FileState { Valid, Revision2, EmptyVersion, NoVersionTable, Missing, Locked };
+
+TEST_F(ConfigTest, ValidationDropsTheSelectionAndDeletesOnlyRejectedFiles) {
+  struct Case {
+    const char* name;
+    FileState state;
+    bool selected, fileKept, needUpdate;
+  } cases[] = {
+      {"valid", FileState::Valid, true, true, true},
+      {"revision 2", FileState::Revision2, false, false, true},
+      {"empty version table", FileState::EmptyVersion, false, false, false},
+      {"no version table", FileState::NoVersionTable, false, false, false},
+      {"file missing", FileState::Missing, false, false, false},
+      {"file locked by another connection", FileState::Locked, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case in a Documents folder of its own.
+    const std::string folder = docs.file(std::to_string(static_cast<int>(c.state)));
+    ASSERT_TRUE(platform::makeDirectories(folder));
+    platform::setDocumentsPath(folder);
+    auto file = [&](const char* name) { return platform::joinPath(folder, name); };
+    makeCityFile({.id = 1, .dbName = "other", .name = "Другой"});
+    CityFixture f{.id = 2, .dbName = "mine", .name = "Мой", .version = std::make_pair(std::string("3.1"), 1)};
+    if (c.state == FileState::Revision2) f.version = std::make_pair(std::string("3.1"), 2);
+    if (c.state == FileState::EmptyVersion || c.state == FileState::NoVersionTable) f.version.reset();
+    if (c.state != FileState::Missing) makeCityFile(f);
+    if (c.state == FileState::NoVersionTable) {
+      SQDB db;
+      ASSERT_TRUE(db.openPath(file("mine.db3")));
+      ASSERT_TRUE(db.executeSimpleQuery("DROP TABLE version"));
+    }
+    SQDB locker;
+    if (c.state == FileState::Locked) {
+      ASSERT_TRUE(locker.openPath(file("mine.db3")));
+      ASSERT_TRUE(locker.executeSimpleQuery("BEGIN EXCLUSIVE"));
+    }
+    ConfigData config;
+    config.City = 2;
+    config.CityArray = std::vector<CityPtr>{cityRecord({.id = 1, .dbName = "other"}), cityRecord(f)};
+    writeConfig(folder, config);
+
+    newApp();
+    app->LoadConfig();
+    ASSERT_EQ(app->CityArray.size(), 2u) << "the list stays whole";
+    EXPECT_EQ(app->CurrentCity != nullptr, c.selected);
+    if (c.selected) {
+      EXPECT_EQ(app->CurrentCity->idnum, 2);
+    }
+    EXPECT_EQ(platform::fileExists(file("mine.db3")), c.fileKept);
+    EXPECT_EQ(app->CityArray[1]->NeedUpate, c.needUpdate);
+    if (c.state == FileState::Valid) {
+      EXPECT_EQ(app->CityArray[1]->version, "3.1");
+    }
+    EXPECT_TRUE(platform::fileExists(file("other.db3")));
+    EXPECT_EQ(app->CityArray[0]->version, "1.0");
+    app.reset();
+  }
+}
+
+TEST_F(ConfigTest, AnUnreadableFileIsKeptAsideAndTheSystemStartsEmpty) {
+  makeCityFile({.id = 1, .dbName = "c1"});
+  ConfigData good;
+  good.City = 1;
+  good.CityArray = std::vector<CityPtr>{cityRecord({.id = 1, .dbName = "c1"})};
+  good.APIPass = kPassword;
+  std::string full = EncodeConfig(good);
+  plist_t array = plist_new_array();
+  plist_array_append_item(array, plist_new_uint(1));
+  char* out = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(array, &out, &length);
+  std::string arrayRoot(out, length);
+  plist_to_bin_free(out);
+  plist_t dict = plist_new_dict();
+  plist_dict_set_item(dict, "City", plist_new_uint(1));
+  plist_to_xml(dict, &out, &length);
+  std::string xml(out, length);
+  free(out);
+  plist_free(array);
+  plist_free(dict);
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"garbage", "this is not a property list at all, just some text"},
+      {"truncated", full.substr(0, full.size() / 2)},
+      {"cut before the trailer", full.substr(0, full.size() - 1)},
+      {"empty", ""},
+      {"root is an array", arrayRoot},
+      {"XML, not binary", xml},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::removeFile(docs.file("config.dat.bad"));
+    ASSERT_TRUE(platform::writeFileAtomic(docs.file("config.dat"), c.bytes, 0600));
+    platform::LogCapture log;
+    newApp();
+    app->LoadConfig();
+    EXPECT_FALSE(app->CurrentCity);
+    EXPECT_TRUE(app->CityArray.empty());
+    EXPECT_EQ(app->DefaultZoom, -1);
+    EXPECT_EQ(app->APIPass, std::nullopt);
+    EXPECT_FALSE(platform::fileExists(docs.file("config.dat")));
+    EXPECT_EQ(readAll(docs.file("config.dat.bad")), c.bytes);
+    EXPECT_TRUE(log.contains("config.dat.bad"));
+    for (const auto& line : log.lines()) EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+    EXPECT_TRUE(platform::fileExists(docs.file("c1.db3"))) << "no city file is touched";
+  }
+}
+
+ConfigData fullConfig() {
+  ConfigData config;
+  config.City = 7;
+  config.Zoom = 3;
+  config.PosX = 10.5;
+  config.PosY = -2.25;
+  auto s = std::make_shared<SearchCacheItem>();
+  s->what = "что";
+  s->idnum = "9";
+  config.SearchCache = std::vector<SearchCacheItemPtr>{s, s};
+  auto c = std::make_shared<City>();
+  c->idnum = 7;
+  c->Name = "Город";
+  c->DBName = "g";
+  c->version = "1";
+  c->GpsZone = "44";
+  config.CityArray = std::vector<CityPtr>{c, c};
+  config.Bookmarks = sampleBookmarks();
+  config.APILogin = "login";
+  config.APIPass = kPassword;
+  config.RSAKey = kRsaKey;
+  config.RSAAPILogin = "api";
+  return config;
+}
+
+bool saneCities(const ConfigData& config) {
+  if (!config.CityArray) return true;
+  for (const auto& city : *config.CityArray) {
+    int zone = std::atoi(city->GpsZone.c_str());
+    if (zone < 1 || zone > 60 || std::to_string(zone) != city->GpsZone) return false;
+  }
+  return true;
+}
+
+// Every prefix and every single-byte change of a real file decodes without harm; what does decode
+// still obeys the reading rules.
+TEST(ConfigArchive, TruncatedAndDamagedFilesAreSafeToRead) {
+  std::string bytes = EncodeConfig(fullConfig());
+  ASSERT_FALSE(bytes.empty());
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    auto decoded = DecodeConfig(data, n);
+    if (decoded) {
+      EXPECT_TRUE(saneCities(*decoded)) << "prefix " << n;
+    }
+  }
+  auto whole = DecodeConfig(data, bytes.size());
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->City, 7);
+  std::string damaged = bytes;
+  for (size_t i = 0; i < damaged.size(); ++i) {
+    for (uint8_t flip : {0x01, 0x80, 0xFF}) {
+      damaged[i] = static_cast<char>(bytes[i] ^ flip);
+      auto decoded = DecodeConfig(reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size());
+      if (decoded) {
+        EXPECT_TRUE(saneCities(*decoded)) << "byte " << i;
+      }
+    }
+    damaged[i] = bytes[i];
+  }
+}
+
+TEST(ConfigArchive, NumbersWrittenAsOtherKindsStillRead) {
+  plist_t root = plist_new_dict();
+  plist_dict_set_item(root, "City", plist_new_real(12.0));
+  plist_dict_set_item(root, "Zoom", plist_new_bool(1));
+  plist_dict_set_item(root, "PosX", plist_new_uint(40));
+  plist_dict_set_item(root, "PosY", plist_new_string("5"));
+  plist_dict_set_item(root, "APIPass", plist_new_uint(5));
+  char* out = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(root, &out, &length);
+  plist_free(root);
+  auto config = DecodeConfig(reinterpret_cast<const uint8_t*>(out), length);
+  plist_to_bin_free(out);
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->City, 12);
+  EXPECT_EQ(config->Zoom, 1);
+  EXPECT_EQ(config->PosX, 40.0);
+  EXPECT_EQ(config->PosY, 0.0) << "text is not a number";
+  EXPECT_EQ(config->APIPass, std::nullopt) << "a number is not a text";
+  EXPECT_EQ(config->CityArray, std::nullopt);
+}
+
+}  // namespace

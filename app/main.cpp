@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "core/velkorAppDelegate.h"
 #include "platform/base/Files.h"
 #include "platform/base/ServiceAddresses.h"
+#include "platform/runloop/RunLoop.h"
 #include "platform/ui/ApplicationMain.h"
 #include "ui_phone/velkorViewController.h"
 #include "ui_tablet/velkorViewController_iPad.h"
@@ -100,6 +102,11 @@ int main(int argc, char** argv) {
     // The window arrives with the screens; until then the interface runs as headless does.
     std::fprintf(stderr, "velkor: no window yet; running headless\n");
   }
+
+  // Said once the application has launched and signals are handled: from here SIGTERM saves.
+  platform::RunLoop::main().post([tablet, headless] {
+    std::fprintf(stderr, "velkor: running (%s%s)\n", tablet ? "tablet" : "phone", headless ? ", headless" : "");
+  });
 
   velkorAppDelegate delegate;
   if (tablet) delegate.viewController_iPad = std::make_unique<velkorViewController_iPad>();

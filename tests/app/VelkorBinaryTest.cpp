@@ -1,0 +1,162 @@
+// Runs the built velkor program on a temporary Documents folder, as a user's host would.
+
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/AppFixture.h"
+#include "core/ConfigArchive.h"
+
+extern char** environ;
+
+namespace {
+
+const char* const kPassword = "hunter2-пароль";
+
+// A started velkor with its standard error read through a pipe.
+class Process {
+ public:
+  explicit Process(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string binary = std::string(VELKOR_BINARY_DIR) + "/velkor";
+    argv.push_back(binary.data());
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    err_ = fds[0];
+  }
+  ~Process() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (err_ >= 0) ::close(err_);
+  }
+
+  bool started() const { return pid_ > 0; }
+  const std::string& output() const { return output_; }
+
+  // Reads standard error until `text` shows up or the process closes it; false after `seconds`.
+  bool waitFor(const std::string& text, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (output_.find(text) == std::string::npos) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{err_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buf[4096];
+      ssize_t n = ::read(err_, buf, sizeof buf);
+      if (n <= 0) return output_.find(text) != std::string::npos;
+      output_.append(buf, static_cast<size_t>(n));
+    }
+    return true;
+  }
+
+  void signal(int sig) { ::kill(pid_, sig); }
+
+  // The exit status, or -1 when it did not end within `seconds`.
+  int wait(double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      pid_t r = ::waitpid(pid_, &status, WNOHANG);
+      if (r == pid_) {
+        pid_ = -1;
+        waitFor("\x01never", 0.5);  // whatever is left in the pipe
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int err_ = -1;
+  std::string output_;
+};
+
+class VelkorBinaryTest : public AppTest {};
+
+// A configuration written by another program: a plain binary property list with a few of the keys.
+std::string foreignConfig() {
+  plist_t root = plist_new_dict();
+  plist_dict_set_item(root, "City", plist_new_uint(8));
+  plist_t cities = plist_new_array();
+  plist_t city = plist_new_dict();
+  plist_dict_set_item(city, "1", plist_new_uint(8));
+  plist_dict_set_item(city, "2", plist_new_string("Восьмой"));
+  plist_dict_set_item(city, "3", plist_new_string("c8"));
+  plist_array_append_item(cities, city);
+  plist_dict_set_item(root, "CityArray", cities);
+  plist_dict_set_item(root, "APIPass", plist_new_string(kPassword));
+  char* out = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(root, &out, &length);
+  std::string bytes(out, length);
+  plist_to_bin_free(out);
+  plist_free(root);
+  return bytes;
+}
+
+TEST_F(VelkorBinaryTest, HeadlessRunSelectsTheSavedCityAndSavesOnSignal) {
+  struct Case {
+    int sig;
+    bool tablet;
+  } cases[] = {{SIGTERM, false}, {SIGINT, true}};
+  makeCityFile({.id = 8, .dbName = "c8", .name = "Восьмой"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tablet ? "tablet" : "phone");
+    ASSERT_TRUE(platform::writeFileAtomic(docs.file("config.dat"), foreignConfig(), 0600));
+    std::vector<std::string> args = {"--headless", "--documents", docs.path()};
+    if (c.tablet) args.push_back("--tablet");
+    Process velkor(args);
+    ASSERT_TRUE(velkor.started());
+    ASSERT_TRUE(velkor.waitFor("velkor: running", 20)) << velkor.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a few render ticks
+    velkor.signal(c.sig);
+    EXPECT_EQ(velkor.wait(20), 0) << velkor.output();
+
+    // Saved again on the way out: the file now carries what validation read from the city.
+    auto bytes = platform::readFile(docs.file("config.dat")).value_or("");
+    auto saved = DecodeConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->City, 8);
+    ASSERT_TRUE(saved->CityArray);
+    ASSERT_EQ(saved->CityArray->size(), 1u);
+    EXPECT_EQ(saved->CityArray->at(0)->version, "1.0");
+    EXPECT_EQ(saved->APIPass, kPassword);
+    EXPECT_EQ(velkor.output().find(kPassword), std::string::npos) << "the password reached the log";
+  }
+}
+
+TEST_F(VelkorBinaryTest, BadOptionsAreRefused) {
+  const std::vector<std::string> cases[] = {
+      {"--bogus"}, {"--documents"}, {"--update-server", "ftp://127.0.0.1/"}, {"--api-server", "127.0.0.1:80"}};
+  for (const auto& args : cases) {
+    Process velkor(args);
+    ASSERT_TRUE(velkor.started());
+    EXPECT_EQ(velkor.wait(10), 2) << args[0] << ": " << velkor.output();
+  }
+}
+
+}  // namespace

@@ -199,6 +199,11 @@ bool Application::ValidateAuthentification() const {
 
 void Application::SaveConfig() {
   if (!CurrentCity) return;
+  // Before LoadConfig there is no folder to write to (and a relative name would land anywhere).
+  if (DocPath.empty()) {
+    Log("%s is not written: the Documents folder is not known yet", kConfigFile);
+    return;
+  }
   ConfigData config;
   config.City = CurrentCity->idnum;
   config.Zoom = DefaultZoom;

@@ -183,6 +183,18 @@ TEST_F(ConfigTest, SavingWithoutACityWritesNothing) {
   EXPECT_EQ(readAll(docs.file("config.dat")), before);
 }
 
+TEST_F(ConfigTest, SavingBeforeTheFolderIsKnownWritesNothing) {
+  makeCityFile({.id = 1, .dbName = "c1"});
+  newApp();
+  app->SetCity(cityRecord({.id = 1, .dbName = "c1"}));
+  ASSERT_TRUE(app->CurrentCity);
+  ASSERT_TRUE(app->DocPath.empty());
+  bool inWorkingFolder = platform::fileExists("config.dat");
+  app->SaveConfig();
+  EXPECT_FALSE(platform::fileExists(docs.file("config.dat")));
+  EXPECT_EQ(platform::fileExists("config.dat"), inWorkingFolder);
+}
+
 // A config.dat as another tool would write it: only some keys, plain integers, odd zones.
 TEST_F(ConfigTest, AFileWithMissingKeysReadsZerosAndNones) {
   makeCityFile({.id = 1, .dbName = "c1", .name = "Первый"});

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <map>
@@ -50,6 +53,24 @@ int64_t count(SQDB& db, const std::string& sql, const SQParams& params = {}) {
   auto rows = db.resultsOfQueryArray(sql, params);
   EXPECT_EQ(rows.size(), 1u) << sql;
   return rows.empty() || rows[0].empty() ? -1 : rows[0][0].asInt64();
+}
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+};
+
+ToolRun citygen(const std::string& args) {
+  std::string cmd = std::string(VELKOR_BINARY_DIR) + "/citygen " + args + " 2>&1";
+  ToolRun r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
 }
 
 // One small city written once for the whole suite.
@@ -342,4 +363,26 @@ TEST_F(SynthCityDb, HouseAndRoadLeadToTheirAddressDescription) {
       {Value(road.id), Value(road.goid)});
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(platform::lookup(rows[0], "street").asText(), city_->streets[road.street].name);
+}
+
+TEST(CitygenSynth, WritesTheModelOfItsSeedAndRefusesBadArguments) {
+  TempDir dir;
+  std::string path = dir.file("sub/town.db3");
+  ToolRun ok = citygen("synth --scale 1 --seed 11 '" + path + "'");
+  ASSERT_EQ(ok.status, 0) << ok.out;
+  SynthCity model = citykit::makeSynthCity(1, 11);
+  EXPECT_NE(ok.out.find(std::to_string(model.firms.size()) + " firms"), std::string::npos) << ok.out;
+  SQDB db;
+  ASSERT_TRUE(db.openPath(path));
+  EXPECT_EQ(count(db, "SELECT count(*) FROM db_branch"), static_cast<int64_t>(model.firms.size()));
+  EXPECT_EQ(count(db, "SELECT count(*) FROM dv_routes"), static_cast<int64_t>(model.routes.size()));
+
+  struct Case {
+    const char* args;
+  } bad[] = {{"synth"}, {"synth --scale 0 x.db3"}, {"synth --scale two x.db3"}, {"synth --seed 1"},
+             {"synth --scale 1 --bogus x.db3"}, {"synth a.db3 b.db3"}};
+  for (const auto& c : bad) {
+    ToolRun r = citygen(std::string(c.args));
+    EXPECT_EQ(r.status, 2) << c.args << ": " << r.out;
+  }
 }

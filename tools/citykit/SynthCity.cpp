@@ -894,7 +894,9 @@ class Builder {
           "Политехнический колледж", "Хлебозавод", "Музей"};
       std::string name = crossName(fwd ? r.to : r.from, r.street);
       if (name.empty()) name = crossName(fwd ? r.from : r.to, r.street);
-      if (name.empty() || rng_.chance(0.15)) name = rng_.pick(kLandmarks);
+      // Each landmark names one stop place only, or a route would pass "Музей" twice.
+      if ((name.empty() || rng_.chance(0.15)) && nextLandmark_ < kLandmarks.size()) name = kLandmarks[nextLandmark_++];
+      if (name.empty()) name = "Конечная";
       nit = stopNames_.emplace(nameKey, name).first;
     }
     SynthStop s;
@@ -1096,6 +1098,7 @@ class Builder {
   int64_t nextGoid_ = 1;
   std::map<std::tuple<int, bool, int>, int64_t> stopSlots_;
   std::map<std::pair<int, int>, std::string> stopNames_;
+  size_t nextLandmark_ = 0;
 };
 
 }  // namespace

@@ -403,7 +403,9 @@ class Builder {
     // Diagonal avenues across the grid and over the river.
     addPlan(StreetKind::Avenue, {{x0, (rowY_[0] + rowY_[1]) / 2}, {x1, (rowY_[nr_ - 2] + rowY_[nr_ - 1]) / 2}});
     if (c_.scale >= 4)
-      addPlan(StreetKind::Avenue, {{x0, (rowY_[nr_ - 2] + rowY_[nr_ - 1]) / 2 + 20}, {x1, (rowY_[0] + rowY_[1]) / 2 + 20}});
+      // Starts further east, so that the two avenues meet on land rather than over the river.
+      addPlan(StreetKind::Avenue,
+              {{colX_[nc_ / 4], (rowY_[nr_ - 2] + rowY_[nr_ - 1]) / 2 + 20}, {x1, (rowY_[0] + rowY_[1]) / 2 + 20}});
     // A highway out of town from the end of проспект Мира.
     addPlan(StreetKind::Highway, {{x1, rowY_[cr]}, {c_.width, rowY_[cr] + 40}});
     if (c_.scale >= 4) addPlan(StreetKind::Highway, {{0, rowY_[nr_ - 1] - 30}, {x0, rowY_[nr_ - 1]}});
@@ -1011,7 +1013,7 @@ class Builder {
     {
       double x = colX_[nc_ / 2] + 25;
       std::vector<SynthPoint> pts;
-      int step = std::max(2, nr_ / 4);
+      int step = std::clamp(nr_ / 4, 2, 6);  // stations about a kilometre apart in a big city
       for (int j = 0; j < nr_; j += step) pts.push_back({x, rowY_[j] + 25});
       if (pts.back().y < rowY_.back()) pts.push_back({x, rowY_.back() + 25});
       metroLine("М1", pts);
@@ -1020,7 +1022,7 @@ class Builder {
       int cr = std::max(0, riverRow_ - 1);
       double y = rowY_[cr] + 25;
       std::vector<SynthPoint> pts;
-      int step = std::max(2, nc_ / 5);
+      int step = std::clamp(nc_ / 5, 2, 6);
       for (int i = 0; i < nc_; i += step) pts.push_back({colX_[i] + 25, y});
       metroLine("М2", pts);
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -385,4 +386,84 @@ TEST(CitygenSynth, WritesTheModelOfItsSeedAndRefusesBadArguments) {
     ToolRun r = citygen(std::string(c.args));
     EXPECT_EQ(r.status, 2) << c.args << ": " << r.out;
   }
+}
+
+namespace {
+
+double segmentDistance(citykit::SynthPoint p, citykit::SynthPoint a, citykit::SynthPoint b) {
+  double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
+  double ex = a.x + dx * t - p.x, ey = a.y + dy * t - p.y;
+  return std::sqrt(ex * ex + ey * ey);
+}
+
+bool samePoint(citykit::SynthPoint a, citykit::SynthPoint b) { return std::fabs(a.x - b.x) < 1e-6 && std::fabs(a.y - b.y) < 1e-6; }
+
+}  // namespace
+
+TEST(SynthCity, HousesStandBesideTheRoadsNotOnThemNorInTheRiver) {
+  SynthCity c = citykit::makeSynthCity(1, 9);
+  const citykit::SynthArea* river = nullptr;
+  for (const auto& a : c.areas)
+    if (a.kind == citykit::AreaKind::Water && a.name.rfind("река", 0) == 0) river = &a;
+  ASSERT_NE(river, nullptr);
+  auto inside = [](citykit::SynthPoint p, const citykit::SynthLine& poly) {
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+      if ((poly[i].y > p.y) != (poly[j].y > p.y) &&
+          p.x < (poly[j].x - poly[i].x) * (p.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+        in = !in;
+    return in;
+  };
+  for (const auto& h : c.houses) {
+    for (const auto& corner : h.outline) {
+      EXPECT_FALSE(inside(corner, river->outline)) << h.label;
+      EXPECT_GE(corner.x, 0);
+      EXPECT_GE(corner.y, 0);
+      EXPECT_LE(corner.x, c.width);
+      EXPECT_LE(corner.y, c.height);
+    }
+    for (const auto& r : c.roads)
+      for (size_t i = 1; i < r.points.size(); ++i)
+        EXPECT_GT(segmentDistance(h.center, r.points[i - 1], r.points[i]), r.width / 2) << h.label << " on road " << r.id;
+    // The road a house faces is near it: its number belongs to that street.
+    const auto& road = c.roads[h.road];
+    double nearest = 1e18;
+    for (size_t i = 1; i < road.points.size(); ++i)
+      nearest = std::min(nearest, segmentDistance(h.center, road.points[i - 1], road.points[i]));
+    EXPECT_LT(nearest, 80) << h.label;
+    EXPECT_EQ(c.addresses[h.address].streetId, c.streets[road.street].id);
+  }
+}
+
+TEST(SynthCity, SurfaceRoutesFollowTheirRoadsAndDriveOneWayRoadsForwards) {
+  SynthCity c = citykit::makeSynthCity(1, 4);
+  int oneWaySeen = 0;
+  for (const auto& rt : c.routes) {
+    if (rt.type == citykit::kStopMetro) continue;
+    ASSERT_FALSE(rt.roads.empty()) << rt.name;
+    size_t k = 0;
+    for (int ri : rt.roads) {
+      const auto& road = c.roads[ri];
+      ASSERT_LT(k, rt.line.size()) << rt.name;
+      bool forward = samePoint(rt.line[k], road.points.front());
+      bool backward = samePoint(rt.line[k], road.points.back());
+      ASSERT_TRUE(forward || backward) << "route " << rt.name << " leaves its road " << road.id;
+      if (road.oneWay) {
+        EXPECT_TRUE(forward) << "route " << rt.name << " drives one-way road " << road.id << " backwards";
+        ++oneWaySeen;
+      }
+      k += road.points.size() - 1;
+    }
+    EXPECT_EQ(k + 1, rt.line.size()) << rt.name;
+    // Its stops stand at the kerb of the roads it drives.
+    for (int64_t id : rt.stops) {
+      const auto& stop = c.stops[id - 1];
+      double nearest = 1e18;
+      for (size_t i = 1; i < rt.line.size(); ++i)
+        nearest = std::min(nearest, segmentDistance(stop.p, rt.line[i - 1], rt.line[i]));
+      EXPECT_LT(nearest, 15) << "stop " << stop.name << " of route " << rt.name;
+    }
+  }
+  EXPECT_GT(oneWaySeen, 0) << "no route uses a one-way road: the check above saw nothing";
 }

@@ -268,7 +268,17 @@ void makeSynthDirectory(SynthCity& c, Rng& rng) {
     const RubricSeed& seed = seeds()[seedIndex];
     SynthFirm firm;
     firm.id = static_cast<int64_t>(f) + 1;
-    const auto& word = kWords[rng.next() % kWords.size()];
+    const auto& picked = kWords[rng.next() % kWords.size()];
+    // A second word now and then, so that a big city does not hold a hundred firms of one name.
+    static const std::vector<std::pair<const char*, const char*>> kSecond = {
+        {"Плюс", "plus"}, {"Люкс", "lyuks"},       {"Центр", "tsentr"}, {"Сервис", "servis"},
+        {"Экспресс", "ekspress"}, {"Стиль", "stil"}, {"Мастер", "master"}, {"Профи", "profi"}};
+    std::pair<std::string, std::string> word{picked.first, picked.second};
+    if (rng.chance(0.3)) {
+      const auto& second = kSecond[rng.next() % kSecond.size()];
+      word.first += std::string(" ") + second.first;
+      word.second += std::string("-") + second.second;
+    }
     std::string latin = word.second;
     std::string prefix = seed.prefix ? seed.prefix : "";
     if (!prefix.empty() && prefix[0] == '#') {

@@ -88,9 +88,9 @@ int BuildTextBuffer(const FontGlyphs& glyphs, const std::vector<const house*>& l
       float uL = g.x / 512.0f, uR = (g.x + g.width) / 512.0f;
       float tT = g.y / 256.0f, tB = (g.y + g.height) / 256.0f;
       float gh = s * g.height;
-      Vec2 p0(pen, 0), p1(pen, gh);
+      Vec2 p0{pen, 0}, p1{pen, gh};
       pen += s * g.width;
-      Vec2 p2(pen, 0), p3(pen, gh);
+      Vec2 p2{pen, 0}, p3{pen, gh};
       if (turned) {
         p0 = rotate(p0, ca, sa);
         p1 = rotate(p1, ca, sa);

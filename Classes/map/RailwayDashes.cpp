@@ -36,7 +36,7 @@ bool BuildTrainDashes(MapLayer& layer) {
         carry -= L;
         continue;
       }
-      Vec2 m(A.x + carry * u.x, A.y + carry * u.y);
+      Vec2 m{A.x + carry * u.x, A.y + carry * u.y};
       if (!add(A, m)) complete = false;
       A = m;
       L -= carry;
@@ -51,8 +51,8 @@ bool BuildTrainDashes(MapLayer& layer) {
     }
     for (long i = 0; i < long(pieces) && complete; ++i) {
       float d0 = kDash * float(i), d1 = kDash * float(i + 1);
-      Vec2 s(A.x + d0 * u.x, A.y + d0 * u.y);
-      Vec2 e(A.x + d1 * u.x, A.y + d1 * u.y);
+      Vec2 s{A.x + d0 * u.x, A.y + d0 * u.y};
+      Vec2 e{A.x + d1 * u.x, A.y + d1 * u.y};
       if (d1 > L) {
         e = B;
         carry = d1 - L;

@@ -55,7 +55,7 @@ Vec2 rotate(Vec2 p, float c, float s) { return Vec2{p.x * c - p.y * s, p.x * s +
 int BuildTextBuffer(const FontGlyphs& glyphs, const std::vector<const house*>& labels,
                     std::vector<TextVertex>& verts, std::vector<uint16_t>& indices, int* labelsLeftOut) {
   // First decide which labels fit, so the buffers are sized to exactly what is laid out.
-  std::vector<std::pair<const house*, std::u16string>> chosen;
+  std::vector<const house*> chosen;
   chosen.reserve(labels.size());
   size_t total = 0;
   int leftOut = 0;
@@ -68,7 +68,7 @@ int BuildTextBuffer(const FontGlyphs& glyphs, const std::vector<const house*>& l
       continue;
     }
     total += text.size();
-    chosen.emplace_back(h, text);
+    chosen.push_back(h);
   }
   if (labelsLeftOut) *labelsLeftOut = leftOut;
   verts.assign(total * 4, TextVertex{});
@@ -77,13 +77,14 @@ int BuildTextBuffer(const FontGlyphs& glyphs, const std::vector<const house*>& l
   float base = glyphs.BaseSize();
   float s = (std::isfinite(base) && base > 0) ? 12.0f / base : 1.0f;
   size_t q = 0;
-  for (const auto& [h, chars] : chosen) {
+  for (const house* h : chosen) {
+    DecodeLabelText(h->Text, text);
     size_t first = q;
     float pen = 0;
     bool turned = h->angle != 0;
     float a = float(h->angle) * kDegreesToRadians;
     float ca = std::cos(a), sa = std::sin(a);
-    for (char16_t ch : chars) {
+    for (char16_t ch : text) {
       FontRect g = glyphs.GlyphRect(int(ch));
       float uL = g.x / 512.0f, uR = (g.x + g.width) / 512.0f;
       float tT = g.y / 256.0f, tB = (g.y + g.height) / 256.0f;

@@ -225,6 +225,7 @@ void DecodeTileHouses(MapSegmentGL& tile, BlobSpan blob, const FontGlyphs& glyph
 
   int16_t count = 0;
   if (!r.read(count)) return stats.drop("house count missing");
+  std::u16string scratch;
   for (int i = 0; i < count; ++i) {
     auto h = std::make_shared<house>();
     uint8_t hasId = 0, grouped = 0;
@@ -242,7 +243,6 @@ void DecodeTileHouses(MapSegmentGL& tile, BlobSpan blob, const FontGlyphs& glyph
       continue;
     }
     if (bytes > 0) {
-      std::u16string scratch;
       if (DecodeLabelText(text, scratch))
         h->Text.assign(text);
       else

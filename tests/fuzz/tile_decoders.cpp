@@ -1,4 +1,4 @@
-// libFuzzer harness over the map blob decoders. The input is one MapTiles row (three blobs, split by
+// libFuzzer harness over the map blob decoders (corpus: tests/fuzz/corpus/tile_decoders/). The input is one MapTiles row (three blobs, split by
 // two u16 lengths at its front) and, whole, a RoadInfo blob. Whatever the bytes, the decoded tile must
 // be safe to hand to GL and to the hit test; a violation aborts so the fuzzer keeps the input.
 #include <cstddef>

@@ -1,8 +1,90 @@
 #pragma once
-// The query layer: every SQL statement the system runs on the current city database.
+// The query layer: every SQL statement the system runs on the current city database (gCityDB).
+// It keeps no state of its own; each call runs its statements to completion and answers with rows
+// (dictionaries keyed by column alias, NULL columns absent) or small records. A failed statement is
+// logged by SQDB and answers as "nothing found".
+//
+// Every text from the user or from the city file is bound as a parameter; id lists read from the
+// file are parsed into integers before they reach an IN (...) list.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/CameraItem.h"
+#include "core/City.h"
+#include "core/SQDB.h"
 
 class SearchClass {
  public:
   SearchClass();
   ~SearchClass();
+
+  // ---- Query construction -------------------------------------------------------------------
+  // Lower-cases, trims, splits at the separator characters, drops empty pieces, appends "*" to each
+  // piece when withStar, joins with " ". An empty text comes back unchanged.
+  static std::string get_search_string(const std::string& text, bool withStar);
+  // Sorts address rows in place by CompareByCityAndName (stable merge sort: see CompareByCityAndName).
+  static void cSort(std::vector<SQRow>& rows);
+  // 0..6 -> "пн".."вс"; anything else "".
+  static std::string GetDayNameByNum(int day);
+
+  // ---- Transport ------------------------------------------------------------------------------
+  // Ids given as numbers or texts are read as int.
+  std::vector<SQRow> get_busstop(const std::string& text);     // {id, name, x, y, type, uuid}
+  std::vector<SQRow> get_routes(const std::string& text);      // {id, name}, one per route number
+  std::vector<SQRow> get_busstop_info(const Value& stopId);    // {id, name, x, y, type}
+  std::optional<SQRow> get_busstop_info_by_guid(int guid);     // {id, name, x, y}
+  // None when the stop has no row; the stop's routes {id, name} otherwise.
+  std::optional<std::vector<SQRow>> get_busstop_routes(const Value& stopId);
+  std::vector<SQRow> get_route_info(const Value& routeId);     // {name}
+  // Up to two directions, each the route's stops {id, name, x, y, uuid} in travel order.
+  std::vector<std::vector<SQRow>> get_route(const std::string& name);
+  std::vector<SQRow> get_route_points(const std::string& name);  // {id, dir, points}
+
+  // ---- Cameras --------------------------------------------------------------------------------
+  std::vector<CameraItemPtr> get_cameras();
+
+  // ---- Addresses ------------------------------------------------------------------------------
+  // {name, obj_type, idf, uuid, goid, city}: streets without buildings and addresses with some.
+  std::vector<SQRow> get_adress(const std::string& text);
+  // The same, house addresses only.
+  std::vector<SQRow> get_adress_only_house(const std::string& text);
+  // {adress, street} for a map object, or none.
+  std::optional<SQRow> get_adress_description(int uuid, int goid, bool streetOnly);
+
+  // ---- Firm directory -------------------------------------------------------------------------
+  // Paged results are {"res": up to 20 rows, "count": rows fetched (21 means a next page exists)};
+  // page is zero-based.
+  static constexpr int kPageSize = 20;
+
+  std::vector<SQRow> get_rubs(int parent);  // {idf, name, count}; 0 is the top level
+  SQRow get_firms_rub(int rubric, int page);         // rows {idf, name}
+  SQRow get_firms_by_address(int address, int page);  // rows {name, obj_type, idf}
+  SQRow what_where(const std::string& what, const std::string& where, int page);  // {name, obj_type, idf}
+  // Address ids for a full-text query, joined by ","; none when nothing matched.
+  std::optional<std::string> search_by_where(const std::string& q);
+  // The office statement of a firm, filtered to the listed address ids (and offices without address).
+  // The list is parsed into integers; anything that is no integer is dropped.
+  std::string get_branch_for_firm(int firm, const std::optional<std::string>& ids);
+  // The firm card: {"offices", "rubs"?, "more_address"?} (see SearchClass.cpp).
+  SQRow get_firm(int firm, const std::optional<std::string>& where);
+
+  // The working-hours lines of one office from its db_rejime rows {wbegin, wend, day,
+  // id_interval_type} in day order.
+  static std::vector<std::string> WorkTimeLines(const std::vector<SQRow>& rows);
+
+  // Where the phone area code comes from: the current city, or null when none is set. By default the
+  // application's current city; tools and tests may point it elsewhere.
+  std::function<CityPtr()> currentCity;
 };
+
+// The address-list order: by city, then by name with digit runs compared by value. Not a strict weak
+// order ("07" and "7" each compare below the other), so only a merge sort may use it.
+int CompareByCityAndName(const SQRow& a, const SQRow& b);
+
+// Parses a comma-separated id list ("1,2, 3") into integers, dropping pieces that are no integer.
+std::vector<int64_t> ParseIdList(const std::string& text);
+// Joins integers with "," for an IN (...) list.
+std::string JoinIdList(const std::vector<int64_t>& ids);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "core/Application.h"
 #include "core/Globals.h"
 #include "platform/base/Strings.h"
 
@@ -142,7 +143,7 @@ std::string dayText(const DayEntry& d) {
 }  // namespace
 
 SearchClass::SearchClass() {
-  currentCity = [] { return CityPtr(); };
+  currentCity = [] { return gApp ? gApp->CurrentCity : CityPtr(); };
 }
 
 SearchClass::~SearchClass() = default;

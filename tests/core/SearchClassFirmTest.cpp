@@ -1,7 +1,12 @@
 // The firm directory queries: rubrics, paged firm lists, what/where search and the firm card data.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "core/AppFixture.h"
 #include "core/SearchClassFixture.h"
 #include "platform/base/Log.h"
 
@@ -273,4 +278,66 @@ TEST_F(SearchCity, FirmCardWhereFilter) {
       EXPECT_FALSE(card.contains("more_address")) << c.where;
     }
   }
+}
+
+// The area code comes from the application's current city.
+class SearchInApp : public AppTest {};
+
+TEST_F(SearchInApp, PhonePrefixUsesTheCurrentCitysCode) {
+  CityFixture c;
+  c.phoneCode = 3852;
+  makeCityFile(c);
+  {
+    SQDB db;
+    ASSERT_TRUE(db.openPath(docs.file(c.dbName + ".db3")));
+    searchfixture::insert(db, "db_branch", {7, "Почта", 0});
+    searchfixture::insert(db, "db_office", {70, 7, nullptr, 1});
+    searchfixture::insert(db, "db_service", {71, 70});
+    searchfixture::insert(db, "db_phones", {71, "223344", "p"});
+  }
+  newApp();
+  app->SetCity(cityRecord(c));
+  ASSERT_NE(gSearchClass, nullptr);
+  SQRow card = gSearchClass->get_firm(7, std::nullopt);
+  EXPECT_EQ(texts(office(card, 0)["phones"]), (std::vector<std::string>{"(3852)223344"}));
+}
+
+namespace {
+
+// Runs cityctl with the arguments (each single-quoted for the shell) and returns its output and status.
+std::pair<std::string, int> cityctl(const std::vector<std::string>& args) {
+  std::string cmd = std::string(VELKOR_BINARY_DIR) + "/cityctl";
+  for (const auto& a : args) cmd += " '" + a + "'";
+  cmd += " 2>/dev/null";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {"", -1};
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+}  // namespace
+
+TEST_F(SearchCity, CityctlPrintsAPageAndACard) {
+  const std::string file = dir_->file("city.db3");
+  auto [page, rc] = cityctl({"search", file, "кафе", "", "2"});
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(std::count(page.begin(), page.end(), '\n'), 7);  // six firms and the count
+  EXPECT_NE(page.find("\tbranch\t"), std::string::npos);
+  EXPECT_NE(page.find("fetched: 6\n"), std::string::npos);
+
+  auto [card, rc2] = cityctl({"firm", file, "1", "ленина 9"});
+  EXPECT_EQ(rc2, 0);
+  for (const char* line : {"rubrics: Продукты, Аптеки\n", "more addresses: yes\n", "office 11: улица Ленина д. 9\n",
+                           "  hours: пн-пт: 9:00 - 18:00 обед 13:00 - 14:00\n", "  e-mail: info@zdorovie.ru\n"})
+    EXPECT_NE(card.find(line), std::string::npos) << line << card;
+
+  // A missing file is refused rather than created empty.
+  const std::string missing = dir_->file("missing.db3");
+  EXPECT_EQ(cityctl({"search", missing, "кафе"}).second, 1);
+  EXPECT_FALSE(platform::fileExists(missing));
+  EXPECT_EQ(cityctl({"firm", file, "x1"}).second, 2);
 }

@@ -22,9 +22,11 @@ int searchCommand(const std::vector<std::string>& args) {
   if (!db) return 1;
   SearchClass sc;
   SQRow result = sc.what_where(args[1], args.size() >= 3 ? args[2] : std::string(), page - 1);
-  for (const auto& row : platform::lookup(result, "res").array())
-    std::printf("%s\t%s\t%s\n", row["name"].asText().c_str(), row["obj_type"].asText().c_str(),
-                row["idf"].asText().c_str());
+  for (const auto& row : platform::lookup(result, "res").array()) {
+    // A rubric's firm list carries no type column: its rows are all firms.
+    std::string type = row.contains("obj_type") ? row["obj_type"].asText() : "branch";
+    std::printf("%s\t%s\t%s\n", row["name"].asText().c_str(), type.c_str(), row["idf"].asText().c_str());
+  }
   std::printf("fetched: %d\n", platform::lookup(result, "count").asInt());
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "citykit/MapTileScan.h"
 #include "citykit/SynthCity.h"
 #include "core/SQDB.h"
+#include "map/ByteReader.h"
 #include "map/MapTestSupport.h"
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
@@ -120,6 +121,41 @@ TEST_F(SynthMap, StreetsOfRoadInfoAreTheModelsRoadsInMapUnits) {
     EXPECT_NEAR(rd->SelectedStreetVerts.back().x, r.points.back().x, 0.01);
     EXPECT_EQ(rd->SelectedStreetLineCount, int(2 * (r.points.size() - 1)));
   }
+}
+
+// Every street is named on the finest level with its map_street name (or, where that does not fit,
+// its short form), and every free label names something of the city.
+TEST_F(SynthMap, StreetsAreNamedAsTheDirectoryNamesThem) {
+  auto db = open();
+  std::map<std::string, int> labels;
+  for (const auto& row : db->resultsOfQuery("SELECT StaticData FROM MapTiles WHERE zoom = 9 AND StaticData IS NOT NULL")) {
+    ByteReader r(platform::lookup(row, "StaticData").bytes());
+    int32_t n = 0;
+    ASSERT_TRUE(r.read(n));
+    for (int32_t i = 0; i < n; ++i) {
+      float x, y;
+      int16_t bytes = 0, angle = 0;
+      const uint8_t* text = nullptr;
+      ASSERT_TRUE(r.read(x) && r.read(y) && r.read(bytes) && bytes > 0 && r.view(size_t(bytes), text) && r.read(angle));
+      EXPECT_GE(angle, -90);
+      EXPECT_LE(angle, 90);  // never upside down
+      ++labels[std::string(reinterpret_cast<const char*>(text), size_t(bytes))];
+    }
+  }
+  std::set<std::string> names;
+  for (const auto& row : db->resultsOfQuery("SELECT name FROM map_street")) {
+    std::string name = platform::lookup(row, "name").text();
+    names.insert(name);
+    const SynthStreet* s = nullptr;
+    for (const SynthStreet& st : city_->streets)
+      if (st.name == name) s = &st;
+    ASSERT_TRUE(s) << name;
+    EXPECT_TRUE(labels.count(name) || labels.count(s->shortName)) << name;
+  }
+  for (const SynthStreet& s : city_->streets) names.insert(s.shortName);
+  for (const SynthArea& a : city_->areas) names.insert(a.name);
+  for (const SynthDistrict& d : city_->districts) names.insert(d.name);
+  for (const auto& [text, count] : labels) EXPECT_TRUE(names.count(text)) << text;
 }
 
 TEST(TileScan, CountsPerLevelAndDroppedRecords) {

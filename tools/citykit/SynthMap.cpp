@@ -383,15 +383,22 @@ class MapWriter {
         t.roadBlob.roads.push_back(rec);
       });
     }
-    // Street names along the longest straight pieces, not too close to another label of the street.
+    // Street names along their straight pieces, not too close to another label of the street: the
+    // name as map_street has it where it fits, else its short form.
     for (const SynthStreet& s : c_.streets) {
       if (!l.streetLabel(s.kind)) continue;
       std::vector<SynthPoint> placed;
-      double need = textWidth(s.shortName) + 10;
+      double need = textWidth(s.shortName) + 10, full = textWidth(s.name) + 10;
       for (int ri : s.roads) {
         const SynthRoad& r = c_.roads[size_t(ri)];
-        for (size_t i = 0; i + 1 < r.points.size(); ++i) {
-          SynthPoint a{r.points[i].x / l.zv, r.points[i].y / l.zv}, b{r.points[i + 1].x / l.zv, r.points[i + 1].y / l.zv};
+        // Runs of nearly straight segments (an embankment follows the river in short steps).
+        for (size_t i = 0, j; i + 1 < r.points.size(); i = j) {
+          j = i + 1;
+          auto dir = [&](size_t from, size_t to) {
+            return std::atan2(r.points[to].y - r.points[from].y, r.points[to].x - r.points[from].x);
+          };
+          while (j + 1 < r.points.size() && std::abs(std::remainder(dir(j, j + 1) - dir(i, j), 2 * M_PI)) < 0.15) ++j;
+          SynthPoint a{r.points[i].x / l.zv, r.points[i].y / l.zv}, b{r.points[j].x / l.zv, r.points[j].y / l.zv};
           double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
           if (len < need) continue;
           SynthPoint m{(a.x + b.x) / 2, (a.y + b.y) / 2};
@@ -402,7 +409,7 @@ class MapWriter {
           double deg = std::atan2(dy, dx) * 180 / M_PI;
           if (deg > 90) deg -= 180;
           if (deg <= -90) deg += 180;
-          label(l, tiles, m.x, m.y, s.shortName, int(std::lround(deg)));
+          label(l, tiles, m.x, m.y, len >= full ? s.name : s.shortName, int(std::lround(deg)));
           placed.push_back(m);
         }
       }

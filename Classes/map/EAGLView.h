@@ -1,18 +1,172 @@
 #pragma once
-// The OpenGL ES map view.
+// The OpenGL ES map view: zoom levels from MapInfo, the scroll position and its clamp, the fling and
+// zoom animation steps, the frame's fixed draw order, and the tile cache with its eviction.
+//
+// GL objects (framebuffer, renderbuffer, textures) are made on first need, not at creation: the
+// application creates the view long before any screen shows it, and a window host may hand in its
+// own context (setContext) before the first frame. Without one, a headless context is made.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/City.h"
+#include "map/FontGlyphs.h"
+#include "map/MapSegmentGL.h"
+#include "map/RoadData.h"
+#include "map/Texture2D.h"
+#include "map/house.h"
+#include "map/rectGL.h"
+#include "map/station.h"
+#include "platform/gl/GLContext.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/runloop/RunLoop.h"
 
 class EAGLView {
  public:
+  using CGPoint = platform::Point;
+
+  // Tiles are 512 x 512 level units; the highest level number there is.
+  static constexpr int kTileSize = 512;
+  static constexpr int kMaxZoom = 9;
+  // Eviction looks at this many tiles per call.
+  static constexpr int kEvictPerCall = 60;
+
   EAGLView(float x, float y, float width, float height);
   virtual ~EAGLView();
+  EAGLView(const EAGLView&) = delete;
+  EAGLView& operator=(const EAGLView&) = delete;
 
-  void SetCity(const CityPtr& city, int zoom, float positionX, float positionY);
-  // One render tick: `seconds` since the previous one.
-  void update(float seconds);
-  void FreeSomeMemoryPlease();
+  // --- context and backing store ---
+  // Gives the view the context it draws with (a window's); must come before the first frame.
+  void setContext(std::unique_ptr<platform::gl::Context> ctx);
+  // The context, made (headless) with the GL state and textures on first call; null when there is
+  // no GL at all (then frames draw nothing).
+  platform::gl::Context* context();
   void setFrame(float x, float y, float width, float height);
+  // (Re)allocates the colour renderbuffer for the frame size times contentScaleFactor.
+  void layoutSubviews();
 
+  // --- zoom model and position ---
+  void SetCity(const CityPtr& city, int zoom, float positionX, float positionY);
+  void SetZoom(int z);
+  // c: the centre in level units at scale 1.
+  void SetPosition(CGPoint c);
+  // The view clamp; tells whether an x and whether a y edge had to be corrected.
+  void ClampPosition(bool* hitX = nullptr, bool* hitY = nullptr);
+  // The highest level animation and gestures may reach: 9, or the city's last level when lower.
+  int TopZoom() const;
+  bool hasLevels() const { return !mSizes.empty(); }
+
+  // One frame, `seconds` after the previous one.
+  void update(float seconds);
+
+  // --- tiles ---
+  // Finds or loads the tile under the level point (x, y), applies a pending house selection and
+  // draws its layers; null when the point is off the level or the tile has no data.
+  MapSegmentGL* DrawSegment(int x, int y);
+  std::string getSegmentKey(int pos, int zoom) const;
+  void FreeSomeMemoryPlease();
+  void CleanUp();
+
+  // Writes the selection colour (221, 85, 85) or the house's own colour into its tile's vertices.
+  void ApplyColorToHouse(const HousePtr& h, bool selected);
+  // Forgets the road path or itinerary and its markers.
+  void UnselectPath();
+
+  // The view whose frame is being drawn (the tile passes read its textures and scale).
+  static EAGLView* current() { return drawing_; }
+  // The device's machine name decides the retina flag; tests may pretend to be another device.
+  static void setMachineNameOverride(std::optional<std::string> name);
+
+  // Where the time of the last frames went (seconds, accumulated until reset).
+  struct FrameStats {
+    int frames = 0;
+    int tilesLoaded = 0;
+    double loadSeconds = 0;     // tile queries and decoding inside DrawSegment
+    double drawSeconds = 0;     // the draw passes and overlays (GL calls and their loops), loading excluded
+    double presentSeconds = 0;  // finishing the frame in the driver and handing it over
+    double totalSeconds = 0;    // the whole update
+  };
+  FrameStats stats;
+
+  // Called every moving frame instead of reaching the map controller directly (address search
+  // deactivation); and asked whether traffic cameras are drawn, with the drawing itself.
+  std::function<void()> onMoving;
+  std::function<bool()> canDrawCameras;
+  std::function<void()> drawCameras;
+
+  // --- state (read and written by gestures, selections and the location display) ---
   float frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0;
+  float contentScaleFactor = 1.0f;
+
+  std::vector<SegmentPtr> SegmentDeleteQueue;
+  CGPoint pos;
+  std::optional<rectGL> CurrentZoomRect;
+  int zoom = -1;
+  std::map<std::string, SegmentPtr> mSegments;
+  std::vector<rectGL> mSizes;
+
+  float MovingTime = 0;
+  CGPoint DecelerationVector;
+  bool NeedDecelerate = false;
+  double LastMoveTime = 0;
+
+  bool AnimateZoom = false;
+  float CurrentZoomValueForLayer = 1.0f;
+  float ZoomValueForChangeLayer = 1.0f;
+  CGPoint ZoomPoint;
+
+  bool IsMoving = false, IsZooming = false;
+  float touchesDistance = -1.0f;
+  bool is3gs = false;
+  platform::TimerRef timer;
+  CGPoint clickPoint;
+
+  bool RecreateCameraBuffers = false, UpdateCameraBuffers = false;
+  std::unique_ptr<Texture2D> CameraTexture, FlagTexture, busmark, busmarkSelected, trammark, trammarkSelected,
+      metromark, metromarkSelected, myloc, pam, FontTexture, GpsOuter;
+
+  bool DrawAnimFlag = false;
+  CGPoint _flagPoint;
+  float _flagOffsetY = 0;
+
+  int StartZoom = 0;
+  float GpsAnimTime = 0;
+  float ImageScaleFactor = 0.5f;
+
+  HousePtr SelectedHouse;
+  std::vector<HousePtr> SelectedHouses;
+  int SelectedHouseCounter = 0;
+  int houseId = 0;
+  std::vector<std::shared_ptr<RoadData>> RoadDataArray, paths, routes;
+  std::vector<station> pathsPoints;
+  std::unique_ptr<Texture2D> image1, image2, image3, image4, image5, image6, image7, image8;
+  int SelectedStation = 0;
+  CGPoint GpsLocation;
+
+  FontGlyphs glyphs;
+  int backingWidth = 0, backingHeight = 0;
+  GLuint defaultFramebuffer = 0, colorRenderbuffer = 0;
+
+  // The level's own numbers for the current zoom, 1 when there is none (drawing helpers).
+  float levelZoomValue() const { return CurrentZoomRect ? CurrentZoomRect->ZoomValue : 1.0f; }
+
+ private:
+  bool initGL();
+  void loadTextures();
+  void loadLevels();
+  void publishDefaults();
+  void drawFrame(float dt);
+  void drawOverlays(float dt);
+  void drawPathMarkers();
+
+  std::unique_ptr<platform::gl::Context> context_;
+  bool glReady_ = false;
+  bool glFailed_ = false;
+  bool hasCity_ = false;
+  static EAGLView* drawing_;
 };

@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "MapViewFixture.h"
+#include "platform/base/Log.h"
+#include "platform/graphics/Resources.h"
+
+using mapview::ViewTest;
+using testgl::PixelNear;
+
+namespace {
+
+constexpr int kBg[3] = {235, 230, 220};
+
+bool allBackground(const platform::Image& f) {
+  for (int y = 0; y < f.height; y += 3)
+    for (int x = 0; x < f.width; x += 3)
+      if (!PixelNear(f, x, y, kBg[0], kBg[1], kBg[2], 2)) return false;
+  return true;
+}
+
+}  // namespace
+
+TEST_F(ViewTest, SetCityPicksTheLevelAndCentresWithoutASavedPosition) {
+  struct Case {
+    int asked, level;
+  } cases[] = {{12, 3}, {2, 3}, {3, 3}, {4, 4}, {7, 6}, {9, 6}, {-1, 3}};
+  for (const Case& c : cases) {
+    view->SetCity(city, c.asked, -1, -1);
+    EXPECT_EQ(view->zoom, c.level) << "asked " << c.asked;
+    ASSERT_TRUE(view->CurrentZoomRect);
+    EXPECT_EQ(view->CurrentZoomRect->z, c.level);
+    EXPECT_FLOAT_EQ(view->CurrentZoomValueForLayer, 1.0f);
+    // Centred: pos + half the view = half the level.
+    EXPECT_FLOAT_EQ(view->pos.x + 160, view->CurrentZoomRect->width / 2);
+    EXPECT_FLOAT_EQ(view->pos.y + 240, view->CurrentZoomRect->height / 2);
+  }
+  EXPECT_EQ(view->StartZoom, 3);
+  EXPECT_EQ(view->TopZoom(), 6);
+  // A position that is no number is treated as none.
+  view->SetCity(city, 5, INFINITY, 100);
+  EXPECT_FLOAT_EQ(view->pos.x, 1024 - 160);
+}
+
+TEST_F(ViewTest, SetPositionClampsToTheLevelAndRejectsNonFiniteCentres) {
+  view->SetCity(city, 5, 0, 0);
+  struct Case {
+    float cx, cy, px, py;
+  } cases[] = {
+      {0, 0, 0, 0}, {2048, 2048, 2048 - 320, 2048 - 480}, {1000, 1000, 840, 760}, {-50, 3000, 0, 2048 - 480}};
+  for (const Case& c : cases) {
+    view->SetPosition({c.cx, c.cy});
+    EXPECT_FLOAT_EQ(view->pos.x, c.px) << c.cx;
+    EXPECT_FLOAT_EQ(view->pos.y, c.py) << c.cy;
+  }
+  view->SetPosition({NAN, 10});
+  view->SetPosition({10, INFINITY});
+  EXPECT_FLOAT_EQ(view->pos.x, 0);
+  EXPECT_FLOAT_EQ(view->pos.y, 2048 - 480);
+}
+
+TEST_F(ViewTest, ALevelSmallerThanTheViewIsCentredWhateverThePosition) {
+  open(kDeviceTablet);  // 1024 x 768 over level 3 (512 x 512)
+  view->SetCity(city, 3, 0, 0);
+  EXPECT_FLOAT_EQ(view->pos.x, 256 - 512);
+  EXPECT_FLOAT_EQ(view->pos.y, 256 - 384);
+  view->SetPosition({500, 10});
+  EXPECT_FLOAT_EQ(view->pos.x, 256 - 512);
+  EXPECT_FLOAT_EQ(view->pos.y, 256 - 384);
+  // Level 4 (1024 x 1024) is as wide as the view: only the height is free.
+  view->SetZoom(4);
+  view->SetPosition({900, 900});
+  EXPECT_FLOAT_EQ(view->pos.x, 0);
+  EXPECT_FLOAT_EQ(view->pos.y, 1024 - 768);
+}
+
+TEST_F(ViewTest, SetZoomKeepsTheLevelPointUnderTheZoomCentre) {
+  view->SetCity(city, 4, 260, 440);  // pos (100, 200)
+  ASSERT_FLOAT_EQ(view->pos.x, 100);
+  ASSERT_FLOAT_EQ(view->pos.y, 200);
+  view->ZoomPoint = {160, 240};
+  // Level 4 point under the zoom centre: (260, 440); level 5 is twice as large.
+  view->SetZoom(5);
+  EXPECT_EQ(view->zoom, 5);
+  EXPECT_FLOAT_EQ(view->pos.x + 160, 2 * 260);
+  EXPECT_FLOAT_EQ(view->pos.y + 240, 2 * 440);
+  view->SetZoom(4);
+  EXPECT_FLOAT_EQ(view->pos.x, 100);
+  EXPECT_FLOAT_EQ(view->pos.y, 200);
+  // Past the last level: clamped, the position does not move.
+  view->SetZoom(6);
+  view->SetZoom(8);
+  EXPECT_EQ(view->zoom, 6);
+}
+
+TEST_F(ViewTest, FlingSlowsDownAndStopsAtTwoEdges) {
+  view->SetCity(city, 5, 1000, 1000);  // pos (840, 760)
+  view->NeedDecelerate = true;
+  view->DecelerationVector = {10, 0};
+  view->LastMoveTime = 0.01;
+  view->MovingTime = 0;
+  render();
+  EXPECT_NEAR(view->pos.x, 840 - 10 * 0.7 * 0.01 * 30, 1e-3);
+  EXPECT_FLOAT_EQ(view->pos.y, 760);
+  int steps = 1;
+  while (view->NeedDecelerate && steps < 50) render(), ++steps;
+  EXPECT_FALSE(view->NeedDecelerate);
+  EXPECT_LE(std::fabs(view->DecelerationVector.x), 0.3f);
+  EXPECT_LT(steps, 15);
+  // Three frames at full speed (2.1 each), then halving every frame: about 8.4 in all.
+  EXPECT_NEAR(view->pos.x, 840 - 8.4, 0.6);
+
+  // A zero or nonsense step moves nothing, and nothing poisons the position.
+  view->NeedDecelerate = true;
+  view->DecelerationVector = {10, 10};
+  view->LastMoveTime = 0;
+  const auto before = view->pos;
+  render(0);
+  render(NAN);
+  EXPECT_FLOAT_EQ(view->pos.x, before.x);
+  EXPECT_FLOAT_EQ(view->pos.y, before.y);
+
+  // Against the right edge alone the fling goes on; against the right and the bottom it stops.
+  view->SetPosition({2048, 1000});
+  view->NeedDecelerate = true;
+  view->DecelerationVector = {-10, 0};
+  view->LastMoveTime = 0.01;
+  view->MovingTime = 0;
+  render();
+  EXPECT_TRUE(view->NeedDecelerate);
+  view->SetPosition({2048, 2048});
+  view->DecelerationVector = {-10, -10};
+  render();
+  EXPECT_FALSE(view->NeedDecelerate);
+  EXPECT_FLOAT_EQ(view->pos.x, 2048 - 320);
+  EXPECT_FLOAT_EQ(view->pos.y, 2048 - 480);
+}
+
+TEST_F(ViewTest, ZoomAnimationGrowsToTheNextLevelAndStopsAtTheTop) {
+  view->SetCity(city, 4, 500, 500);
+  view->ZoomPoint = {160, 240};
+  view->AnimateZoom = true;
+  render(0.2f);  // counts as 1/30 s
+  EXPECT_NEAR(view->CurrentZoomValueForLayer, 1.2f, 1e-5);
+  EXPECT_EQ(view->zoom, 4);
+  int steps = 1;
+  while (view->AnimateZoom && steps < 20) render(), ++steps;
+  EXPECT_FALSE(view->AnimateZoom);
+  EXPECT_EQ(view->zoom, 5);
+  EXPECT_FLOAT_EQ(view->CurrentZoomValueForLayer, 1.0f);
+  EXPECT_LE(steps, 6);  // 1/6 s of growth at 6 per second
+  // The level point under the zoom centre stayed: (500, 500) on level 4 is (1000, 1000) on level 5.
+  EXPECT_NEAR(view->pos.x + 160, 1000, 2);
+  EXPECT_NEAR(view->pos.y + 240, 1000, 2);
+
+  // At the city's last level (6, below 9) there is nothing to grow into: no bounce.
+  view->SetZoom(6);
+  const auto before = view->pos;
+  view->AnimateZoom = true;
+  render();
+  EXPECT_FALSE(view->AnimateZoom);
+  EXPECT_EQ(view->zoom, 6);
+  EXPECT_FLOAT_EQ(view->CurrentZoomValueForLayer, 1.0f);
+  EXPECT_FLOAT_EQ(view->pos.x, before.x);
+  EXPECT_FLOAT_EQ(view->pos.y, before.y);
+}
+
+TEST_F(ViewTest, FrameDrawsBackgroundLayersHousesRoadsAndRailway) {
+  view->SetCity(city, 5, 160, 240);  // pos (0, 0): screen point = level point
+  render();
+  ASSERT_EQ(frame.width, 320);
+  ASSERT_EQ(frame.height, 480);
+  EXPECT_TRUE(PixelNear(frame, 300, 20, 235, 230, 220, 2));  // background
+  EXPECT_TRUE(PixelNear(frame, 50, 50, 120, 180, 100, 2));   // park polygon
+  EXPECT_TRUE(PixelNear(frame, 205, 25, 200, 180, 150, 2));  // house fill
+  // Road: white core two pixels wide on y = 150, grey (0.7) outline four wide.
+  EXPECT_TRUE(PixelNear(frame, 100, 149, 255, 255, 255, 2));
+  EXPECT_TRUE(PixelNear(frame, 100, 150, 255, 255, 255, 2));
+  EXPECT_TRUE(PixelNear(frame, 100, 148, 178, 178, 178, 2));
+  EXPECT_TRUE(PixelNear(frame, 100, 151, 178, 178, 178, 2));
+  EXPECT_TRUE(PixelNear(frame, 100, 146, 235, 230, 220, 2));
+  // Railway: dashes of five from its start at y = 200, drawn white over its own colour.
+  for (int y : {202, 212, 222, 392}) EXPECT_TRUE(PixelNear(frame, 300, y, 255, 255, 255, 2)) << y;
+  for (int y : {207, 217, 227, 387}) EXPECT_TRUE(PixelNear(frame, 300, y, 90, 90, 90, 2)) << y;
+  EXPECT_TRUE(PixelNear(frame, 298, 202, 90, 90, 90, 2));  // the wider rail line beside the dash
+}
+
+TEST_F(ViewTest, RetinaDevicesDrawAtTwiceTheResolutionWithWiderLines) {
+  EAGLView::setMachineNameOverride("iPhone3,1");
+  open();
+  EAGLView::setMachineNameOverride(std::nullopt);
+  EXPECT_TRUE(view->is3gs);
+  view->SetCity(city, 5, 160, 240);
+  render();
+  ASSERT_EQ(frame.width, 640);
+  ASSERT_EQ(frame.height, 960);
+  // The road on y = 150 is now on pixel row 300: outline eight wide, core four.
+  EXPECT_TRUE(PixelNear(frame, 200, 297, 178, 178, 178, 2));
+  EXPECT_TRUE(PixelNear(frame, 200, 299, 255, 255, 255, 2));
+  EXPECT_TRUE(PixelNear(frame, 200, 300, 255, 255, 255, 2));
+  EXPECT_TRUE(PixelNear(frame, 200, 302, 178, 178, 178, 2));
+  EXPECT_TRUE(PixelNear(frame, 200, 294, 235, 230, 220, 2));
+  EXPECT_TRUE(PixelNear(frame, 100, 100, 120, 180, 100, 2));  // park at twice the size
+}
+
+TEST_F(ViewTest, EmptyOrMissingTilesDrawNothing) {
+  // Tile 1 has no row, tile 4 has one whose blobs are all NULL; neither view shows tile 0.
+  for (auto [cx, cy] : {std::pair{512.f + 160, 240.f}, {160.f, 512.f + 240}}) {
+    view->SetCity(city, 5, cx, cy);
+    render();
+    EXPECT_TRUE(allBackground(frame)) << cx << "," << cy;
+  }
+  // Both are cached after one query; a second frame asks nothing more.
+  const int loaded = view->stats.tilesLoaded;
+  render();
+  EXPECT_EQ(view->stats.tilesLoaded, loaded);
+}
+
+TEST_F(ViewTest, DrawSegmentCullsPointsOffTheLevelWithoutQuerying) {
+  view->SetCity(city, 5, 2048, 2048);  // pos at the bottom-right corner
+  EXPECT_EQ(view->DrawSegment(-1, 10), nullptr);
+  EXPECT_EQ(view->DrawSegment(10, -1), nullptr);
+  EXPECT_EQ(view->DrawSegment(2100, 10), nullptr);
+  // A corner exactly on the right edge would name the first tile of the next row: not queried.
+  EXPECT_EQ(view->DrawSegment(2048, 10), nullptr);
+  EXPECT_EQ(view->DrawSegment(10, 2048), nullptr);
+  EXPECT_TRUE(view->mSegments.empty());
+  EXPECT_EQ(view->stats.tilesLoaded, 0);
+  // A real tile loads once, under "pos-zoom".
+  ASSERT_TRUE(view->context());
+  EXPECT_NE(view->DrawSegment(1800, 150), nullptr);
+  EXPECT_EQ(view->mSegments.count("3-5"), 1u);
+  EXPECT_EQ(view->DrawSegment(1600, 300), view->mSegments["3-5"].get());
+  EXPECT_EQ(view->stats.tilesLoaded, 1);
+}
+
+TEST_F(ViewTest, PendingSelectionColoursTheHouseAndItsGroupInLaterTiles) {
+  view->SetCity(city, 5, 1728 + 160, 240);  // tiles of column 3
+  view->houseId = 201;
+  render();
+  EXPECT_EQ(view->houseId, 0);
+  ASSERT_TRUE(view->SelectedHouse);
+  EXPECT_EQ(view->SelectedHouse->houseId, 201);
+  ASSERT_EQ(view->SelectedHouses.size(), 1u);
+  EXPECT_TRUE(PixelNear(frame, 1850 - 1728, 150, 221, 85, 85, 2));
+  // The other house of group 7 is coloured when its tile is drawn.
+  view->SetPosition({1000 + 160, 240});
+  render();
+  EXPECT_EQ(view->SelectedHouses.size(), 2u);
+  EXPECT_TRUE(PixelNear(frame, 1150 - 1000, 150, 221, 85, 85, 2));
+}
+
+TEST_F(ViewTest, EvictionKeepsTheViewWindowAndTilesOfSelectedHouses) {
+  view->SetCity(city, 5, 1728 + 160, 240);
+  view->houseId = 201;
+  view->SetPosition({1728 + 160, 400});  // pos.y 160: rows 0 and 1 are in sight
+  render();  // loads tiles 3 (house 201) and 7
+  ASSERT_EQ(view->mSegments.count("3-5"), 1u);
+  ASSERT_EQ(view->mSegments.count("7-5"), 1u);
+  view->SetPosition({160, 400});
+  render();  // loads 0 and 4 (column 1 starts 512 points away, beyond the phone's 320)
+  EXPECT_EQ(view->mSegments.size(), 4u);
+  view->FreeSomeMemoryPlease();
+  // Window: columns and rows 0..2 of the view's top-left tile (0, 0). Column 3 goes, except the
+  // tile holding the selected house.
+  EXPECT_EQ(view->mSegments.count("3-5"), 1u);
+  EXPECT_EQ(view->mSegments.count("7-5"), 0u);
+  for (const char* key : {"0-5", "4-5"}) EXPECT_EQ(view->mSegments.count(key), 1u) << key;
+  EXPECT_EQ(view->SegmentDeleteQueue.size(), view->mSegments.size());
+
+  // Another level: every tile of this one goes but the selected house's; the next frame reloads.
+  view->SelectedHouses.clear();
+  view->SelectedHouse.reset();
+  view->ZoomPoint = {0, 0};
+  view->SetZoom(4);
+  view->FreeSomeMemoryPlease();
+  EXPECT_TRUE(view->mSegments.empty());
+  EXPECT_TRUE(view->SegmentDeleteQueue.empty());
+  const int loaded = view->stats.tilesLoaded;
+  render();
+  EXPECT_GT(view->stats.tilesLoaded, loaded);
+  EXPECT_EQ(view->mSegments.count("0-4"), 1u);
+}
+
+TEST_F(ViewTest, EvictionTakesAtMostSixtyTilesPerCall) {
+  view->SetCity(city, 6, 8192, 8192);  // 16 x 16 tiles, view at the bottom-right
+  ASSERT_TRUE(view->context());
+  for (int i = 0; i < 70; ++i) view->DrawSegment((i % 14) * 512, (i / 14) * 512);
+  ASSERT_EQ(view->mSegments.size(), 70u);
+  view->FreeSomeMemoryPlease();
+  EXPECT_EQ(view->mSegments.size(), 10u);
+  view->FreeSomeMemoryPlease();
+  EXPECT_TRUE(view->mSegments.empty());
+}
+
+TEST_F(ViewTest, CleanUpForgetsTilesLevelsAndSelection) {
+  view->SetCity(city, 5, 160, 240);
+  view->houseId = 101;
+  render();
+  ASSERT_FALSE(view->SelectedHouses.empty());
+  view->CleanUp();
+  EXPECT_TRUE(view->mSegments.empty());
+  EXPECT_TRUE(view->mSizes.empty());
+  EXPECT_TRUE(view->SelectedHouses.empty());
+  EXPECT_FALSE(view->SelectedHouse);
+  EXPECT_EQ(view->houseId, 0);
+  // Without a city nothing is drawn at all.
+  view->SetCity(nullptr, 5, 0, 0);
+  const int before = frames;
+  render();
+  EXPECT_EQ(frames, before);
+}
+
+class BadLevelsTest : public ViewTest {
+ protected:
+  Writer writer() const override { return write; }
+  static void write(const std::string& p) {
+    auto d = citykit::createCityDatabase(p);
+    ASSERT_TRUE(d);
+    mapview::addLevels(*d, {{0, 0, 100, 100, 2, 0},       // no scale: skipped
+                            {0, 0, 512, 512, 3, 4},       // first usable
+                            {0, 0, 600, 600, 3, 4},       // the same number again: skipped
+                            {0, 0, 1024, 1024, 4, 2},
+                            {0, 0, 4096, 4096, 6, 0.5f}});  // a gap: not used
+  }
+};
+
+TEST_F(BadLevelsTest, LevelsAreCheckedAndConsecutive) {
+  platform::LogCapture log;
+  view->SetCity(city, 6, -1, -1);
+  ASSERT_EQ(view->mSizes.size(), 2u);
+  EXPECT_EQ(view->StartZoom, 3);
+  EXPECT_EQ(view->TopZoom(), 4);
+  EXPECT_EQ(view->zoom, 4);
+  EXPECT_FLOAT_EQ(view->CurrentZoomRect->width, 1024);
+  EXPECT_TRUE(log.contains("levels jump from 4 to 6"));
+}
+
+class NoLevelsTest : public ViewTest {
+ protected:
+  Writer writer() const override { return write; }
+  static void write(const std::string& p) {
+    auto d = citykit::createCityDatabase(p);
+    ASSERT_TRUE(d);
+    mapview::addLevels(*d, {{0, 0, 0, 512, 3, 1}, {0, 0, 512, 512, 4, -2}, {0, 0, 512, 512, 12, 1}});
+  }
+};
+
+TEST_F(NoLevelsTest, ACityWithoutUsableLevelsShowsTheEmptyBackground) {
+  view->SetCity(city, 3, 10, 10);
+  EXPECT_FALSE(view->CurrentZoomRect);
+  view->SetZoom(4);
+  view->SetPosition({10, 10});
+  view->FreeSomeMemoryPlease();
+  render();
+  ASSERT_EQ(frames, 1);
+  EXPECT_TRUE(allBackground(frame));
+}

@@ -245,12 +245,12 @@ TEST_F(ViewTest, PendingSelectionColoursTheHouseAndItsGroupInLaterTiles) {
   ASSERT_TRUE(view->SelectedHouse);
   EXPECT_EQ(view->SelectedHouse->houseId, 201);
   ASSERT_EQ(view->SelectedHouses.size(), 1u);
-  EXPECT_TRUE(PixelNear(frame, 1850 - 1728, 150, 221, 85, 85, 2));
+  EXPECT_TRUE(PixelNear(frame, 1805 - 1728, 105, 221, 85, 85, 2));
   // The other house of group 7 is coloured when its tile is drawn.
   view->SetPosition({1000 + 160, 240});
   render();
   EXPECT_EQ(view->SelectedHouses.size(), 2u);
-  EXPECT_TRUE(PixelNear(frame, 1150 - 1000, 150, 221, 85, 85, 2));
+  EXPECT_TRUE(PixelNear(frame, 1105 - 1000, 105, 221, 85, 85, 2));
 }
 
 TEST_F(ViewTest, EvictionKeepsTheViewWindowAndTilesOfSelectedHouses) {

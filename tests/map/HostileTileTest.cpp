@@ -159,4 +159,21 @@ TEST(HostileTile, TruncationAndOversizedFieldSweep) {
     }
   }
   EXPECT_GT(decoded, 1000);
+
+  // The street blob likewise: what comes back indexes only its own vertices.
+  Blob street = encodeStreetLines({.verts = {Vec2{0, 0}, Vec2{10, 0}, Vec2{10, 10}}, .indices = {0, 1, 1, 2}});
+  auto check = [](const Blob& b) {
+    if (auto rd = DecodeRoadInfo(b)) {
+      EXPECT_EQ(size_t(rd->SelectedStreetLineCount), rd->SelectedStreetIndices.size());
+      for (uint16_t i : rd->SelectedStreetIndices) EXPECT_LT(i, rd->SelectedStreetVerts.size());
+    }
+  };
+  for (size_t n = 0; n < street.size(); ++n) {
+    EXPECT_FALSE(DecodeRoadInfo(Blob(street.begin(), street.begin() + long(n)))) << "cut at " << n;
+    for (uint8_t v : {uint8_t(0xFF), uint8_t(0x7F), uint8_t(0x80)}) {
+      Blob b = street;
+      b[n] = v;
+      check(b);
+    }
+  }
 }

@@ -48,6 +48,8 @@ CREATE INDEX db_phones_service ON db_phones (id_service);
 CREATE TABLE map_adress (id_adress INTEGER, id_street INTEGER, id_city INTEGER, id_district INTEGER, id_subdistrict INTEGER, type INTEGER);
 CREATE INDEX map_adress_id ON map_adress (id_adress);
 CREATE INDEX map_adress_street ON map_adress (id_street);
+CREATE INDEX map_adress_district ON map_adress (id_district);
+CREATE INDEX map_adress_subdistrict ON map_adress (id_subdistrict);
 CREATE TABLE map_guids (id_adress INTEGER, uuid INTEGER, goid INTEGER);
 CREATE INDEX map_guids_adress ON map_guids (id_adress);
 CREATE INDEX map_guids_uuid ON map_guids (uuid);

@@ -1,6 +1,6 @@
 // cityctl tiles FILE.db3: decodes every map tile and street of a city and prints, per zoom level and
 // in all, what they hold and how many records were dropped as broken. Exit 0 unless the file cannot
-// be opened or has no map tables.
+// be opened.
 
 #include <cstdio>
 
@@ -37,10 +37,8 @@ int runTiles(const std::vector<std::string>& args) {
   FontGlyphs glyphs;
   glyphs.Load("Font");
   citykit::TileScan scan;
-  if (!citykit::scanTiles(db, glyphs, scan)) {
-    std::fprintf(stderr, "cityctl tiles: %s: no map tables\n", path.c_str());
-    return 1;
-  }
+  // A file without the map tables is reported, but it did open: nothing to count is not a failure.
+  if (!citykit::scanTiles(db, glyphs, scan)) std::fprintf(stderr, "cityctl tiles: %s: no map tables\n", path.c_str());
   std::printf("%-6s %7s %8s %7s %6s %7s %7s %8s %8s\n", "level", "tiles", "houses", "roads", "stops", "labels", "layers",
               "letters", "dropped");
   for (const auto& [zoom, s] : scan.levels) row(std::to_string(zoom).c_str(), s);

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "MapViewFixture.h"
+#include "core/Application.h"
+#include "platform/runloop/RunLoop.h"
 #include "platform/base/Log.h"
 #include "platform/graphics/Resources.h"
 
@@ -358,4 +360,32 @@ TEST_F(NoLevelsTest, ACityWithoutUsableLevelsShowsTheEmptyBackground) {
   render();
   ASSERT_EQ(frames, 1);
   EXPECT_TRUE(allBackground(frame));
+}
+
+TEST_F(ViewTest, TheApplicationFollowsEveryLevelAndPositionChange) {
+  platform::TempDir docs;
+  platform::setDocumentsPath(docs.path());
+  platform::RunLoop::main().setVirtualClock(true);
+  {
+    Application app(kDevicePhone);
+    gCityDB = db.get();  // the application starts without a city database
+    view->SetCity(city, 5, 1000, 700);
+    EXPECT_EQ(app.DefaultZoom, 5);
+    EXPECT_FLOAT_EQ(app.DefaultPositionX, 1000);
+    EXPECT_FLOAT_EQ(app.DefaultPositionY, 700);
+    view->SetPosition({1200, 900});
+    EXPECT_FLOAT_EQ(app.DefaultPositionX, 1200);
+    EXPECT_FLOAT_EQ(app.DefaultPositionY, 900);
+    view->SetZoom(4);
+    EXPECT_EQ(app.DefaultZoom, 4);
+    // A fling moves the saved position with the view.
+    view->NeedDecelerate = true;
+    view->DecelerationVector = {10, 0};
+    view->LastMoveTime = 0.01;
+    render();
+    EXPECT_FLOAT_EQ(app.DefaultPositionX, view->pos.x + 160);
+  }
+  platform::RunLoop::main().reset();
+  platform::RunLoop::main().setVirtualClock(false);
+  platform::setDocumentsPath("");
 }

@@ -389,3 +389,21 @@ TEST_F(ViewTest, TheApplicationFollowsEveryLevelAndPositionChange) {
   platform::RunLoop::main().setVirtualClock(false);
   platform::setDocumentsPath("");
 }
+
+TEST_F(ViewTest, ResizingTheViewReallocatesTheBackingStore) {
+  view->SetCity(city, 5, 160, 240);
+  render();
+  ASSERT_EQ(frame.width, 320);
+  view->setFrame(0, 0, 200, 100);
+  EXPECT_EQ(view->backingWidth, 200);
+  EXPECT_EQ(view->backingHeight, 100);
+  render();
+  EXPECT_EQ(frame.width, 200);
+  EXPECT_EQ(frame.height, 100);
+  EXPECT_TRUE(PixelNear(frame, 50, 50, 120, 180, 100, 2));  // still one point per pixel
+  // No backing store: no frame at all.
+  view->setFrame(0, 0, 0, 0);
+  const int before = frames;
+  render();
+  EXPECT_EQ(frames, before);
+}

@@ -1,5 +1,770 @@
 #include "core/CityController.h"
 
-// Interim shell: the catalogue arrives with the download work.
-CityController::CityController() = default;
-CityController::~CityController() = default;
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <set>
+
+#include "core/Application.h"
+#include "core/Globals.h"
+#include "core/SQDB.h"
+#include "core/ZipArchive.h"
+#include "platform/base/Files.h"
+#include "platform/base/Log.h"
+#include "platform/base/ServiceAddresses.h"
+
+using platform::Log;
+
+const char* const CityController::kListFailedText =
+    "Не удалось загрузить список городов. Проверьте ваше подключение к интернету";
+const char* const CityController::kConnectionErrorText = "Ошибка соединения. Попробуйте позднее";
+const char* const CityController::kDatabaseErrorText = "Не удалось загрузить базу данных. Попробуйте позднее";
+const char* const CityController::kInstallingText = "Установка данных.\nПодождите...";
+
+namespace {
+const char* const kTitle = "VelKor";
+const char* const kOkButton = "ОК";  // Cyrillic letters
+const char* const kCancelButton = "Отмена";
+const char* const kBasePath = "/upload/iphone/";
+const char* const kListName = "update2.php?t=1";
+const char* const kUpdateFolder = "update";
+const char* const kInstallFolder = "install";
+constexpr double kArchiveTimeout = 15;
+constexpr double kUnpackDelay = 0.01;
+
+std::string documents(std::string_view name) { return platform::joinPath(platform::documentsPath(), name); }
+
+std::vector<std::string_view> split(std::string_view s, char sep) {
+  std::vector<std::string_view> out;
+  size_t pos = 0;
+  for (;;) {
+    size_t e = s.find(sep, pos);
+    out.push_back(s.substr(pos, e == std::string_view::npos ? std::string_view::npos : e - pos));
+    if (e == std::string_view::npos) return out;
+    pos = e + 1;
+  }
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+// A whole decimal number within [lo, hi], nothing else.
+std::optional<int> wholeNumber(std::string_view s, int lo, int hi) {
+  if (s.empty() || s.size() > 9) return std::nullopt;
+  int v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  if (v < lo || v > hi) return std::nullopt;
+  return v;
+}
+
+std::string quoted(const std::string& identifier) {
+  std::string q = "\"";
+  for (char c : identifier) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
+}
+
+enum class VersionAnswer { Row, NoRow, Unreadable };
+
+// Reads "SELECT ver, rev FROM version". A file that could not be read at all (busy, locked, not a
+// database) is told apart from one that answered without a row.
+VersionAnswer readVersion(sqlite3* db, std::string* ver, int* rev) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT ver, rev FROM version", -1, &stmt, nullptr) != SQLITE_OK) {
+    int code = sqlite3_errcode(db);
+    sqlite3_finalize(stmt);
+    // A missing table is an answer (the file is not a city); anything else is not.
+    return code == SQLITE_ERROR ? VersionAnswer::NoRow : VersionAnswer::Unreadable;
+  }
+  VersionAnswer answer;
+  switch (sqlite3_step(stmt)) {
+    case SQLITE_ROW:
+      if (ver) {
+        const auto* t = sqlite3_column_text(stmt, 0);
+        *ver = t ? reinterpret_cast<const char*>(t) : "";
+      }
+      if (rev) *rev = sqlite3_column_int(stmt, 1);
+      answer = sqlite3_column_type(stmt, 0) == SQLITE_NULL ? VersionAnswer::NoRow : VersionAnswer::Row;
+      break;
+    case SQLITE_DONE: answer = VersionAnswer::NoRow; break;
+    default: answer = VersionAnswer::Unreadable;
+  }
+  sqlite3_finalize(stmt);
+  return answer;
+}
+
+// ---- the check of the deleting statements ----
+
+struct AuthContext {
+  const std::set<std::string, std::less<>>* tables = nullptr;
+  bool sawWrite = false;
+  std::string refused;
+};
+
+bool harmlessFunction(const char* name) {
+  static const char* const kAllowed[] = {"abs",    "coalesce", "ifnull", "instr",  "length", "like",  "glob",
+                                         "lower",  "upper",    "ltrim",  "rtrim",  "trim",   "max",   "min",
+                                         "nullif", "replace",  "round",  "substr", "substring", "typeof"};
+  for (const char* a : kAllowed)
+    if (strcasecmp(a, name) == 0) return true;
+  return false;
+}
+
+int authorize(void* user, int action, const char* a, const char* b, const char* dbName, const char*) {
+  auto* ctx = static_cast<AuthContext*>(user);
+  auto known = [&](const char* t) { return t && ctx->tables->count(std::string_view(t)) > 0; };
+  bool mainDb = !dbName || std::strcmp(dbName, "main") == 0;
+  switch (action) {
+    case SQLITE_DELETE:
+      if (known(a) && mainDb) {
+        ctx->sawWrite = true;
+        return SQLITE_OK;
+      }
+      break;
+    case SQLITE_UPDATE:
+      if (known(a) && mainDb) {
+        ctx->sawWrite = true;
+        return SQLITE_OK;
+      }
+      break;
+    case SQLITE_READ:
+      if (known(a) && mainDb) return SQLITE_OK;
+      break;
+    case SQLITE_SELECT: return SQLITE_OK;
+    case SQLITE_FUNCTION:
+      if (b && harmlessFunction(b)) return SQLITE_OK;
+      break;
+    default: break;
+  }
+  if (ctx->refused.empty()) ctx->refused = "action " + std::to_string(action) + (a ? std::string(" on ") + a : "") + (b ? std::string(" ") + b : "");
+  return SQLITE_DENY;
+}
+
+bool startsWithWord(std::string_view sql, const char* word) {
+  size_t n = std::strlen(word);
+  return sql.size() > n && strncasecmp(sql.data(), word, n) == 0 && std::isspace(static_cast<unsigned char>(sql[n]));
+}
+
+// Prepares one deleting statement under the check. Null (and logged) when it is refused.
+sqlite3_stmt* prepareDeleting(sqlite3* db, const std::string& sql, const std::set<std::string, std::less<>>& tables) {
+  std::string_view text = trimmed(sql);
+  if (!startsWithWord(text, "DELETE") && !startsWithWord(text, "UPDATE")) {
+    Log("update: refused deleting statement (not a DELETE or UPDATE): %s", sql.c_str());
+    return nullptr;
+  }
+  AuthContext ctx;
+  ctx.tables = &tables;
+  sqlite3_set_authorizer(db, authorize, &ctx);
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(db, text.data(), static_cast<int>(text.size()), &stmt, &tail);
+  // Off again before stepping: the full-text tables prepare their own statements while they run.
+  sqlite3_set_authorizer(db, nullptr, nullptr);
+  if (rc != SQLITE_OK || !stmt) {
+    Log("update: refused deleting statement: %s (%s%s%s)", sql.c_str(), sqlite3_errmsg(db),
+        ctx.refused.empty() ? "" : ", ", ctx.refused.c_str());
+    sqlite3_finalize(stmt);
+    return nullptr;
+  }
+  std::string_view rest = tail ? trimmed(std::string_view(tail, text.data() + text.size() - tail)) : std::string_view();
+  while (!rest.empty() && rest.front() == ';') rest = trimmed(rest.substr(1));
+  if (!rest.empty() || !ctx.sawWrite) {
+    Log("update: refused deleting statement (%s): %s", rest.empty() ? "writes nothing" : "more than one statement",
+        sql.c_str());
+    sqlite3_finalize(stmt);
+    return nullptr;
+  }
+  return stmt;
+}
+
+bool tableExists(sqlite3* db, const std::string& table) {
+  sqlite3_stmt* stmt = nullptr;
+  bool found = false;
+  if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", -1, &stmt, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_bind_text(stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    found = sqlite3_step(stmt) == SQLITE_ROW;
+  }
+  sqlite3_finalize(stmt);
+  return found;
+}
+
+bool exec(sqlite3* db, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) == SQLITE_OK) return true;
+  Log("error at %s", sql);
+  if (err) {
+    Log("%s", err);
+    sqlite3_free(err);
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+CityController::CityController()
+    : TablesArray{"db_branch",     "db_email",        "db_http",       "db_interval_type", "db_office",
+                  "db_phones",     "db_rejime",       "db_rub",        "db_service",       "db_vchars_adr",
+                  "db_vchars_tsv", "dbl_office",      "map_adress",    "map_building",     "map_city",
+                  "map_district",  "map_guids",       "map_house",     "map_house_type",   "map_street",
+                  "map_subdistrict", "dv_routes",     "dv_stops",      "dv_graph",         "MapInfo",
+                  "MapTiles",      "HouseInfo",       "RoadInfo",      "version"} {}
+
+CityController::~CityController() {
+  if (unpackTimer_) unpackTimer_->invalidate();
+  if (CityDownloader) CityDownloader->cancel();
+  if (CityListLoader) CityListLoader->cancel();
+  if (DownloadAlert) {
+    DownloadAlert->setDelegate(nullptr);
+    DownloadAlert->dismissWithClickedButtonIndex(0, false);
+  }
+  if (FileWriter) {
+    std::fclose(FileWriter);
+    FileWriter = nullptr;
+  }
+  // A partial archive does not survive.
+  if (FilePath && CurrentDownload > 0) platform::removeFile(*FilePath);
+}
+
+std::vector<CityPtr>* CityController::cities() const { return gApp ? &gApp->CityArray : nullptr; }
+
+std::string CityController::ServerURL(const std::string& name) {
+  std::string base = platform::serviceAddresses().updateServer;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base + kBasePath + name;
+}
+
+bool CityController::IsSafeName(std::string_view name) {
+  if (name.empty() || name.size() > 64 || name.front() == '.') return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
+  });
+}
+
+std::vector<CityController::ListRecord> CityController::ParseCityList(std::string_view text) {
+  std::vector<ListRecord> out;
+  for (std::string_view record : split(text, '!')) {
+    record = trimmed(record);
+    if (record.empty()) continue;
+    auto f = split(record, '|');
+    std::string shown(record.substr(0, 200));
+    if (f.size() < 5) {
+      Log("city list: record with %zu fields skipped: %s", f.size(), shown.c_str());
+      continue;
+    }
+    auto id = wholeNumber(f[0], 1, 999999999);
+    auto zone = wholeNumber(f[4], 1, 60);
+    if (!id || !IsSafeName(f[2]) || !IsSafeName(f[3]) || !zone || f[1].empty()) {
+      Log("city list: record with a bad field skipped: %s", shown.c_str());
+      continue;
+    }
+    out.push_back(ListRecord{*id, std::string(f[1]), std::string(f[2]), std::string(f[3]), std::to_string(*zone)});
+  }
+  return out;
+}
+
+std::string CityController::ProgressMessage(const std::string& cityName, int64_t current, int64_t total) {
+  float cur = static_cast<float>(current) / 1048576.0f;
+  float tot = static_cast<float>(total) / 1048576.0f;
+  char numbers[96];
+  std::snprintf(numbers, sizeof numbers, "%.1f / %.1f Мбайт", static_cast<double>(cur), static_cast<double>(tot));
+  return "Загрузка данных города " + cityName + "\n\n" + numbers;
+}
+
+void CityController::showAlert(const char* message) {
+  platform::AlertView::create(kTitle, message, nullptr, {kOkButton})->show();
+}
+
+// ---- the city list ----
+
+void CityController::LoadList() {
+  Data.clear();
+  if (CityListLoader) CityListLoader->cancel();
+  CityListLoader = platform::URLConnection::start(platform::URLRequest::get(ServerURL(kListName)), this);
+  auto* list = cities();
+  if ((!list || list->empty() || !gApp->CurrentCity) && Screen) Screen->setBackButtonHidden(true);
+}
+
+void CityController::listFinished() {
+  CityListLoader.reset();
+  if (Screen && gApp && gApp->CurrentCity) Screen->setBackButtonHidden(false);
+  auto records = ParseCityList(Data);
+  if (auto* list = cities()) {
+    for (const auto& r : records) {
+      CityPtr city = gApp->GetCityById(r.id);
+      if (!city) {
+        city = std::make_shared<City>();
+        city->idnum = r.id;
+        list->push_back(city);
+      }
+      city->NewVersion = r.NewVersion;
+      city->Name = r.Name;
+      city->DBName = r.DBName;
+      city->GpsZone = r.GpsZone;
+    }
+    for (const auto& city : *list) {
+      if (!city) continue;
+      std::string fileName = CityDatabaseFileName(*city);
+      if (fileName.empty()) continue;
+      std::string path = documents(fileName);
+      if (!platform::fileExists(path)) continue;
+      std::string ver;
+      int rev = 0;
+      VersionAnswer answer;
+      {
+        SQDB db;
+        answer = db.openPath(path) ? readVersion(db.db(), &ver, &rev) : VersionAnswer::Unreadable;
+      }
+      if (answer == VersionAnswer::Row && rev == 1) {
+        city->version = ver;
+        city->NeedUpate = !(city->NewVersion && *city->NewVersion == ver);
+      } else if (answer == VersionAnswer::Unreadable) {
+        // Perhaps only busy right now: the user's city is kept.
+        Log("city %d: its database could not be read now; it is kept", city->idnum);
+        city->NeedUpate = true;
+      } else {
+        Log("city %d: its database has no usable version; it is removed", city->idnum);
+        city->NeedUpate = true;
+        platform::removeFile(path);
+      }
+    }
+    gApp->SaveConfig();
+  }
+  if (Screen) Screen->reloadCityTable();
+  Data.clear();
+  platform::setNetworkActivityIndicatorVisible(false);
+  if (Screen) Screen->setCityTableUserInteractionEnabled(true);
+  if (ListFinished) ListFinished(true);
+}
+
+void CityController::listFailed() {
+  CityListLoader.reset();
+  auto* list = cities();
+  if (list && !list->empty()) {
+    if (Screen) Screen->setBackButtonHidden(false);
+  } else {
+    showAlert(kListFailedText);
+  }
+  Data.clear();
+  platform::setNetworkActivityIndicatorVisible(false);
+  if (Screen) Screen->setCityTableUserInteractionEnabled(true);
+  if (ListFinished) ListFinished(false);
+}
+
+// ---- downloads ----
+
+void CityController::DownloadCity(int row) {
+  auto* list = cities();
+  if (!list || row < 0 || static_cast<size_t>(row) >= list->size()) return;
+  if (CityDownloader || Unpacking || unpackTimer_) {
+    Log("a city download is already running");
+    return;
+  }
+  DownloadingCity = (*list)[static_cast<size_t>(row)];
+  StartDownloadRequest(true);
+}
+
+void CityController::StartDownloadRequest(bool tryUpdate) {
+  if (!DownloadingCity) return;
+  const City& city = *DownloadingCity;
+  if (!IsSafeName(city.DBName)) {
+    Log("city %d: its database name is not usable", city.idnum);
+    showAlert(kDatabaseErrorText);
+    resetDownload();
+    return;
+  }
+  std::string dbFile = documents(city.DBName + ".db3");
+  IsDownloadingUpdate = false;
+  FilePath = documents(city.DBName + ".zip");
+  if (tryUpdate && platform::fileExists(dbFile)) {
+    std::string ver;
+    bool found = false;
+    {
+      SQDB db;
+      if (db.openPath(dbFile)) ver = db.getStringEntry("SELECT ver FROM version", {}, &found);
+    }
+    if (found && IsSafeName(ver)) {
+      FilePath = documents(city.DBName + ".update" + ver + ".zip");
+      IsDownloadingUpdate = true;
+    }
+  }
+  platform::removeFile(*FilePath);
+  FileWriter = std::fopen(FilePath->c_str(), "wb");
+  if (!FileWriter) {
+    Log("cannot write %s: %s", FilePath->c_str(), std::strerror(errno));
+    showAlert(kDatabaseErrorText);
+    resetDownload();
+    return;
+  }
+  std::string name = FilePath->substr(platform::documentsPath().size() + 1);
+  startDownloadingURL(name);
+}
+
+void CityController::startDownloadingURL(const std::string& name) {
+  CityDownloader = platform::URLConnection::start(platform::URLRequest::get(ServerURL(name), kArchiveTimeout), this);
+}
+
+void CityController::UpdateAlertMessage() {
+  if (!DownloadAlert) return;
+  if (Unpacking) DownloadAlert->setMessage(kInstallingText);
+  else DownloadAlert->setMessage(ProgressMessage(DownloadingCity ? DownloadingCity->Name : "", CurrentDownload, TotalDownload));
+}
+
+void CityController::connectionDidReceiveResponse(platform::URLConnection& connection,
+                                                  const platform::URLResponse& response) {
+  bool success = response.statusCode >= 200 && response.statusCode < 300;
+  if (&connection == CityListLoader.get()) {
+    if (!success) {
+      Log("city list: the server answered %ld", response.statusCode);
+      connection.cancel();
+      listFailed();
+    }
+    return;
+  }
+  if (&connection != CityDownloader.get()) return;
+  TotalDownload = response.expectedContentLength;
+  if (TotalDownload > 0 && success) {
+    DownloadAlert = platform::AlertView::create(kTitle, "", this, {kCancelButton});
+    UpdateAlertMessage();
+    DownloadAlert->show();
+    return;
+  }
+  // No length announced, or an error page: nothing of this answer is kept.
+  if (!success) Log("city download: the server answered %ld", response.statusCode);
+  bool wasUpdate = IsDownloadingUpdate;
+  resetDownload();
+  if (wasUpdate) {
+    Log("update unavalible!");
+    StartDownloadRequest(false);
+  } else {
+    showAlert(kDatabaseErrorText);
+    DownloadingCity.reset();
+    if (Screen) Screen->reloadCityTable();
+    if (DownloadFinished) DownloadFinished(false);
+  }
+}
+
+void CityController::connectionDidReceiveData(platform::URLConnection& connection, const uint8_t* data, size_t length) {
+  if (&connection == CityListLoader.get()) {
+    Data.append(reinterpret_cast<const char*>(data), length);
+    return;
+  }
+  if (&connection != CityDownloader.get() || !FileWriter) return;
+  CurrentDownload += static_cast<int64_t>(length);
+  UpdateAlertMessage();
+  size_t written = std::fwrite(data, 1, length, FileWriter);
+  if (written < length) {
+    Log("cannot write %s: the download is discarded", FilePath ? FilePath->c_str() : "");
+    Unpack();
+  }
+}
+
+void CityController::connectionDidFinishLoading(platform::URLConnection& connection) {
+  if (&connection == CityListLoader.get()) {
+    listFinished();
+    return;
+  }
+  if (&connection != CityDownloader.get()) return;
+  CityDownloader.reset();
+  Unpack();
+}
+
+void CityController::connectionDidFailWithError(platform::URLConnection& connection, const platform::URLError& error) {
+  if (&connection == CityListLoader.get()) {
+    Log("city list: %s", error.message.c_str());
+    listFailed();
+    return;
+  }
+  if (&connection != CityDownloader.get()) return;
+  Log("city download: %s", error.message.c_str());
+  CityDownloader.reset();
+  if (DownloadAlert) {
+    // The alert's dismissal leads to Unpack, which discards the partial file.
+    DownloadAlert->dismissWithClickedButtonIndex(0, true);
+  } else {
+    downloadFailedBeforeAlert();
+  }
+  showAlert(kConnectionErrorText);
+}
+
+void CityController::downloadFailedBeforeAlert() {
+  resetDownload();
+  DownloadingCity.reset();
+  if (Screen) Screen->reloadCityTable();
+  if (DownloadFinished) DownloadFinished(false);
+}
+
+void CityController::alertViewDidDismissWithButtonIndex(platform::AlertView& alert, int) {
+  // Only the progress alert that is still ours counts; the reset's own dismissal arrives later.
+  if (&alert != DownloadAlert.get() || !FilePath) return;
+  DownloadAlert.reset();
+  Unpack();
+}
+
+// Closes and deletes the file and forgets the download, at once.
+void CityController::resetDownload() {
+  if (CityDownloader) CityDownloader->cancel();
+  CityDownloader.reset();
+  if (FileWriter) {
+    std::fclose(FileWriter);
+    FileWriter = nullptr;
+  }
+  if (FilePath) platform::removeFile(*FilePath);
+  if (DownloadAlert) {
+    DownloadAlert->setDelegate(nullptr);
+    DownloadAlert->dismissWithClickedButtonIndex(0, true);
+    DownloadAlert.reset();
+  }
+  FilePath.reset();
+  TotalDownload = CurrentDownload = 0;
+  Unpacking = false;
+}
+
+void CityController::Unpack() {
+  if (Unpacking || unpackTimer_) return;  // once per download
+  Unpacking = true;
+  if (CityDownloader) CityDownloader->cancel();
+  CityDownloader.reset();
+  if (FileWriter) {
+    std::fclose(FileWriter);
+    FileWriter = nullptr;
+  }
+  if (CurrentDownload == TotalDownload && CurrentDownload != 0) {
+    if (DownloadingCity) DownloadingCity->SizeDownloaded = static_cast<int>(std::min<int64_t>(CurrentDownload, INT32_MAX));
+    if (gApp) gApp->SaveConfig();
+    UpdateAlertMessage();
+  } else {
+    if (FilePath) platform::removeFile(*FilePath);
+    Unpacking = false;
+  }
+  // A moment for the alert to show its new text before the work blocks the loop.
+  unpackTimer_ = platform::RunLoop::main().scheduleTimer(kUnpackDelay, false, [this] {
+    unpackTimer_.reset();
+    DoUnpack();
+  });
+}
+
+void CityController::DoUnpack() {
+  bool installed = false;
+  if (Unpacking) {
+    installed = install();
+    if (!installed) showAlert(kDatabaseErrorText);
+  }
+  if (DownloadAlert) {
+    DownloadAlert->dismissWithClickedButtonIndex(0, true);
+    DownloadAlert.reset();
+  }
+  FilePath.reset();
+  DownloadingCity.reset();
+  TotalDownload = CurrentDownload = 0;
+  CityDownloader.reset();
+  Unpacking = false;
+  if (Screen) Screen->reloadCityTable();
+  if (DownloadFinished) DownloadFinished(installed);
+}
+
+bool CityController::install() {
+  if (!FilePath || !DownloadingCity) return false;
+  std::string archive = *FilePath;
+  bool ok = IsDownloadingUpdate ? installUpdate(archive) : installFull(archive);
+  platform::removeFile(archive);
+  if (!ok) {
+    Log("city %d: the archive could not be installed; the city stays as it was", DownloadingCity->idnum);
+    return false;
+  }
+  DownloadingCity->version = DownloadingCity->NewVersion;
+  DownloadingCity->NeedUpate = false;
+  // The current city is opened again so that it shows the new data.
+  if (gApp && gApp->CurrentCity && gApp->CurrentCity->idnum == DownloadingCity->idnum) gApp->SetCity(DownloadingCity);
+  return true;
+}
+
+bool CityController::installFull(const std::string& archive) {
+  const std::string fileName = DownloadingCity->DBName + ".db3";
+  const std::string staging = documents(kInstallFolder);
+  platform::removeTree(staging);
+  if (!platform::makeDirectories(staging)) return false;
+  bool ok = false;
+  {
+    ZipArchive zip;
+    zip.acceptEntry = [&](const std::string& name) { return name == fileName; };
+    if (zip.UnzipOpenFile(archive)) {
+      ok = zip.UnzipFileTo(staging, true);
+      zip.UnzipCloseFile();
+    } else {
+      Log("%s is not a readable archive", archive.c_str());
+    }
+  }
+  std::string staged = platform::joinPath(staging, fileName);
+  if (ok && !platform::fileExists(staged)) {
+    Log("the archive holds no %s", fileName.c_str());
+    ok = false;
+  }
+  if (ok) {
+    // Only a city file that answers with its version replaces the installed one.
+    std::string ver;
+    int rev = 0;
+    SQDB db;
+    ok = db.openPath(staged) && readVersion(db.db(), &ver, &rev) == VersionAnswer::Row && rev == 1;
+    if (!ok) Log("the downloaded %s is not a usable city database", fileName.c_str());
+  }
+  if (ok) {
+    platform::removeFile(documents(fileName + "-journal"));
+    ok = std::rename(staged.c_str(), documents(fileName).c_str()) == 0;
+  }
+  platform::removeTree(staging);
+  return ok;
+}
+
+bool CityController::installUpdate(const std::string& archive) {
+  const std::string folder = documents(kUpdateFolder);
+  platform::removeTree(folder);
+  if (!platform::makeDirectories(folder)) return false;
+  bool ok = false;
+  {
+    ZipArchive zip;
+    if (zip.UnzipOpenFile(archive)) {
+      ok = zip.UnzipFileTo(folder, true);
+      zip.UnzipCloseFile();
+    } else {
+      Log("%s is not a readable archive", archive.c_str());
+    }
+  }
+  std::string cityFile = documents(DownloadingCity->DBName + ".db3");
+  if (ok && !platform::fileExists(cityFile)) {
+    Log("city %d: no installed database to update", DownloadingCity->idnum);
+    ok = false;
+  }
+  if (ok) {
+    SQDB city;
+    ok = city.open(DownloadingCity->DBName);
+    for (int n = 1; ok; ++n) {
+      std::string name = std::string(kUpdateFolder) + "/" + std::to_string(n);
+      if (!platform::fileExists(documents(name + ".db3"))) break;
+      SQDB update;
+      if (!update.open(name)) continue;
+      MergeStats stats = MergeUpdateDatabase(city.db(), update.db(), TablesArray);
+      Log("update %d: %lld rows copied, %lld failed, %d deleting statements run, %d refused, %d failed", n,
+          static_cast<long long>(stats.rowsCopied), static_cast<long long>(stats.rowsFailed), stats.deletesRun,
+          stats.deletesRefused, stats.deletesFailed);
+      if (!stats.committed) ok = false;
+    }
+  }
+  platform::removeTree(folder);
+  return ok;
+}
+
+CityController::MergeStats CityController::MergeUpdateDatabase(sqlite3* city, sqlite3* update,
+                                                               const std::vector<std::string>& tables) {
+  MergeStats stats;
+  if (!city || !update || !exec(city, "BEGIN")) return stats;
+  std::set<std::string, std::less<>> known;
+  for (const auto& table : tables) {
+    if (!tableExists(update, table)) continue;
+    if (tableExists(city, table)) known.insert(table);
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(update, ("SELECT * FROM " + quoted(table)).c_str(), -1, &select, nullptr) != SQLITE_OK) {
+      Log("%s", sqlite3_errmsg(update));
+      sqlite3_finalize(select);
+      continue;
+    }
+    int columns = sqlite3_column_count(select);
+    std::string sql = "REPLACE INTO " + quoted(table) + " VALUES(";
+    for (int c = 0; c < columns; ++c) sql += c ? ", ?" : "?";
+    sql += ")";
+    sqlite3_stmt* insert = nullptr;
+    bool prepared = sqlite3_prepare_v2(city, sql.c_str(), -1, &insert, nullptr) == SQLITE_OK;
+    std::string prepareError = prepared ? "" : sqlite3_errmsg(city);
+    bool first = true;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      if (first && table == "version") {
+        // The city keeps exactly the update's version row, so the next list check agrees with it.
+        exec(city, "DELETE FROM version");
+      }
+      first = false;
+      if (!prepared) {
+        ++stats.rowsFailed;
+        continue;
+      }
+      for (int c = 0; c < columns; ++c) {
+        Value v = SQColumn(select, c);
+        if (v.isBytes() && v.bytes().empty()) v = Value();  // an empty blob is copied as NULL
+        SQBind(insert, c + 1, v);
+      }
+      int rc = sqlite3_step(insert);
+      if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+        ++stats.rowsCopied;
+      } else {
+        Log("%s", sqlite3_errmsg(city));
+        ++stats.rowsFailed;
+      }
+      sqlite3_reset(insert);
+      sqlite3_clear_bindings(insert);
+    }
+    if (!prepared && stats.rowsFailed > 0) Log("%s: %s", table.c_str(), prepareError.c_str());
+    sqlite3_finalize(insert);
+    sqlite3_finalize(select);
+  }
+
+  if (tableExists(update, "deleting")) {
+    // Open every known full-text table now: opening one runs statements the check would refuse.
+    for (const auto& table : known) {
+      sqlite3_stmt* touch = nullptr;
+      sqlite3_prepare_v2(city, ("SELECT * FROM " + quoted(table) + " LIMIT 0").c_str(), -1, &touch, nullptr);
+      sqlite3_finalize(touch);
+    }
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_prepare_v2(update, "SELECT str FROM deleting", -1, &rows, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(rows) == SQLITE_ROW) {
+        const auto* t = sqlite3_column_text(rows, 0);
+        if (!t) continue;
+        std::string text(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(rows, 0)));
+        sqlite3_stmt* stmt = prepareDeleting(city, text, known);
+        if (!stmt) {
+          ++stats.deletesRefused;
+          continue;
+        }
+        int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+          ++stats.deletesRun;
+        } else {
+          Log("%s", sqlite3_errmsg(city));
+          ++stats.deletesFailed;
+        }
+        sqlite3_finalize(stmt);
+      }
+    } else {
+      Log("%s", sqlite3_errmsg(update));
+    }
+    sqlite3_finalize(rows);
+  }
+  stats.committed = exec(city, "COMMIT");
+  if (!stats.committed) exec(city, "ROLLBACK");
+  return stats;
+}
+
+void CityController::didSelectCityCell(const std::shared_ptr<CityCell>& cell, int row) {
+  if (!cell || !cell->hasVersionText()) return;
+  auto* list = cities();
+  if (!list || row < 0 || static_cast<size_t>(row) >= list->size()) return;
+  if (auto prev = PrevSelectedCell.lock()) prev->setCheckMarkHidden(true);
+  cell->setCheckMarkHidden(false);
+  PrevSelectedCell = cell;
+  gApp->DefaultZoom = -1;
+  gApp->DefaultPositionX = gApp->DefaultPositionY = -1.0f;
+  gApp->SetCity((*list)[static_cast<size_t>(row)]);
+  if (Screen) Screen->leaveCitySelector();
+}

@@ -1,0 +1,241 @@
+#include "core/CityControllerFixture.h"
+
+namespace {
+
+const char* const kList = "5|Город|city5|13|37!";
+
+class DownloadTest : public CatalogTest {
+ protected:
+  // The new city file: version 13 and a firm that only it has.
+  std::string newCityFile() {
+    std::string path = work.file("city5.db3");
+    auto db = cityDatabase(path, "13");
+    EXPECT_TRUE(db->executeQuery("INSERT INTO db_branch VALUES (77, 'Новая фирма', 1)"));
+    // Some bulk so that the transfer comes in several pieces.
+    std::string blob(600000, '\0');
+    for (size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<char>((i * 2654435761u) >> 13);
+    EXPECT_TRUE(db->executeQuery("INSERT INTO MapTiles VALUES (1, 1, ?1, NULL, NULL)",
+                                 {Value(Value::Bytes(blob.begin(), blob.end()))}));
+    return path;
+  }
+  // The installed city, version 12, made current.
+  void installOldCity() {
+    auto db = cityDatabase(docs.file("city5.db3"), "12");
+    ASSERT_TRUE(db->executeQuery("INSERT INTO db_branch VALUES (1, 'Старая фирма', 1)"));
+    ASSERT_TRUE(db->executeQuery("INSERT INTO db_branch VALUES (2, 'Удаляемая', 1)"));
+    ASSERT_TRUE(db->executeQuery("INSERT INTO db_rub VALUES (1, 'Кафе', NULL)"));
+    db.reset();
+    ASSERT_TRUE(loadList(kList));
+    app->SetCity(app->GetCityById(5));
+    ASSERT_TRUE(app->CurrentCity);
+  }
+  std::string currentFirm(int id) {
+    return gCityDB ? gCityDB->getStringEntry("SELECT name FROM db_branch WHERE id_branch = ?1", {Value(id)}) : "";
+  }
+};
+
+TEST_F(DownloadTest, FullDownloadShowsProgressAndInstalls) {
+  ASSERT_TRUE(loadList(kList));
+  serveFile("city5.zip", zip("city5.zip", {{"city5.db3", newCityFile()}}));
+  int64_t size = platform::fileSize(work.file("city5.zip"));
+  ASSERT_TRUE(download(rowOf(5)));
+  EXPECT_EQ(requested(), (std::vector<std::string>{"update2.php?t=1", "city5.zip"}));
+  ASSERT_GE(alertTexts.size(), 2u);
+  EXPECT_EQ(alertTexts.front().rfind("Загрузка данных города Город\n\n", 0), 0u) << alertTexts.front();
+  char last[64];
+  std::snprintf(last, sizeof last, "%.1f / %.1f Мбайт", static_cast<double>(static_cast<float>(size) / 1048576.0f),
+                static_cast<double>(static_cast<float>(size) / 1048576.0f));
+  bool sawComplete = false;
+  for (auto& t : alertTexts) sawComplete |= t.find(last) != std::string::npos;
+  EXPECT_TRUE(sawComplete) << last;
+  EXPECT_EQ(alertTexts.back(), CityController::kInstallingText);
+  EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+  CityPtr city = app->GetCityById(5);
+  EXPECT_EQ(city->version, "13");
+  EXPECT_FALSE(city->NeedUpate);
+  EXPECT_EQ(city->SizeDownloaded, size);
+  EXPECT_EQ(docsFiles(), std::vector<std::string>{"city5.db3"});
+  SQDB db;
+  ASSERT_TRUE(db.open("city5"));
+  EXPECT_EQ(db.getStringEntry("SELECT name FROM db_branch WHERE id_branch = 77"), "Новая фирма");
+  EXPECT_FALSE(controller()->FilePath);
+  EXPECT_FALSE(controller()->DownloadingCity);
+  EXPECT_EQ(controller()->TotalDownload, 0);
+  EXPECT_FALSE(controller()->Unpacking);
+}
+
+TEST_F(DownloadTest, EmptyIncrementalReplyFallsBackToTheFullArchiveAndReopensTheCity) {
+  installOldCity();
+  EXPECT_EQ(currentFirm(1), "Старая фирма");
+  citykit::HttpReply empty;  // 200 with Content-Length: 0
+  serve("city5.update12.zip", empty);
+  serveFile("city5.zip", zip("city5.zip", {{"city5.db3", newCityFile()}}));
+  platform::LogCapture log;
+  ASSERT_TRUE(download(rowOf(5)));
+  EXPECT_TRUE(log.contains("update unavalible!"));
+  EXPECT_EQ(requested(), (std::vector<std::string>{"update2.php?t=1", "city5.update12.zip", "city5.zip"}));
+  // The current city was opened again and shows the new data.
+  EXPECT_EQ(currentFirm(77), "Новая фирма");
+  EXPECT_EQ(currentFirm(1), "");
+  EXPECT_EQ(app->CurrentCity->version, "13");
+  EXPECT_EQ(docsFiles(), (std::vector<std::string>{"city5.db3", "config.dat"}));
+}
+
+TEST_F(DownloadTest, IncrementalUpdateMergesTheNumberedDatabasesInOrder) {
+  installOldCity();
+  {
+    auto u = updateDatabase(work.file("1.db3"));
+    ASSERT_TRUE(u->executeQuery("INSERT INTO db_branch VALUES (10, ?1, NULL)", {Value("O'Reilly \"и\" ';DROP TABLE x;--")}));
+    ASSERT_TRUE(u->executeQuery("INSERT INTO db_branch VALUES (?1, 'Большой', 3)", {Value(int64_t{5000000000})}));
+    ASSERT_TRUE(u->executeQuery("INSERT INTO HouseInfo VALUES (1, ?1, ?2)", {Value(0.1 + 0.2), Value(1e-300)}));
+    std::string kb(1024, '\0');
+    for (size_t i = 0; i < kb.size(); ++i) kb[i] = static_cast<char>(i);
+    ASSERT_TRUE(u->executeQuery("INSERT INTO MapTiles VALUES (2, 3, ?1, ?2, NULL)",
+                                {Value(Value::Bytes{}), Value(Value::Bytes(kb.begin(), kb.end()))}));
+    ASSERT_TRUE(u->executeQuery("INSERT INTO dv_stops (id, name, x, y, type, uuoid, routes, near_stops) "
+                                "VALUES (7, 'Площадь Ленина', 1.5, 2.5, 29, '700', '', '')"));
+    ASSERT_TRUE(u->executeQuery("INSERT INTO version VALUES ('13', 1)"));
+    for (const char* sql : {"DELETE FROM db_branch WHERE id_branch = 2", "UPDATE db_rub SET name = 'Кофейни' WHERE idr = 1",
+                            "ATTACH DATABASE 'evil.db3' AS evil", "DELETE FROM db_branch WHERE no_such_column = 1"})
+      ASSERT_TRUE(u->executeQuery("INSERT INTO deleting VALUES (?1)", {Value(sql)}));
+  }
+  {
+    auto u3 = updateDatabase(work.file("3.db3"));
+    ASSERT_TRUE(u3->executeQuery("INSERT INTO db_branch VALUES (99, 'Из третьего', 1)"));
+  }
+  serveFile("city5.update12.zip", zip("city5.update12.zip", {{"1.db3", work.file("1.db3")}, {"3.db3", work.file("3.db3")}}));
+  platform::LogCapture log;
+  ASSERT_TRUE(download(rowOf(5)));
+  EXPECT_EQ(requested(), (std::vector<std::string>{"update2.php?t=1", "city5.update12.zip"}));
+  // The city was reopened: the current connection sees the merged rows.
+  ASSERT_TRUE(gCityDB);
+  EXPECT_EQ(currentFirm(10), "O'Reilly \"и\" ';DROP TABLE x;--");
+  EXPECT_EQ(currentFirm(1), "Старая фирма");
+  EXPECT_EQ(currentFirm(2), "");                 // the deleting row ran
+  EXPECT_EQ(currentFirm(99), "");                // update 3 is never reached without 2
+  auto rows = gCityDB->resultsOfQueryArray("SELECT id_branch, priority FROM db_branch WHERE name = 'Большой'");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0].asInt64(), 5000000000);
+  rows = gCityDB->resultsOfQueryArray("SELECT priority FROM db_branch WHERE id_branch = 10");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0][0].isNull());
+  rows = gCityDB->resultsOfQueryArray("SELECT x, y FROM HouseInfo WHERE id = 1");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0].asDouble(), 0.1 + 0.2);
+  EXPECT_EQ(rows[0][1].asDouble(), 1e-300);
+  rows = gCityDB->resultsOfQueryArray("SELECT HouseData, StaticData FROM MapTiles WHERE zoom = 2");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0][0].isNull());  // an empty blob arrives as NULL
+  ASSERT_EQ(rows[0][1].bytes().size(), 1024u);
+  EXPECT_EQ(rows[0][1].bytes()[255], 255);
+  EXPECT_EQ(gCityDB->getStringEntry("SELECT name FROM db_rub WHERE idr = 1"), "Кофейни");
+  EXPECT_EQ(gCityDB->getStringEntry("SELECT name FROM dv_stops WHERE dv_stops MATCH 'ленина'"), "Площадь Ленина");
+  rows = gCityDB->resultsOfQueryArray("SELECT ver, rev FROM version");
+  ASSERT_EQ(rows.size(), 1u);  // exactly the update's row
+  EXPECT_EQ(rows[0][0].asText(), "13");
+  EXPECT_TRUE(log.contains("refused deleting statement"));
+  EXPECT_FALSE(platform::fileExists(docs.file("evil.db3")));
+  EXPECT_FALSE(platform::fileExists(docs.file("update")));
+  EXPECT_EQ(docsFiles(), (std::vector<std::string>{"city5.db3", "config.dat"}));
+  EXPECT_EQ(app->CurrentCity->version, "13");
+  EXPECT_FALSE(app->CurrentCity->NeedUpate);
+}
+
+TEST_F(DownloadTest, CancelDuringTheDownloadLeavesNoFile) {
+  ASSERT_TRUE(loadList(kList));
+  citykit::HttpReply slow = citykit::HttpReply::text(200, std::string(3 << 20, 'z'));
+  slow.dropAfter = 100000;
+  slow.stallSeconds = 5;
+  serve("city5.zip", slow);
+  controller()->DownloadCity(rowOf(5));
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return controller()->CurrentDownload > 0; }, 10));
+  EXPECT_TRUE(platform::fileExists(docs.file("city5.zip")));
+  int reloads = screen.reloads;
+  auto alerts = platform::AlertView::visibleAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0]->buttons(), std::vector<std::string>{"Отмена"});
+  alerts[0]->clickButton(0);
+  ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !downloadResults.empty(); }, 10));
+  EXPECT_FALSE(downloadResults.back());
+  EXPECT_GT(screen.reloads, reloads);
+  EXPECT_TRUE(docsFiles().empty());
+  EXPECT_FALSE(app->GetCityById(5)->version);
+  EXPECT_FALSE(controller()->CityDownloader);
+  EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+}
+
+TEST_F(DownloadTest, ConnectionDroppedMidBodyShowsTheErrorAndLeavesNoFile) {
+  ASSERT_TRUE(loadList(kList));
+  citykit::HttpReply broken = citykit::HttpReply::text(200, std::string(1 << 20, 'z'));
+  broken.dropAfter = 300000;
+  serve("city5.zip", broken);
+  EXPECT_FALSE(download(rowOf(5)));
+  EXPECT_EQ(visibleAlertTexts(), std::vector<std::string>{CityController::kConnectionErrorText});
+  EXPECT_TRUE(docsFiles().empty());
+  EXPECT_FALSE(app->GetCityById(5)->version);
+}
+
+TEST_F(DownloadTest, AnErrorPageIsNeverInstalled) {
+  installOldCity();
+  // The update answers 404 (falls back to the full archive), the full archive 404 too.
+  EXPECT_FALSE(download(rowOf(5)));
+  EXPECT_EQ(requested(), (std::vector<std::string>{"update2.php?t=1", "city5.update12.zip", "city5.zip"}));
+  EXPECT_EQ(visibleAlertTexts(), std::vector<std::string>{CityController::kDatabaseErrorText});
+  EXPECT_EQ(docsFiles(), std::vector<std::string>{"city5.db3"});
+  EXPECT_EQ(currentFirm(1), "Старая фирма");
+  EXPECT_EQ(app->CurrentCity->version, "12");
+}
+
+TEST_F(DownloadTest, HostileArchiveWritesNothingOutsideAndInstallsNothing) {
+  installOldCity();
+  std::string evil = work.file("evil.zip");
+  {
+    ZipArchive z;
+    ASSERT_TRUE(z.CreateZipFile2(evil));
+    ASSERT_TRUE(z.addDataToZip("x", "../outside.db3"));
+    ASSERT_TRUE(z.addDataToZip("x", work.file("absolute.db3")));
+    ASSERT_TRUE(z.addDataToZip("x", "config.dat"));
+    ASSERT_TRUE(z.addFileToZip(newCityFile(), "city5.db3"));
+  }
+  serveFile("city5.update12.zip", evil);
+  serveFile("city5.zip", evil);
+  EXPECT_FALSE(download(rowOf(5)));
+  EXPECT_FALSE(platform::fileExists(docs.file("../outside.db3")));
+  EXPECT_FALSE(platform::fileExists(work.file("absolute.db3")));
+  EXPECT_EQ(docsFiles(), (std::vector<std::string>{"city5.db3", "config.dat"}));
+  EXPECT_EQ(currentFirm(1), "Старая фирма");
+  EXPECT_EQ(app->CurrentCity->version, "12");
+  EXPECT_TRUE(app->CurrentCity->NeedUpate);
+
+  // A full archive that brings only the city's file but something else besides is refused too.
+  ZipArchive z;
+  std::string extra = work.file("extra.zip");
+  ASSERT_TRUE(z.CreateZipFile2(extra));
+  ASSERT_TRUE(z.addFileToZip(work.file("city5.db3"), "city5.db3"));
+  ASSERT_TRUE(z.addDataToZip("<plist/>", "config.dat"));
+  ASSERT_TRUE(z.CloseZipFile2());
+  serve("city5.update12.zip", citykit::HttpReply{});
+  serveFile("city5.zip", extra);
+  EXPECT_FALSE(download(rowOf(5)));
+  EXPECT_EQ(currentFirm(1), "Старая фирма");
+}
+
+TEST_F(DownloadTest, CorruptArchiveLeavesTheOldCityWorking) {
+  installOldCity();
+  std::string good = zip("good.zip", {{"city5.db3", newCityFile()}});
+  auto bytes = *platform::readFile(good);
+  for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 64; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x33);
+  ASSERT_TRUE(platform::writeFileAtomic(work.file("bad.zip"), bytes));
+  serve("city5.update12.zip", citykit::HttpReply{});
+  serveFile("city5.zip", work.file("bad.zip"));
+  EXPECT_FALSE(download(rowOf(5)));
+  EXPECT_EQ(visibleAlertTexts(), std::vector<std::string>{CityController::kDatabaseErrorText});
+  EXPECT_EQ(currentFirm(1), "Старая фирма");
+  EXPECT_EQ(app->CurrentCity->version, "12");
+  EXPECT_EQ(docsFiles(), (std::vector<std::string>{"city5.db3", "config.dat"}));
+  SQDB db;
+  ASSERT_TRUE(db.open("city5"));
+  EXPECT_EQ(db.getStringEntry("SELECT ver FROM version"), "12");
+}
+
+}  // namespace

@@ -214,13 +214,17 @@ bool exec(sqlite3* db, const char* sql) {
 
 // ---------------------------------------------------------------------------------------------
 
-CityController::CityController()
-    : TablesArray{"db_branch",     "db_email",        "db_http",       "db_interval_type", "db_office",
-                  "db_phones",     "db_rejime",       "db_rub",        "db_service",       "db_vchars_adr",
-                  "db_vchars_tsv", "dbl_office",      "map_adress",    "map_building",     "map_city",
-                  "map_district",  "map_guids",       "map_house",     "map_house_type",   "map_street",
-                  "map_subdistrict", "dv_routes",     "dv_stops",      "dv_graph",         "MapInfo",
-                  "MapTiles",      "HouseInfo",       "RoadInfo",      "version"} {}
+const std::vector<std::string>& CityController::MergedTables() {
+  static const std::vector<std::string> tables{
+      "db_branch",     "db_email",        "db_http",     "db_interval_type", "db_office",    "db_phones",
+      "db_rejime",     "db_rub",          "db_service",  "db_vchars_adr",    "db_vchars_tsv", "dbl_office",
+      "map_adress",    "map_building",    "map_city",    "map_district",     "map_guids",    "map_house",
+      "map_house_type", "map_street",     "map_subdistrict", "dv_routes",    "dv_stops",     "dv_graph",
+      "MapInfo",       "MapTiles",        "HouseInfo",   "RoadInfo",         "version"};
+  return tables;
+}
+
+CityController::CityController() : TablesArray(MergedTables()) {}
 
 CityController::~CityController() {
   if (unpackTimer_) unpackTimer_->invalidate();

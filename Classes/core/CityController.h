@@ -62,8 +62,9 @@ class CityController : public platform::URLConnectionDelegate, public platform::
   std::optional<std::string> FilePath;
   std::weak_ptr<CityCell> PrevSelectedCell;
   bool IsDownloadingUpdate = false;
-  // The tables an incremental update copies, in order.
+  // The tables an incremental update copies, in order (MergedTables()).
   std::vector<std::string> TablesArray;
+  static const std::vector<std::string>& MergedTables();
 
   CityListScreen* Screen = nullptr;
   // Told when a city list request ended (true: merged) and when a download ended (true: the city

@@ -387,12 +387,12 @@ void CityController::StartDownloadRequest(bool tryUpdate) {
   if (!IsSafeName(city.DBName)) {
     Log("city %d: its database name is not usable", city.idnum);
     showAlert(kDatabaseErrorText);
-    resetDownload();
+    downloadFailedBeforeAlert();
     return;
   }
   std::string dbFile = documents(city.DBName + ".db3");
   IsDownloadingUpdate = false;
-  FilePath = documents(city.DBName + ".zip");
+  std::string name = city.DBName + ".zip";
   if (tryUpdate && platform::fileExists(dbFile)) {
     std::string ver;
     bool found = false;
@@ -401,19 +401,20 @@ void CityController::StartDownloadRequest(bool tryUpdate) {
       if (db.openPath(dbFile)) ver = db.getStringEntry("SELECT ver FROM version", {}, &found);
     }
     if (found && IsSafeName(ver)) {
-      FilePath = documents(city.DBName + ".update" + ver + ".zip");
+      name = city.DBName + ".update" + ver + ".zip";
       IsDownloadingUpdate = true;
     }
   }
+  // The archive is kept under its server name while it downloads.
+  FilePath = documents(name);
   platform::removeFile(*FilePath);
   FileWriter = std::fopen(FilePath->c_str(), "wb");
   if (!FileWriter) {
     Log("cannot write %s: %s", FilePath->c_str(), std::strerror(errno));
     showAlert(kDatabaseErrorText);
-    resetDownload();
+    downloadFailedBeforeAlert();
     return;
   }
-  std::string name = FilePath->substr(platform::documentsPath().size() + 1);
   startDownloadingURL(name);
 }
 
@@ -568,6 +569,8 @@ void CityController::DoUnpack() {
     if (!installed) showAlert(kDatabaseErrorText);
   }
   if (DownloadAlert) {
+    // Its dismissal needs no answer any more (and this object may be gone when it would arrive).
+    DownloadAlert->setDelegate(nullptr);
     DownloadAlert->dismissWithClickedButtonIndex(0, true);
     DownloadAlert.reset();
   }

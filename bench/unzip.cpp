@@ -1,5 +1,5 @@
 // Extracting a large city archive: ZipArchive against the unzip program on the same file, in one
-// run. The city is the synthetic one (scale from VELKOR_BENCH_SCALE, default 12).
+// run. The city is the synthetic one (scale from VELKOR_BENCH_SCALE, default 50: about 60 MB unpacked).
 //   build/bench_unzip [--benchmark_repetitions=3]
 
 #include <benchmark/benchmark.h>
@@ -22,7 +22,7 @@ struct Archive {
   int64_t unpacked = 0;
   Archive() {
     const char* env = std::getenv("VELKOR_BENCH_SCALE");
-    int scale = env ? std::atoi(env) : 12;
+    int scale = env ? std::atoi(env) : 50;
     std::string db = dir.file("bigcity.db3");
     {
       auto out = citykit::createCityDatabase(db);

@@ -200,3 +200,32 @@ TEST(ZipArchive, Date1980IsTheFirstOfJanuary) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every prefix of an archive (and a few with bytes flipped) is refused or extracted, never more.
+TEST(ZipArchive, TruncationAndDamageSweepStaysInsideTheFolder) {
+  TempDir tmp;
+  makeZip(tmp.file("s.zip"), {{"a.db3", std::string(3000, 'a')}, {"dir/b.txt", "bbbb"}, {"c", ""}});
+  auto bytes = *platform::readFile(tmp.file("s.zip"));
+  platform::LogCapture quiet;
+  for (size_t cut = 0; cut <= bytes.size(); cut += 7) {
+    for (int damage = 0; damage < 2; ++damage) {
+      TempDir round;
+      std::string data = bytes.substr(0, cut);
+      if (damage && !data.empty()) data[data.size() / 2] = static_cast<char>(data[data.size() / 2] ^ 0xff);
+      platform::writeFileAtomic(round.file("x.zip"), data);
+      platform::makeDirectories(round.file("out"));
+      ZipArchive z;
+      if (z.UnzipOpenFile(round.file("x.zip"))) z.UnzipFileTo(round.file("out"), true);
+      z.UnzipCloseFile();
+      for (auto& e : std::filesystem::recursive_directory_iterator(round.path())) {
+        std::string rel = e.path().lexically_relative(round.path()).string();
+        EXPECT_TRUE(rel == "x.zip" || rel.rfind("out", 0) == 0) << rel;
+        EXPECT_EQ(rel.find(".part-"), std::string::npos) << "a temporary file stayed: " << rel;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -49,7 +49,7 @@ class PathFinding {
   int path_count = 0;
   float PathLen = 0;
 
-  // What the last general road search went through (start edge first) and the cost it paid:
+  // The edges whose geometry makes the last road path (in travel order) and the cost it paid:
   // for the tools and for checking the search against other shortest-path codes.
   std::vector<int> lastEdgeIds;
   float lastCost = -1;

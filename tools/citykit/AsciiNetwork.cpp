@@ -139,6 +139,7 @@ bool AsciiNetwork::write(SQDB& db) const {
       stopRoutes[stopId(s)].insert(r.id);
     }
     for (char s : r.geometry.empty() ? r.stops : r.geometry) line.push_back(at(s));
+    if (!r.points.empty()) line = r.points;
     if (!db.executeQuery("INSERT INTO dv_routes (id, name, stops, direction, str_the_geom) VALUES (?, ?, ?, ?, ?)",
                          {Value(int64_t{r.id}), Value(r.name.empty() ? std::to_string(r.id) : r.name),
                           Value(joinIds(ids)), Value(int64_t{r.direction}), Value(geometryText(line))}))

@@ -27,6 +27,7 @@ struct AsciiRoute {
   std::string name;
   std::string stops;     // stop letters in driving order
   std::string geometry;  // letters whose places make the polyline; empty: through the stops
+  std::vector<Vec2> points;  // when not empty, the polyline itself
   int direction = 0;
 };
 

@@ -243,5 +243,7 @@ bool writeSynthCity(SQDB& db, const SynthCity& city);
 void writeSynthMap(SQDB& db, const SynthCity& city);
 // The route graph (dv_graph) from the model.
 void writeSynthGraph(SQDB& db, const SynthCity& city);
+// The transit tables (dv_stops, dv_routes) alone, for planner fixtures that need nothing else.
+bool writeSynthTransport(SQDB& db, const SynthCity& city);
 
 }  // namespace citykit

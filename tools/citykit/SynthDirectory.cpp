@@ -203,6 +203,8 @@ bool writeCameras(SQDB& db, const SynthCity& c) {
 
 }  // namespace
 
+bool writeSynthTransport(SQDB& db, const SynthCity& city) { return writeTransport(db, city); }
+
 bool writeSynthCity(SQDB& db, const SynthCity& city) {
   if (!db.db()) {
     platform::Log("cannot write the synthetic city: the database is not open");

@@ -1,5 +1,6 @@
 #include "core/SearchClass.h"
 
+#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -126,6 +127,43 @@ std::vector<SQRow> addressQuery(const std::string& sql, const std::string& text)
   std::vector<SQRow> rows = rowsOf(sql, {textParam(SearchClass::get_search_string(text, true))});
   SearchClass::cSort(rows);
   return rows;
+}
+
+// The pieces of a normalised query text (get_search_string joins them with single spaces).
+std::vector<std::string> pieces(const std::string& q) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < q.size()) {
+    size_t j = q.find(' ', i);
+    if (j == std::string::npos) j = q.size();
+    if (j > i) out.push_back(q.substr(i, j - i));
+    i = j + 1;
+  }
+  return out;
+}
+
+// The rubric detection's words, each confined to the name column, and the row type, as one
+// full-text query over the whole table.
+std::string rubricMatch(const std::string& E) {
+  std::string m;
+  for (const auto& p : pieces(E)) m += "tsv:" + p + " ";
+  return m + "(obj_type:rub OR obj_type:tag)";
+}
+
+// True when every piece holds a letter or digit, so that the tokenizer finds a word in each.
+bool allPiecesHaveWords(const std::string& q) {
+  for (const auto& p : pieces(q)) {
+    bool word = false;
+    int32_t i = 0;
+    const int32_t n = static_cast<int32_t>(p.size());
+    while (i < n && !word) {
+      UChar32 c;
+      U8_NEXT(p.data(), i, n, c);
+      word = c >= 0 && u_isalnum(c);
+    }
+    if (!word) return false;
+  }
+  return true;
 }
 
 using DayEntry = std::array<int, 4>;  // begin, end, lunch begin, lunch end (minutes after midnight)
@@ -452,11 +490,22 @@ SQRow SearchClass::what_where(const std::string& what, const std::string& where,
   std::optional<int64_t> rubric;
   if (!W.empty()) {
     const std::string E = get_search_string(what, false);
+    const Value length = intParam(static_cast<int64_t>(platform::charLength(E)));
+    // Every firm name holding the words matches them too, and reading each match's row to learn its
+    // type costs more than the rest of the page; so the full-text index itself first keeps rubric and
+    // tag rows. A word that the tokenizer reads as no word at all would make that form match nothing
+    // where the plain form ignores it, so then the plain form decides.
     auto rub = rowsOf(
         "SELECT dbt.tsv as name,dbt.id_obj as idf FROM db_vchars_tsv dbt INNER JOIN db_rub dr ON dr.idr = dbt.id_obj "
-        "WHERE (dbt.obj_type = 'rub' or dbt.obj_type = 'tag') AND dbt.tsv MATCH ?1 AND length(dr.name) = ?2 AND "
-        "(SELECT count(*) FROM dbl_office dblo WHERE dblo.idr = dr.idr) > 0",
-        {textParam(E), intParam(static_cast<int64_t>(platform::charLength(E)))});
+        "WHERE (dbt.obj_type = 'rub' or dbt.obj_type = 'tag') AND dbt.db_vchars_tsv MATCH ?1 AND length(dr.name) = "
+        "?2 AND (SELECT count(*) FROM dbl_office dblo WHERE dblo.idr = dr.idr) > 0",
+        {textParam(rubricMatch(E)), length});
+    if (rub.empty() && !allPiecesHaveWords(E))
+      rub = rowsOf(
+          "SELECT dbt.tsv as name,dbt.id_obj as idf FROM db_vchars_tsv dbt INNER JOIN db_rub dr ON dr.idr = "
+          "dbt.id_obj WHERE (dbt.obj_type = 'rub' or dbt.obj_type = 'tag') AND dbt.tsv MATCH ?1 AND length(dr.name) "
+          "= ?2 AND (SELECT count(*) FROM dbl_office dblo WHERE dblo.idr = dr.idr) > 0",
+          {textParam(E), length});
     if (!rub.empty()) rubric = lookup(rub.front(), "idf").asInt64();
   }
 

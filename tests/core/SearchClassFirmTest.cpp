@@ -173,6 +173,10 @@ TEST_F(SearchCity, WhatWhereBranches) {
 TEST_F(SearchCity, RubricNameAsWhatGivesTheRubricList) {
   EXPECT_EQ(sc_.what_where("Кафе", "", 0), sc_.get_firms_rub(1, 0));
   EXPECT_EQ(sc_.what_where("  КАФЕ ", "", 1), sc_.get_firms_rub(1, 1));
+  // A rubric whose name holds a piece without any word is still named by its text.
+  SQRow bar = sc_.what_where("Кафе | бар", "", 0);
+  EXPECT_EQ(count(bar), 1);
+  EXPECT_EQ(bar, sc_.get_firms_rub(7, 0));
 }
 
 TEST_F(SearchCity, HostileWhatAndWhereNeverBreakTheStatements) {

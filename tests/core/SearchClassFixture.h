@@ -100,9 +100,10 @@ inline void fill(SQDB& db) {
   insert(db, "db_rub", {4, "Продукты", 3});
   insert(db, "db_rub", {5, "Одежда", 3});
   insert(db, "db_rub", {6, "Банки", nullptr});
+  insert(db, "db_rub", {7, "Кафе | бар", 1});  // "|" is no separator, and the tokenizer finds no word in it
   for (auto [tsv, type, id] : {std::tuple{"кафе", "rub", 1}, {"аптеки", "rub", 2}, {"магазины", "rub", 3},
                                {"продукты", "rub", 4}, {"одежда", "rub", 5}, {"банки", "rub", 6},
-                               {"кофейня", "tag", 1}, {"аптека здоровье", "branch", kFirm}})
+                               {"кофейня", "tag", 1}, {"кафе | бар", "rub", 7}, {"аптека здоровье", "branch", kFirm}})
     insert(db, "db_vchars_tsv", {tsv, type, id});
 
   // The firm "Аптека Здоровье": office 12 (ord 1, no address), 11 (ord 2, Ленина 9), 13 (ord 3,
@@ -141,6 +142,7 @@ inline void fill(SQDB& db) {
     insert(db, "dbl_office", {1, 400 + k, 1});
     insert(db, "db_vchars_tsv", {"кофейня " + std::to_string(k), "branch", id});
   }
+  insert(db, "dbl_office", {7, 401, 2});
   ASSERT_TRUE(db.executeSimpleQuery("COMMIT"));
 }
 

@@ -163,7 +163,10 @@ class RoadPlanner {
 
 class TransitPlanner {
  public:
-  explicit TransitPlanner(const PlannerData& d) : d_(d) {}
+  // `keepLevelsAcrossPasses`: empty only the first level between the passes of the first call, so
+  // that stops tried while looking for fewer transfers stay tried (the pruning the product drops).
+  explicit TransitPlanner(const PlannerData& d, bool keepLevelsAcrossPasses = false)
+      : d_(d), keepLevels_(keepLevelsAcrossPasses) {}
 
   struct Group {
     std::vector<int> routes;
@@ -261,7 +264,9 @@ class TransitPlanner {
     else
       passes.push_back(depth + 1);
     for (int r : passes) {
-      if (depth == 0)
+      if (depth == 0 && keepLevels_)
+        (*levels)[0].clear();
+      else if (depth == 0)
         for (auto& l : *levels) l.clear();
       auto rideFrom = [&](int board) {
         for (int ri : d_.stops[board].routes) {
@@ -390,6 +395,7 @@ class TransitPlanner {
   }
 
   const PlannerData& d_;
+  bool keepLevels_;
 };
 
 }  // namespace reference

@@ -232,3 +232,27 @@ TEST(Transit, BothPointsAtOneStopWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Transit, StopsTriedForFewerTransfersAreTriedAgainWithMore) {
+  AsciiNetwork net(
+      "c         b\n"
+      "\n"
+      "h   g   e   j\n");
+  // Looking for two transfers, h is tried from j (and given up: j to h and h to c are the same
+  // loop route). With three allowed, b-e-g-h-c needs h again at that stage.
+  net.routes = {R(2, "hcjh"), R(3, "gh"), R(4, "eg"), R(5, "bej")};
+  auto pf = loadNetwork(net);
+  ASSERT_TRUE(pf);
+  auto its = itineraries(*pf, net.at('b'), net.at('c'));
+  ASSERT_EQ(its.size(), 1u);
+  std::vector<std::pair<int, int>> legs;
+  for (const auto& l : its[0].legs) legs.push_back({l.from, l.to});
+  EXPECT_EQ(legs, (std::vector<std::pair<int, int>>{{2, 5}, {5, 7}, {7, 8}, {8, 3}}));
+  // Kept from one pass to the next, the tried stops would hide it.
+  std::vector<sort_vec_routs> pruned;
+  EXPECT_FALSE(reference::TransitPlanner(pf->Data(), true).searchPutRoutes(&pruned, net.at('b'), net.at('c')));
+}
+
+}  // namespace

@@ -42,7 +42,13 @@ struct Kept {
 
 class TransitSearch {
  public:
-  TransitSearch(const PlannerData& d, int to) : d_(d), to_(to) {
+  TransitSearch(const PlannerData& d, int to) : d_(d), to_(to) {}
+
+  // Built when the first direct rides fail, so that a direct query does not pay for it.
+  void buildReach() {
+    if (!reach_[1].empty()) return;
+    const PlannerData& d = d_;
+    const int to = to_;
     const size_t S = d.stops.size(), R = d.routes.size();
     for (int k = 0; k < kMaxDepth; ++k) mark_[k].assign(S, 0);
     // reach_[K][s]: whether an itinerary of at most K rides could start at s, judged from route
@@ -106,10 +112,9 @@ class TransitSearch {
 
   std::vector<Way> FindBusStopWay(int from, int depth, std::vector<int>* used) {
     std::vector<Way> result;
-    if (depth == 0 && !reach_[kMaxDepth][from]) return result;
     const vwf_stop& f = d_.stops[from];
     const vwf_stop& t = d_.stops[to_];
-    if (reach_[1][from]) {
+    if (depth == 0 || reach_[1][from]) {
       auto direct = [&](int a, int b) {
         Way w;
         if (FindBSWay(a, b, &w, used)) result.push_back(std::move(w));
@@ -124,6 +129,10 @@ class TransitSearch {
         if (m != to_) direct(m, to_);
     }
     if (!result.empty() || depth >= kMaxDepth) return result;
+    if (depth == 0) {
+      buildReach();
+      if (!reach_[kMaxDepth][from]) return result;
+    }
     int firstPass = depth == 0 ? kMaxDepth : depth + 1;
     int lastPass = depth == 0 ? 1 : depth + 1;
     for (int r = firstPass; r >= lastPass; --r) {

@@ -1,14 +1,13 @@
 // The firm directory queries: rubrics, paged firm lists, what/where search and the firm card data.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/AppFixture.h"
 #include "core/SearchClassFixture.h"
 #include "platform/base/Log.h"
+#include "support/RunTool.h"
 
 using platform::lookup;
 using searchfixture::SearchCity;
@@ -310,17 +309,10 @@ namespace {
 
 // Runs cityctl with the arguments (each single-quoted for the shell) and returns its output and status.
 std::pair<std::string, int> cityctl(const std::vector<std::string>& args) {
-  std::string cmd = std::string(VELKOR_BINARY_DIR) + "/cityctl";
-  for (const auto& a : args) cmd += " '" + a + "'";
-  cmd += " 2>/dev/null";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return {"", -1};
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  std::string line;
+  for (const auto& a : args) line += " " + testsupport::shellQuote(a);
+  testsupport::ToolRun r = testsupport::runTool("cityctl", line);
+  return {r.out, r.status};
 }
 
 }  // namespace

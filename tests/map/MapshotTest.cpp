@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 #include "MapViewFixture.h"
+#include "support/RunTool.h"
 
 using mapview::ViewTest;
 using testgl::PixelNear;
@@ -12,14 +11,9 @@ using testgl::PixelNear;
 namespace {
 
 int cityctl(const std::string& args, std::string* out) {
-  std::string cmd = std::string(VELKOR_BINARY_DIR) + "/cityctl " + args + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out->append(buf, n);
-  int st = pclose(p);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  testsupport::ToolRun r = testsupport::runTool("cityctl", args);
+  *out += r.out;
+  return r.status;
 }
 
 }  // namespace

@@ -2,37 +2,22 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "citykit/CitySchema.h"
 #include "citykit/MapBlobEncoder.h"
 #include "platform/base/Files.h"
+#include "support/RunTool.h"
 
 using namespace citykit;
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-};
+using Result = testsupport::ToolRun;
 
-Result cityctlTiles(const std::string& path) {
-  std::string cmd = std::string(VELKOR_BINARY_DIR) + "/cityctl tiles '" + path + "' 2>/dev/null";
-  Result r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+Result cityctlTiles(const std::string& path) { return testsupport::runTool("cityctl", "tiles '" + path + "'"); }
 
 // The numbers of the line that starts with `name`.
 std::vector<int> line(const std::string& out, const std::string& name) {

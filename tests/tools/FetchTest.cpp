@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -19,29 +18,16 @@
 
 #include "core/SQDB.h"
 #include "platform/base/Files.h"
+#include "support/RunTool.h"
 
 extern char** environ;
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using Result = testsupport::ToolRun;
 
-Result run(const platform::TempDir& dir, const std::string& tool, const std::string& args) {
-  std::string errFile = dir.file("stderr.txt");
-  std::string cmd = std::string(VELKOR_BINARY_DIR) + "/" + tool + " " + args + " 2>'" + errFile + "'";
-  Result r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  r.err = platform::readFile(errFile).value_or("");
-  return r;
+Result run(const std::string& tool, const std::string& args) {
+  return testsupport::runTool(tool, args, testsupport::StdErr::Capture);
 }
 
 // The devserver as a child on an ephemeral loopback port, stopped with the object.
@@ -83,16 +69,16 @@ class DevServer {
 TEST(CityctlFetch, InstallsTheDemoCityFullyThenByItsUpdate) {
   platform::TempDir dir;
   std::string root = dir.file("root"), docs = dir.file("docs");
-  Result made = run(dir, "citygen", "server-root '" + root + "' --scale 1");
+  Result made = run("citygen", "server-root '" + root + "' --scale 1");
   ASSERT_EQ(made.status, 0) << made.err;
   DevServer server(root, dir.file("devserver.log"));
   ASSERT_FALSE(server.url().empty()) << platform::readFile(dir.file("devserver.log")).value_or("");
 
-  Result list = run(dir, "cityctl", "fetch --server " + server.url() + " --documents '" + docs + "'");
+  Result list = run("cityctl", "fetch --server " + server.url() + " --documents '" + docs + "'");
   ASSERT_EQ(list.status, 0) << list.err;
   EXPECT_NE(list.out.find("1\tВелигорск\tveligorsk\t2\t\tno\n"), std::string::npos) << list.out;
 
-  Result full = run(dir, "cityctl", "fetch --server " + server.url() + " --documents '" + docs + "' --city 1");
+  Result full = run("cityctl", "fetch --server " + server.url() + " --documents '" + docs + "' --city 1");
   ASSERT_EQ(full.status, 0) << full.err;
   EXPECT_NE(full.out.find("alert: Загрузка данных города Велигорск"), std::string::npos) << full.out;
   EXPECT_NE(full.out.find("alert: Установка данных. Подождите..."), std::string::npos) << full.out;
@@ -101,7 +87,7 @@ TEST(CityctlFetch, InstallsTheDemoCityFullyThenByItsUpdate) {
   // Back to version 1, then the incremental archive brings it to 2.
   std::filesystem::copy_file(root + "/veligorsk.v1.db3", docs + "/veligorsk.db3",
                              std::filesystem::copy_options::overwrite_existing);
-  Result update = run(dir, "cityctl", "fetch --server " + server.url() + " --documents '" + docs + "' --city 1 --update");
+  Result update = run("cityctl", "fetch --server " + server.url() + " --documents '" + docs + "' --city 1 --update");
   ASSERT_EQ(update.status, 0) << update.err;
   EXPECT_NE(update.out.find("1\tВелигорск\tveligorsk\t2\t1\tyes\n"), std::string::npos) << update.out;
   EXPECT_NE(update.err.find("update 1: 3 rows copied, 0 failed, 2 deleting statements run"), std::string::npos) << update.err;
@@ -112,7 +98,7 @@ TEST(CityctlFetch, InstallsTheDemoCityFullyThenByItsUpdate) {
   EXPECT_EQ(db.getIntEntry("SELECT count(*) FROM db_branch WHERE id_branch = 1"), 0);
   EXPECT_FALSE(platform::fileExists(docs + "/update"));
 
-  Result missing = run(dir, "cityctl", "fetch --server " + server.url() + " --documents '" + docs + "' --city 99");
+  Result missing = run("cityctl", "fetch --server " + server.url() + " --documents '" + docs + "' --city 99");
   EXPECT_EQ(missing.status, 1);
 }
 
@@ -128,7 +114,7 @@ TEST(CityctlFetch, FailsWhenNoServerAnswers) {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   ::close(fd);
   std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
-  Result r = run(dir, "cityctl", "fetch --server " + url + " --documents '" + dir.file("docs") + "' --city 1");
+  Result r = run("cityctl", "fetch --server " + url + " --documents '" + dir.file("docs") + "' --city 1");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("alert: Не удалось загрузить список городов"), std::string::npos) << r.out;
 }

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +13,7 @@
 #include "citykit/SynthCity.h"
 #include "core/SQDB.h"
 #include "platform/base/Files.h"
+#include "support/RunTool.h"
 
 using citykit::SynthCity;
 using platform::TempDir;
@@ -56,23 +54,9 @@ int64_t count(SQDB& db, const std::string& sql, const SQParams& params = {}) {
   return rows.empty() || rows[0].empty() ? -1 : rows[0][0].asInt64();
 }
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-};
+using testsupport::ToolRun;
 
-ToolRun citygen(const std::string& args) {
-  std::string cmd = std::string(VELKOR_BINARY_DIR) + "/citygen " + args + " 2>&1";
-  ToolRun r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+ToolRun citygen(const std::string& args) { return testsupport::runTool("citygen", args, testsupport::StdErr::Merge); }
 
 // One small city written once for the whole suite.
 class SynthCityDb : public ::testing::Test {

@@ -1,22 +1,15 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 
 #include "platform/base/Files.h"
+#include "support/RunTool.h"
 #include "transport/PlannerFixture.h"
 
 namespace {
 
 int run(const std::string& args, std::string* out) {
-  std::string cmd = std::string(VELKOR_BINARY_DIR) + "/cityctl " + args + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out->append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  testsupport::ToolRun r = testsupport::runTool("cityctl", args);
+  *out += r.out;
+  return r.status;
 }
 
 TEST(CityctlPlanner, RouteAndTransitPrintWhatThePlannerFound) {

@@ -1,0 +1,38 @@
+#include "support/RunTool.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "platform/base/Files.h"
+
+namespace testsupport {
+
+std::string shellQuote(const std::string& text) {
+  std::string q = "'";
+  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+ToolRun runTool(const std::string& tool, const std::string& args, StdErr err) {
+  platform::TempDir dir;
+  const std::string errFile = dir.file("stderr.txt");
+  std::string cmd = std::string(VELKOR_BINARY_DIR) + "/" + tool + " " + args;
+  switch (err) {
+    case StdErr::Discard: cmd += " 2>/dev/null"; break;
+    case StdErr::Capture: cmd += " 2>" + shellQuote(errFile); break;
+    case StdErr::Merge: cmd += " 2>&1"; break;
+  }
+  ToolRun r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  if (err == StdErr::Capture) r.err = platform::readFile(errFile).value_or("");
+  return r;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,23 @@
+// Runs one of the built tools (cityctl, citygen, devserver...) as the user would, through the shell,
+// and hands back what it printed and how it ended.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+struct ToolRun {
+  int status = -1;  // the exit status; -1 when it could not be started or did not exit normally
+  std::string out;  // stdout, with stderr too under StdErr::Merge
+  std::string err;  // stderr under StdErr::Capture, else empty
+};
+
+enum class StdErr { Discard, Capture, Merge };
+
+// `args` is pasted into the shell command as it stands: quote what needs it.
+ToolRun runTool(const std::string& tool, const std::string& args, StdErr err = StdErr::Discard);
+
+// `text` in single quotes for the shell.
+std::string shellQuote(const std::string& text);
+
+}  // namespace testsupport

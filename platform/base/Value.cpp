@@ -1,5 +1,6 @@
 #include "platform/base/Value.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,11 +29,27 @@ int64_t leadingInt(const std::string& s) {
   return neg ? -v : v;
 }
 
+// Decimal only, whatever the process locale says about the decimal mark: "2.5" is 2.5 even under
+// a locale that writes "2,5", and neither hexadecimal nor "inf"/"nan" words count as numbers.
 double leadingDouble(const std::string& s) {
   const char* p = s.c_str();
-  char* end = nullptr;
-  double d = std::strtod(p, &end);
-  return end == p ? 0.0 : d;
+  const char* end = p + s.size();
+  while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
+  bool neg = false;
+  if (p < end && (*p == '+' || *p == '-')) neg = (*p++ == '-');
+  if (p >= end || !((*p >= '0' && *p <= '9') || (*p == '.' && p + 1 < end && p[1] >= '0' && p[1] <= '9'))) return 0.0;
+  double d = 0.0;
+  auto [ptr, ec] = std::from_chars(p, end, d, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    // from_chars leaves d alone on overflow; the readers this mimics answer infinity or zero.
+    const char* e = p;
+    while (e < ptr && *e != 'e' && *e != 'E') ++e;
+    bool tiny = e + 1 < ptr && e[1] == '-';
+    d = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+  } else if (ec != std::errc()) {
+    return 0.0;
+  }
+  return neg ? -d : d;
 }
 
 int64_t clampToInt64(double d) {
@@ -53,6 +70,18 @@ int64_t Value::asInt64() const {
   }
 }
 
+int32_t Value::asInt() const {
+  if (type() == Type::Text) {
+    // Text reads like a string's intValue: out-of-range numbers stop at the int limits.
+    int64_t v = asInt64();
+    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+  }
+  // Stored integers are read as 32 bits, as SQLite's int column reader does.
+  return static_cast<int32_t>(asInt64());
+}
+
 double Value::asDouble() const {
   switch (type()) {
     case Type::Bool: return std::get<bool>(v_) ? 1.0 : 0.0;
@@ -69,9 +98,14 @@ std::string Value::asText() const {
     case Type::Bool: return std::get<bool>(v_) ? "1" : "0";
     case Type::Int: return std::to_string(std::get<int64_t>(v_));
     case Type::Double: {
+      // The shortest text that reads back as the same double: 0.1 is "0.1", not 0.10000000000000001.
       char buf[64];
-      std::snprintf(buf, sizeof buf, "%.17g", std::get<double>(v_));
-      return buf;
+      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::get<double>(v_));
+      if (ec != std::errc()) {
+        std::snprintf(buf, sizeof buf, "%.17g", std::get<double>(v_));
+        return buf;
+      }
+      return std::string(buf, end);
     }
     default: return {};
   }

@@ -41,7 +41,7 @@ class Value {
   // Numeric readings convert the way the original's number and string readers did: text gives its
   // leading number (0 on garbage), everything else 0.
   int64_t asInt64() const;
-  int32_t asInt() const { return static_cast<int32_t>(asInt64()); }
+  int32_t asInt() const;
   double asDouble() const;
   float asFloat() const { return static_cast<float>(asDouble()); }
   bool asBool() const { return asInt64() != 0 || (type() == Type::Double && asDouble() != 0.0); }

@@ -43,8 +43,19 @@ void RunLoop::unwatchFd(int watchId) {
 }
 
 void RunLoop::setVirtualClock(bool on) {
-  if (on && !virtual_) virtualNow_ = 0;
+  if (on == virtual_) return;
+  double before = now();
+  if (on) virtualNow_ = 0;
   virtual_ = on;
+  // Timers already scheduled keep their remaining time on the new clock; otherwise a timer set on
+  // the monotonic clock would never come due on the virtual one (and the reverse would fire at once).
+  double shift = now() - before;
+  std::multimap<std::pair<double, uint64_t>, TimerRef> moved;
+  for (auto& [key, t] : timers_) {
+    t->fireAt_ += shift;
+    moved.emplace(std::make_pair(t->fireAt_, key.second), t);
+  }
+  timers_.swap(moved);
 }
 
 void RunLoop::runPostedTasks() {

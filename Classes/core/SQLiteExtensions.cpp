@@ -285,11 +285,15 @@ const CharTables& tables() {
   return t;
 }
 
-// Locales whose word breaks are the root rules for the characters above.
+// Locales that may use the shortcut: those whose word rules are the root rules. The list keeps out
+// locales with dictionaries or known tailorings; the probe below catches a tailoring of the joining
+// punctuation (a variant such as en_US_POSIX) that the list alone would let through.
 bool shortcutLocale(const std::string& loc) {
   return loc.empty() || loc == "root" || loc.rfind("ru", 0) == 0 || loc.rfind("en", 0) == 0 ||
          loc.rfind("uk", 0) == 0 || loc.rfind("be", 0) == 0;
 }
+
+struct IcuCursor;
 
 struct IcuCursor;
 
@@ -440,6 +444,8 @@ int tokNext(CursorBase* c, const char** token, int* nBytes, int* start, int* end
 
 const TokenizerModule kIcuModule = {0, tokCreate, tokDestroy, tokOpen, tokClose, tokNext};
 
+bool shortcutAgreesWithIcu(IcuTokenizer* t);
+
 int tokCreate(int argc, const char* const* argv, TokenizerBase** out) {
   auto* t = new (std::nothrow) IcuTokenizer();
   if (!t) return SQLITE_NOMEM;
@@ -459,6 +465,7 @@ int tokCreate(int argc, const char* const* argv, TokenizerBase** out) {
   first->owner = t;
   t->idle.push_back(first);
   tables();
+  if (t->shortcut) t->shortcut = shortcutAgreesWithIcu(t);
   *out = &t->base;
   return SQLITE_OK;
 }
@@ -501,6 +508,26 @@ int openWith(IcuTokenizer* t, const char* input, int n, bool allowFast, IcuCurso
   }
   *out = c;
   return SQLITE_OK;
+}
+
+std::vector<IcuToken> tokenizeWith(IcuTokenizer* t, const std::string& text, bool allowFast) {
+  std::vector<IcuToken> out;
+  IcuCursor* c = nullptr;
+  if (openWith(t, text.data(), static_cast<int>(text.size()), allowFast, &c) != SQLITE_OK) return out;
+  const char* tok;
+  int n, s, e, p;
+  while (tokNext(&c->base, &tok, &n, &s, &e, &p) == SQLITE_OK)
+    out.push_back(IcuToken{std::string(tok, static_cast<size_t>(n)), s, e, p});
+  tokClose(&c->base);
+  return out;
+}
+
+// Every joining mark between letters, between digits and between the two.
+bool shortcutAgreesWithIcu(IcuTokenizer* t) {
+  static const std::string probe =
+      "a.b a:b a'b a\u2019b a;b a,b a\u00B7b 1.2 1:2 1'2 1;2 1,2 a.1 1.a я.б я:б я'б 1,5я а1.2б x\u2027y "
+      "\u00AB\u043A\u00BB a\u2024b 1\u2024 2";
+  return tokenizeWith(t, probe, true) == tokenizeWith(t, probe, false);
 }
 
 int tokOpen(TokenizerBase* base, const char* input, int n, CursorBase** out) {
@@ -634,15 +661,7 @@ std::vector<IcuToken> icuTokenize(const std::string& text, const std::string& lo
   TokenizerBase* base = nullptr;
   const char* argv[1] = {locale.c_str()};
   if (tokCreate(1, argv, &base) != SQLITE_OK) return out;
-  auto* t = reinterpret_cast<IcuTokenizer*>(base);
-  IcuCursor* c = nullptr;
-  if (openWith(t, text.data(), static_cast<int>(text.size()), allowFastPath, &c) == SQLITE_OK) {
-    const char* tok;
-    int n, s, e, p;
-    while (tokNext(&c->base, &tok, &n, &s, &e, &p) == SQLITE_OK)
-      out.push_back(IcuToken{std::string(tok, static_cast<size_t>(n)), s, e, p});
-    tokClose(&c->base);
-  }
+  out = tokenizeWith(reinterpret_cast<IcuTokenizer*>(base), text, allowFastPath);
   tokDestroy(base);
   return out;
 }

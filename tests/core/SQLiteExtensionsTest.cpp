@@ -114,7 +114,9 @@ TEST(CityFileLayer, HotJournalRollsBackAndKeepsTheHeader) {
   SQDB recovered;
   ASSERT_TRUE(recovered.openPath(copy));
   EXPECT_EQ(recovered.getIntEntry("SELECT COUNT(*) FROM t"), 1);
+  platform::LogCapture log;
   EXPECT_FALSE(recovered.doesTableExist("u"));
+  EXPECT_TRUE(log.contains("no such table: u"));
   EXPECT_EQ(column(recovered, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
   EXPECT_FALSE(platform::fileExists(copy + "-journal"));
   EXPECT_EQ(head16(copy), kCityHeader);
@@ -228,6 +230,10 @@ TEST(IcuTokenizer, ShortcutGivesExactlyWhatIcuGives) {
     for (int n = length(rng); n > 0; --n) text += alphabet[pick(rng)];
     ASSERT_EQ(velkor::icuTokenize(text, "ru_RU", true), velkor::icuTokenize(text, "ru_RU", false)) << text;
   }
+  // Locales that share the root rules but may tailor them keep the two paths equal too.
+  const std::string mixed = "ул.Ленина 3,5 a:b a.b 1.2 it's 5.a «x»";
+  for (const char* loc : {"en_US_POSIX", "en", "uk_UA", "be", "root", ""})
+    EXPECT_EQ(velkor::icuTokenize(mixed, loc, true), velkor::icuTokenize(mixed, loc, false)) << loc;
   // Invalid UTF-8 goes to ICU and still yields offsets inside the text.
   std::string bad = "ab\xFF\xC3 кафе";
   for (const auto& t : velkor::icuTokenize(bad, "ru_RU")) {

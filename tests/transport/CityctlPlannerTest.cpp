@@ -48,3 +48,44 @@ TEST(CityctlPlanner, RouteAndTransitPrintWhatThePlannerFound) {
 }
 
 }  // namespace
+
+namespace {
+
+int runTool(const std::string& tool, const std::string& args, std::string* out) {
+  std::string cmd = std::string(VELKOR_BINARY_DIR) + "/" + tool + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out->append(buf, n);
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(CitygenAscii, ADrawingBecomesACityThePlannerReads) {
+  platform::TempDir dir;
+  ASSERT_TRUE(platform::writeFileAtomic(dir.file("net.txt"),
+                                  "A-----B>>>>>C\n"
+                                  "|\n"
+                                  "D-----E\n"
+                                  " a         b\n"
+                                  "--\n"
+                                  "route 1 5 ab\n"
+                                  "speed 20\n"));
+  std::string out;
+  ASSERT_EQ(runTool("citygen", "ascii " + dir.file("net.txt") + " " + dir.file("net.db3"), &out), 0) << out;
+  EXPECT_EQ(out, "7 edges (4 forward), 1 routes -> " + dir.file("net.db3") + "\n");
+  out.clear();
+  // B to C is one-way: from C back to B the only way is round through A and D.
+  EXPECT_EQ(runTool("cityctl", "route " + dir.file("net.db3") + " 0 200 1000 0", &out), 0);
+  EXPECT_EQ(out.substr(0, out.find('\n')), "length 1200.00");
+  out.clear();
+  EXPECT_EQ(runTool("cityctl", "transit " + dir.file("net.db3") + " 100 300 1100 300", &out), 0);
+  EXPECT_NE(out.find("ride stop 1 -> stop 2 routes 1 stops 2"), std::string::npos) << out;
+  out.clear();
+  ASSERT_TRUE(platform::writeFileAtomic(dir.file("bad.txt"), "A--B\n--\nroute x\n"));
+  EXPECT_EQ(runTool("citygen", "ascii " + dir.file("bad.txt") + " " + dir.file("bad.db3"), &out), 2);
+  EXPECT_NE(out.find("directive 1 not understood"), std::string::npos);
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 // the reference. Each benchmark reports the median and the 95th percentile of its queries.
 //
 //   build/bench_planner [--scale=S] [--queries=N] [--benchmark_filter=...]
+// Queries ending on the unreachable island are about 10 s each for the reference on the large city:
+// time them with --queries=10 --benchmark_filter=TransitUnreachable.
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +29,7 @@
 
 namespace {
 
-int gScale = 740;
+int gScale = 870;  // about 250 000 graph rows; 135 gives about 40 000
 int gQueries = 100;
 
 long residentKb() {

@@ -9,19 +9,8 @@
 
 #include "core/City.h"
 #include "core/SearchCacheItem.h"
+#include "core/Globals.h"
 #include "platform/runloop/RunLoop.h"
-
-class SQDB;
-class SearchClass;
-class Timer;
-class EAGLView;
-class CameraController;
-class MapController;
-class BookmarkController;
-class SearchController;
-class TransportController;
-class CityController;
-class ServerController;
 
 class Application {
  public:

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/base/Strings.h"
+
 namespace platform {
 
 namespace {
@@ -15,12 +17,7 @@ LogSink& currentSink() {
 void Log(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string line(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(line.data(), line.size() + 1, format, args);
+  std::string line = vformat(format, args);
   va_end(args);
   if (currentSink()) {
     currentSink()(line);

@@ -1,6 +1,7 @@
 #pragma once
 // Text helpers. Text is UTF-8 throughout; lengths a user sees or a rule counts are characters.
 
+#include <cstdarg>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,6 @@ std::string replaceAll(std::string s, std::string_view from, std::string_view to
 
 // printf into a std::string.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string vformat(const char* fmt, va_list args);
 
 }  // namespace platform

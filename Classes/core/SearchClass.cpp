@@ -109,7 +109,12 @@ std::string buildingsSuffix(int64_t idAdress, bool* any) {
       "mb.id_adress = ?1 ORDER BY mht.id_house_type ASC",
       {intParam(idAdress)});
   std::string out;
-  for (const auto& r : rows) out += " " + lookup(r, "house_type").asText() + " " + lookup(r, "name").asText();
+  for (const auto& r : rows) {
+    out += ' ';
+    out += lookup(r, "house_type").asText();
+    out += ' ';
+    out += lookup(r, "name").asText();
+  }
   if (any) *any = !rows.empty();
   return out;
 }

@@ -61,20 +61,36 @@ void report(benchmark::State& state, const EAGLView::FrameStats& s) {
   state.counters["tiles_per_frame"] = s.tilesLoaded / n;
 }
 
+// Points the globals at the bench city for one benchmark and gives it a view of the device's size
+// showing `zoom` (-1: the city's default); the globals are reset when the benchmark ends.
+struct ViewScope {
+  std::shared_ptr<City> city = std::make_shared<City>();
+  std::unique_ptr<EAGLView> view;
+  ViewScope(int device, int zoom) {
+    gCityDB = &benchCity().db;
+    gDeviceType = device;
+    const bool tablet = device == kDeviceTablet;
+    view = std::make_unique<EAGLView>(0, 0, tablet ? 1024.f : 320.f, tablet ? 768.f : 480.f);
+    view->SetCity(city, zoom, -1, -1);
+  }
+  ~ViewScope() {
+    gCityDB = nullptr;
+    gDeviceType = kDevicePhone;
+  }
+  // False (and the benchmark marked failed) when there is no map or no GL.
+  bool ready(benchmark::State& state) const {
+    if (view->CurrentZoomRect && view->context()) return true;
+    state.SkipWithError("no map or no GL");
+    return false;
+  }
+};
+
 // Pans diagonally across the finest level, a few points per frame, evicting as the application
 // does when memory runs short (here every 60 frames).
 void panFrames(benchmark::State& state, int device, bool finest) {
-  BenchCity& c = benchCity();
-  gCityDB = &c.db;
-  gDeviceType = device;
-  const bool tablet = device == kDeviceTablet;
-  EAGLView view(0, 0, tablet ? 1024.f : 320.f, tablet ? 768.f : 480.f);
-  auto city = std::make_shared<City>();
-  view.SetCity(city, finest ? 9 : -1, -1, -1);
-  if (!view.CurrentZoomRect || !view.context()) {
-    state.SkipWithError("no map or no GL");
-    return;
-  }
+  ViewScope scope(device, finest ? 9 : -1);
+  if (!scope.ready(state)) return;
+  EAGLView& view = *scope.view;
   const float W = view.CurrentZoomRect->width, H = view.CurrentZoomRect->height;
   float x = view.frameWidth / 2, y = view.frameHeight / 2;
   view.SetPosition({x, y});
@@ -92,55 +108,34 @@ void panFrames(benchmark::State& state, int device, bool finest) {
   }
   report(state, view.stats);
   state.counters["level"] = view.zoom;
-  gCityDB = nullptr;
-  gDeviceType = kDevicePhone;
 }
 
 // The same frame again and again: no loading, the steady cost of drawing what is cached.
 void steadyFrames(benchmark::State& state, int device) {
-  BenchCity& c = benchCity();
-  gCityDB = &c.db;
-  gDeviceType = device;
-  const bool tablet = device == kDeviceTablet;
-  EAGLView view(0, 0, tablet ? 1024.f : 320.f, tablet ? 768.f : 480.f);
-  view.SetCity(std::make_shared<City>(), 9, -1, -1);
-  if (!view.CurrentZoomRect || !view.context()) {
-    state.SkipWithError("no map or no GL");
-    return;
-  }
+  ViewScope scope(device, 9);
+  if (!scope.ready(state)) return;
+  EAGLView& view = *scope.view;
   view.update(1.0f / 60);
   view.stats = {};
   for (auto _ : state) view.update(1.0f / 60);
   report(state, view.stats);
-  gCityDB = nullptr;
-  gDeviceType = kDevicePhone;
 }
 
 // Loading a screenful of tiles from scratch (the first frame after a city or level change).
 void coldFrame(benchmark::State& state, int device) {
-  BenchCity& c = benchCity();
-  gCityDB = &c.db;
-  gDeviceType = device;
-  const bool tablet = device == kDeviceTablet;
-  EAGLView view(0, 0, tablet ? 1024.f : 320.f, tablet ? 768.f : 480.f);
-  auto city = std::make_shared<City>();
-  view.SetCity(city, 9, -1, -1);
-  if (!view.CurrentZoomRect || !view.context()) {
-    state.SkipWithError("no map or no GL");
-    return;
-  }
+  ViewScope scope(device, 9);
+  if (!scope.ready(state)) return;
+  EAGLView& view = *scope.view;
   const int z = view.zoom;
   const auto centre = view.pos;
   view.stats = {};
   for (auto _ : state) {
     state.PauseTiming();
-    view.SetCity(city, z, centre.x + view.frameWidth / 2, centre.y + view.frameHeight / 2);
+    view.SetCity(scope.city, z, centre.x + view.frameWidth / 2, centre.y + view.frameHeight / 2);
     state.ResumeTiming();
     view.update(1.0f / 60);
   }
   report(state, view.stats);
-  gCityDB = nullptr;
-  gDeviceType = kDevicePhone;
 }
 
 void BM_PanPhone(benchmark::State& s) { panFrames(s, kDevicePhone, true); }

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <strings.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <mutex>
 
 #include "citykit/HttpServer.h"
 #include "platform/net/URLConnection.h"
 #include "platform/runloop/RunLoop.h"
+#include "support/Loopback.h"
 
 using citykit::HttpReply;
 using citykit::HttpRequest;
@@ -183,16 +181,8 @@ TEST_F(URLConnectionTest, OnlyHttpAndHttpsAreFetched) {
 }
 
 TEST_F(URLConnectionTest, RefusedConnectionAndSilentPeerFail) {
-  // A port with nothing listening: bind one, then close it.
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  int port = ntohs(addr.sin_port);
-  ::close(fd);
+  int port = testsupport::closedLoopbackPort();
+  ASSERT_NE(port, 0);
   Recorder refused;
   auto c1 = URLConnection::start(URLRequest::get("http://127.0.0.1:" + std::to_string(port) + "/"), &refused);
   ASSERT_TRUE(runUntil(refused.done));

@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 
 #include "core/SQDB.h"
 #include "platform/base/Files.h"
+#include "support/Loopback.h"
 #include "support/RunTool.h"
 
 extern char** environ;
@@ -104,16 +103,9 @@ TEST(CityctlFetch, InstallsTheDemoCityFullyThenByItsUpdate) {
 
 TEST(CityctlFetch, FailsWhenNoServerAnswers) {
   platform::TempDir dir;
-  // A loopback port with nothing listening: bind one, then close it.
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  int port = testsupport::closedLoopbackPort();
+  ASSERT_NE(port, 0);
+  std::string url = "http://127.0.0.1:" + std::to_string(port);
   Result r = run("cityctl", "fetch --server " + url + " --documents '" + dir.file("docs") + "' --city 1");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("alert: Не удалось загрузить список городов"), std::string::npos) << r.out;

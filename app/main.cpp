@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "core/velkorAppDelegate.h"
+#include "application/velkorAppDelegate.h"
 #include "platform/base/Files.h"
 #include "platform/base/ServiceAddresses.h"
 #include "platform/runloop/RunLoop.h"

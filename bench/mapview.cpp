@@ -16,7 +16,7 @@
 #include "citykit/CitySchema.h"
 #include "citykit/SynthCity.h"
 #include "core/City.h"
-#include "core/Globals.h"
+#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "map/EAGLView.h"
 #include "platform/base/Files.h"

@@ -23,7 +23,7 @@
 
 #include "citykit/CitySchema.h"
 #include "citykit/SynthCity.h"
-#include "core/Globals.h"
+#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "core/SearchClass.h"
 #include "platform/base/Files.h"

@@ -1,6 +1,6 @@
 #include "core/City.h"
 
-#include "core/Globals.h"
+#include "application/Globals.h"
 #include "core/SQDB.h"
 
 void City::Load() {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <set>
 
-#include "core/Application.h"
-#include "core/Globals.h"
+#include "application/Application.h"
+#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "core/ZipArchive.h"
 #include "platform/base/Files.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <map>
 
-#include "core/Application.h"
-#include "core/Globals.h"
+#include "application/Application.h"
+#include "application/Globals.h"
 #include "platform/base/Strings.h"
 
 using platform::format;

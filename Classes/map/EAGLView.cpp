@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "core/Application.h"
-#include "core/Globals.h"
+#include "application/Application.h"
+#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "map/TileDecoder.h"
 #include "platform/base/Log.h"

@@ -9,7 +9,7 @@
 #include <limits>
 #include <string_view>
 
-#include "core/Globals.h"
+#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "platform/base/Log.h"
 

@@ -1,7 +1,7 @@
 #include "ui_phone/velkorViewController.h"
 
-#include "core/Application.h"
-#include "core/Globals.h"
+#include "application/Application.h"
+#include "application/Globals.h"
 #include "ui_phone/MapViewer.h"
 #include "ui_phone/Menu.h"
 #include "ui_phone/TransportViewController.h"

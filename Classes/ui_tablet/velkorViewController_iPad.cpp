@@ -1,7 +1,7 @@
 #include "ui_tablet/velkorViewController_iPad.h"
 
-#include "core/Application.h"
-#include "core/Globals.h"
+#include "application/Application.h"
+#include "application/Globals.h"
 
 // Interim shell: only the fields the city switch writes; the panels arrive with the tablet screens.
 velkorViewController_iPad::velkorViewController_iPad()

@@ -2,7 +2,7 @@
 
 #include "core/AppFixture.h"
 #include "core/ConfigArchive.h"
-#include "core/velkorAppDelegate.h"
+#include "application/velkorAppDelegate.h"
 #include "ui_phone/velkorViewController.h"
 #include "ui_tablet/velkorViewController_iPad.h"
 

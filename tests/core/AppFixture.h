@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "citykit/CitySchema.h"
-#include "core/Application.h"
+#include "application/Application.h"
 #include "core/City.h"
-#include "core/Globals.h"
+#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "platform/base/Files.h"
 #include "platform/runloop/RunLoop.h"

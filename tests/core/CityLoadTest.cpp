@@ -2,7 +2,7 @@
 
 #include "citykit/CitySchema.h"
 #include "core/City.h"
-#include "core/Globals.h"
+#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "platform/base/Files.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "citykit/CitySchema.h"
-#include "core/Globals.h"
+#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "core/SearchClass.h"
 #include "platform/base/Files.h"

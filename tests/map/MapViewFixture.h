@@ -27,7 +27,7 @@
 #include "citykit/CitySchema.h"
 #include "citykit/MapBlobEncoder.h"
 #include "core/City.h"
-#include "core/Globals.h"
+#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "map/EAGLView.h"
 #include "platform/base/Files.h"

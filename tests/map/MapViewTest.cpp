@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "MapViewFixture.h"
-#include "core/Application.h"
+#include "application/Application.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/base/Log.h"
 #include "platform/graphics/Resources.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/Globals.h"
+#include "application/Globals.h"
 
 namespace cityctl::query {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "citykit/Command.h"
-#include "core/Application.h"
+#include "application/Application.h"
 #include "core/CityController.h"
-#include "core/Globals.h"
+#include "application/Globals.h"
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/base/ServiceAddresses.h"

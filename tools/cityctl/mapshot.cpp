@@ -8,7 +8,7 @@
 
 #include "citykit/Command.h"
 #include "core/City.h"
-#include "core/Globals.h"
+#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "map/EAGLView.h"
 #include "platform/base/Files.h"

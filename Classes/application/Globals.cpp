@@ -1,4 +1,4 @@
-#include "core/Globals.h"
+#include "application/Globals.h"
 
 Application* gApp = nullptr;
 int gDeviceType = kDevicePhone;

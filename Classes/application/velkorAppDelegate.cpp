@@ -1,7 +1,7 @@
-#include "core/velkorAppDelegate.h"
+#include "application/velkorAppDelegate.h"
 
-#include "core/Application.h"
-#include "core/Globals.h"
+#include "application/Application.h"
+#include "application/Globals.h"
 #include "map/EAGLView.h"
 #include "ui_phone/velkorViewController.h"
 #include "ui_tablet/velkorViewController_iPad.h"

@@ -9,7 +9,7 @@
 
 #include "core/City.h"
 #include "core/SearchCacheItem.h"
-#include "core/Globals.h"
+#include "application/Globals.h"
 #include "platform/runloop/RunLoop.h"
 
 class Application {

@@ -1,4 +1,4 @@
-#include "core/Application.h"
+#include "application/Application.h"
 
 #include <sqlite3.h>
 
@@ -8,7 +8,7 @@
 #include "core/CheckPointItem.h"
 #include "core/CityController.h"
 #include "core/ConfigArchive.h"
-#include "core/Globals.h"
+#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "core/SearchClass.h"
 #include "core/Timer.h"

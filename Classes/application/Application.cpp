@@ -148,6 +148,11 @@ void Application::SetCity(const CityPtr& city) {
     Log("city %d: its database could not be opened; the current city stays", city->idnum);
     return;
   }
+  // SQLite opens any file lazily: only one that reads as a city of ours may replace the current one.
+  if (CityController::CheckCityDatabase(db->db(), nullptr) != CityController::CityFileState::Usable) {
+    Log("city %d: its file is not a usable city database; the current city stays", city->idnum);
+    return;
+  }
   cityDB_ = std::move(db);
   gCityDB = cityDB_.get();
 
@@ -225,83 +230,10 @@ void Application::SaveConfig() {
   platform::writeFileAtomic(platform::joinPath(DocPath, kConfigFile), bytes, 0600);
 }
 
-namespace {
-
-enum class VersionAnswer { Row, NoRow, Unreadable };
-
-// Asks a city database for its version row, telling a file that answered "no version" apart from a
-// file that could not answer (busy, locked, not readable), which must not be deleted.
-VersionAnswer readVersion(SQDB& db, std::string* ver, int* rev) {
-  sqlite3* h = db.db();
-  if (!h) return VersionAnswer::Unreadable;
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(h, "SELECT ver, rev FROM version", -1, &stmt, nullptr) != SQLITE_OK) {
-    int code = sqlite3_errcode(h);
-    sqlite3_finalize(stmt);
-    if (code != SQLITE_ERROR) return VersionAnswer::Unreadable;
-    // A plain error: either the table is missing (the file answered) or the schema could not be read.
-    sqlite3_stmt* probe = nullptr;
-    VersionAnswer answer = VersionAnswer::Unreadable;
-    if (sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'version'", -1,
-                           &probe, nullptr) == SQLITE_OK &&
-        sqlite3_step(probe) == SQLITE_ROW && sqlite3_column_int(probe, 0) == 0)
-      answer = VersionAnswer::NoRow;
-    sqlite3_finalize(probe);
-    return answer;
-  }
-  VersionAnswer answer;
-  switch (sqlite3_step(stmt)) {
-    case SQLITE_ROW:
-      *ver = SQColumn(stmt, 0).asText();
-      *rev = SQColumn(stmt, 1).asInt();
-      answer = VersionAnswer::Row;
-      break;
-    case SQLITE_DONE: answer = VersionAnswer::NoRow; break;
-    default: answer = VersionAnswer::Unreadable; break;
-  }
-  sqlite3_finalize(stmt);
-  return answer;
-}
-
-}  // namespace
-
 void Application::validateCity(City& city, int& saved) {
-  std::string fileName = CityDatabaseFileName(city);
-  std::string path = fileName.empty() ? std::string() : platform::joinPath(DocPath, fileName);
-  if (path.empty() || !platform::fileExists(path)) {
-    if (city.idnum == saved) saved = -1;
-    return;
-  }
-  std::string ver;
-  int rev = 0;
-  VersionAnswer answer;
-  {
-    SQDB db;
-    answer = db.openPath(path) ? readVersion(db, &ver, &rev) : VersionAnswer::Unreadable;
-  }  // closed before the file may go
-  switch (answer) {
-    case VersionAnswer::Unreadable:
-      // Possibly a passing condition: keep the user's file, only do not select it now.
-      Log("city %d: its database could not be read; it is kept but not selected", city.idnum);
-      if (city.idnum == saved) saved = -1;
-      break;
-    case VersionAnswer::NoRow:
-      Log("city %d: its database has no version; it is removed", city.idnum);
-      if (city.idnum == saved) saved = -1;
-      platform::removeFile(path);
-      break;
-    case VersionAnswer::Row:
-      if (rev != 1) {
-        Log("city %d: its database is of revision %d; it is removed", city.idnum, rev);
-        if (city.idnum == saved) saved = -1;
-        city.NeedUpate = true;
-        platform::removeFile(path);
-      } else {
-        city.version = ver;
-        city.NeedUpate = !(city.NewVersion && *city.NewVersion == ver);
-      }
-      break;
-  }
+  // The one rule the city list uses too: only a file that answered and is plainly unusable goes.
+  if (CityController::ValidateCity(city, DocPath) != CityController::CityFileState::Usable && city.idnum == saved)
+    saved = -1;
 }
 
 void Application::LoadConfig() {

@@ -22,6 +22,8 @@ const char* const CityController::kListFailedText =
 const char* const CityController::kConnectionErrorText = "Ошибка соединения. Попробуйте позднее";
 const char* const CityController::kDatabaseErrorText = "Не удалось загрузить базу данных. Попробуйте позднее";
 const char* const CityController::kInstallingText = "Установка данных.\nПодождите...";
+const char* const CityController::kDeviceFullText =
+    "На устройстве недостаточно свободного места. Освободите место и попробуйте снова";
 
 namespace {
 const char* const kTitle = "VelKor";
@@ -74,33 +76,24 @@ std::string quoted(const std::string& identifier) {
   return q + "\"";
 }
 
-enum class VersionAnswer { Row, NoRow, Unreadable };
-
-// Reads "SELECT ver, rev FROM version". A file that could not be read at all (busy, locked, not a
-// database) is told apart from one that answered without a row.
-VersionAnswer readVersion(sqlite3* db, std::string* ver, int* rev) {
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT ver, rev FROM version", -1, &stmt, nullptr) != SQLITE_OK) {
-    int code = sqlite3_errcode(db);
-    sqlite3_finalize(stmt);
-    // A missing table is an answer (the file is not a city); anything else is not.
-    return code == SQLITE_ERROR ? VersionAnswer::NoRow : VersionAnswer::Unreadable;
+// A storage error that leaves the update unable to go on (as opposed to a statement that is wrong).
+bool storageError(int code) {
+  switch (code & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_NOMEM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PERM:
+    case SQLITE_ABORT:
+      return true;
+    default:
+      return false;
   }
-  VersionAnswer answer;
-  switch (sqlite3_step(stmt)) {
-    case SQLITE_ROW:
-      if (ver) {
-        const auto* t = sqlite3_column_text(stmt, 0);
-        *ver = t ? reinterpret_cast<const char*>(t) : "";
-      }
-      if (rev) *rev = sqlite3_column_int(stmt, 1);
-      answer = sqlite3_column_type(stmt, 0) == SQLITE_NULL ? VersionAnswer::NoRow : VersionAnswer::Row;
-      break;
-    case SQLITE_DONE: answer = VersionAnswer::NoRow; break;
-    default: answer = VersionAnswer::Unreadable;
-  }
-  sqlite3_finalize(stmt);
-  return answer;
 }
 
 // ---- the check of the deleting statements ----
@@ -214,6 +207,78 @@ bool exec(sqlite3* db, const char* sql) {
 
 // ---------------------------------------------------------------------------------------------
 
+CityController::CityFileState CityController::CheckCityDatabase(sqlite3* db, std::string* ver) {
+  if (!db) return CityFileState::Unreadable;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT ver, rev FROM version", -1, &stmt, nullptr) != SQLITE_OK) {
+    int code = sqlite3_errcode(db);
+    sqlite3_finalize(stmt);
+    if (code != SQLITE_ERROR) return CityFileState::Unreadable;
+    // A plain error: the file answered with a schema that has no such table or column, unless the
+    // schema itself could not be read.
+    sqlite3_stmt* probe = nullptr;
+    bool answered = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr) == SQLITE_OK &&
+                    sqlite3_step(probe) == SQLITE_ROW;
+    sqlite3_finalize(probe);
+    return answered ? CityFileState::Unusable : CityFileState::Unreadable;
+  }
+  CityFileState state;
+  switch (sqlite3_step(stmt)) {
+    case SQLITE_ROW:
+      if (sqlite3_column_type(stmt, 0) == SQLITE_NULL || sqlite3_column_type(stmt, 1) == SQLITE_NULL ||
+          sqlite3_column_int64(stmt, 1) != 1) {
+        state = CityFileState::Unusable;
+      } else {
+        state = CityFileState::Usable;
+        if (ver) *ver = SQColumn(stmt, 0).asText();
+      }
+      break;
+    case SQLITE_DONE: state = CityFileState::Unusable; break;
+    default: state = CityFileState::Unreadable; break;
+  }
+  sqlite3_finalize(stmt);
+  return state;
+}
+
+CityController::CityFileState CityController::CheckCityFile(const std::string& path, std::string* ver) {
+  if (path.empty() || !platform::fileExists(path)) return CityFileState::Missing;
+  SQDB db;
+  if (!db.openPath(path)) return CityFileState::Unreadable;
+  return CheckCityDatabase(db.db(), ver);
+}
+
+CityController::CityFileState CityController::ValidateCity(City& city, const std::string& folder) {
+  std::string fileName = CityDatabaseFileName(city);
+  std::string path = fileName.empty() ? std::string() : platform::joinPath(folder, fileName);
+  std::string ver;
+  CityFileState state = CheckCityFile(path, &ver);  // closed before the file may go
+  switch (state) {
+    case CityFileState::Missing:
+      // Not installed (any more): the selector offers the download.
+      city.version.reset();
+      break;
+    case CityFileState::Usable:
+      city.version = ver;
+      city.NeedUpate = !(city.NewVersion && *city.NewVersion == ver);
+      break;
+    case CityFileState::Unusable:
+      Log("city %d: its database has no usable version; it is removed", city.idnum);
+      city.version.reset();
+      city.NeedUpate = true;
+      platform::removeFile(path);
+      // A journal left beside it belongs to that file and must never be played into a new one.
+      platform::removeFile(path + "-journal");
+      break;
+    case CityFileState::Unreadable:
+      // Perhaps only for now: the user's file is kept, but the city cannot be used as it is.
+      Log("city %d: its database could not be read; it is kept", city.idnum);
+      city.version.reset();
+      city.NeedUpate = true;
+      break;
+  }
+  return state;
+}
+
 const std::vector<std::string>& CityController::MergedTables() {
   static const std::vector<std::string> tables{
       "db_branch",     "db_email",        "db_http",     "db_interval_type", "db_office",    "db_phones",
@@ -319,32 +384,8 @@ void CityController::listFinished() {
       city->DBName = r.DBName;
       city->GpsZone = r.GpsZone;
     }
-    for (const auto& city : *list) {
-      if (!city) continue;
-      std::string fileName = CityDatabaseFileName(*city);
-      if (fileName.empty()) continue;
-      std::string path = documents(fileName);
-      if (!platform::fileExists(path)) continue;
-      std::string ver;
-      int rev = 0;
-      VersionAnswer answer;
-      {
-        SQDB db;
-        answer = db.openPath(path) ? readVersion(db.db(), &ver, &rev) : VersionAnswer::Unreadable;
-      }
-      if (answer == VersionAnswer::Row && rev == 1) {
-        city->version = ver;
-        city->NeedUpate = !(city->NewVersion && *city->NewVersion == ver);
-      } else if (answer == VersionAnswer::Unreadable) {
-        // Perhaps only busy right now: the user's city is kept.
-        Log("city %d: its database could not be read now; it is kept", city->idnum);
-        city->NeedUpate = true;
-      } else {
-        Log("city %d: its database has no usable version; it is removed", city->idnum);
-        city->NeedUpate = true;
-        platform::removeFile(path);
-      }
-    }
+    for (const auto& city : *list)
+      if (city) ValidateCity(*city, platform::documentsPath());
     gApp->SaveConfig();
   }
   if (Screen) Screen->reloadCityTable();
@@ -543,13 +584,18 @@ void CityController::Unpack() {
   Unpacking = true;
   if (CityDownloader) CityDownloader->cancel();
   CityDownloader.reset();
+  bool written = true;
   if (FileWriter) {
-    std::fclose(FileWriter);
+    // A full disk may show only when the buffered rest goes out.
+    if (std::fflush(FileWriter) != 0) written = false;
+    if (std::fclose(FileWriter) != 0) written = false;
+    if (!written) {
+      Log("cannot write %s: %s", FilePath ? FilePath->c_str() : "", std::strerror(errno));
+      diskFull_ = true;
+    }
     FileWriter = nullptr;
   }
-  if (CurrentDownload == TotalDownload && CurrentDownload != 0) {
-    if (DownloadingCity) DownloadingCity->SizeDownloaded = static_cast<int>(std::min<int64_t>(CurrentDownload, INT32_MAX));
-    if (gApp) gApp->SaveConfig();
+  if (written && CurrentDownload == TotalDownload && CurrentDownload != 0) {
     UpdateAlertMessage();
   } else {
     if (FilePath) platform::removeFile(*FilePath);
@@ -566,8 +612,10 @@ void CityController::DoUnpack() {
   bool installed = false;
   if (Unpacking) {
     installed = install();
-    if (!installed) showAlert(kDatabaseErrorText);
+    if (!installed && !diskFull_) showAlert(kDatabaseErrorText);
   }
+  if (diskFull_) showAlert(kDeviceFullText);
+  diskFull_ = false;
   if (DownloadAlert) {
     // Its dismissal needs no answer any more (and this object may be gone when it would arrive).
     DownloadAlert->setDelegate(nullptr);
@@ -586,20 +634,24 @@ void CityController::DoUnpack() {
 bool CityController::install() {
   if (!FilePath || !DownloadingCity) return false;
   std::string archive = *FilePath;
-  bool ok = IsDownloadingUpdate ? installUpdate(archive) : installFull(archive);
+  std::string ver;
+  bool ok = IsDownloadingUpdate ? installUpdate(archive, &ver) : installFull(archive, &ver);
   platform::removeFile(archive);
   if (!ok) {
     Log("city %d: the archive could not be installed; the city stays as it was", DownloadingCity->idnum);
     return false;
   }
-  DownloadingCity->version = DownloadingCity->NewVersion;
-  DownloadingCity->NeedUpate = false;
+  // The version is the one the file now holds, which is what the next start will read from it.
+  DownloadingCity->version = ver;
+  DownloadingCity->NeedUpate = !(DownloadingCity->NewVersion && *DownloadingCity->NewVersion == ver);
+  DownloadingCity->SizeDownloaded = static_cast<int>(std::min<int64_t>(CurrentDownload, INT32_MAX));
   // The current city is opened again so that it shows the new data.
   if (gApp && gApp->CurrentCity && gApp->CurrentCity->idnum == DownloadingCity->idnum) gApp->SetCity(DownloadingCity);
+  if (gApp) gApp->SaveConfig();
   return true;
 }
 
-bool CityController::installFull(const std::string& archive) {
+bool CityController::installFull(const std::string& archive, std::string* ver) {
   const std::string fileName = DownloadingCity->DBName + ".db3";
   const std::string staging = documents(kInstallFolder);
   platform::removeTree(staging);
@@ -607,6 +659,7 @@ bool CityController::installFull(const std::string& archive) {
   bool ok = false;
   {
     ZipArchive zip;
+    // Whatever else the archive brings (a read-me, folders of the packing tool) is not ours to keep.
     zip.acceptEntry = [&](const std::string& name) { return name == fileName; };
     if (zip.UnzipOpenFile(archive)) {
       ok = zip.UnzipFileTo(staging, true);
@@ -614,6 +667,7 @@ bool CityController::installFull(const std::string& archive) {
     } else {
       Log("%s is not a readable archive", archive.c_str());
     }
+    if (zip.noSpace()) diskFull_ = true;
   }
   std::string staged = platform::joinPath(staging, fileName);
   if (ok && !platform::fileExists(staged)) {
@@ -622,10 +676,7 @@ bool CityController::installFull(const std::string& archive) {
   }
   if (ok) {
     // Only a city file that answers with its version replaces the installed one.
-    std::string ver;
-    int rev = 0;
-    SQDB db;
-    ok = db.openPath(staged) && readVersion(db.db(), &ver, &rev) == VersionAnswer::Row && rev == 1;
+    ok = CheckCityFile(staged, ver) == CityFileState::Usable;
     if (!ok) Log("the downloaded %s is not a usable city database", fileName.c_str());
   }
   if (ok) {
@@ -636,39 +687,97 @@ bool CityController::installFull(const std::string& archive) {
   return ok;
 }
 
-bool CityController::installUpdate(const std::string& archive) {
+namespace {
+// An update database is one that a schema can be read from.
+bool readableDatabase(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  bool ok = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW;
+  sqlite3_finalize(stmt);
+  return ok;
+}
+
+bool isUpdateDatabaseName(const std::string& name) {
+  if (name.size() < 5 || name.compare(name.size() - 4, 4, ".db3") != 0 || name[0] < '1' || name[0] > '9') return false;
+  return std::all_of(name.begin(), name.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Ends the transaction: COMMIT when `ok`, else ROLLBACK unless SQLite already ended it.
+bool endTransaction(sqlite3* db, bool ok, bool* diskFull) {
+  if (sqlite3_get_autocommit(db)) {
+    if (ok) Log("update: the transaction was ended by the database; nothing is kept");
+    return false;
+  }
+  if (ok) {
+    if (exec(db, "COMMIT")) return true;
+    if ((sqlite3_errcode(db) & 0xff) == SQLITE_FULL && diskFull) *diskFull = true;
+  }
+  if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+  return false;
+}
+}  // namespace
+
+bool CityController::installUpdate(const std::string& archive, std::string* ver) {
   const std::string folder = documents(kUpdateFolder);
   platform::removeTree(folder);
   if (!platform::makeDirectories(folder)) return false;
   bool ok = false;
   {
     ZipArchive zip;
+    // Only the numbered databases are of use; anything else is skipped.
+    zip.acceptEntry = isUpdateDatabaseName;
     if (zip.UnzipOpenFile(archive)) {
       ok = zip.UnzipFileTo(folder, true);
       zip.UnzipCloseFile();
     } else {
       Log("%s is not a readable archive", archive.c_str());
     }
+    if (zip.noSpace()) diskFull_ = true;
   }
   std::string cityFile = documents(DownloadingCity->DBName + ".db3");
   if (ok && !platform::fileExists(cityFile)) {
     Log("city %d: no installed database to update", DownloadingCity->idnum);
     ok = false;
   }
+  if (ok && !platform::fileExists(platform::joinPath(folder, "1.db3"))) {
+    Log("city %d: the update holds no numbered database", DownloadingCity->idnum);
+    ok = false;
+  }
   if (ok) {
     SQDB city;
-    ok = city.open(DownloadingCity->DBName);
+    std::string oldVer;
+    ok = city.openPath(cityFile) && CheckCityDatabase(city.db(), &oldVer) == CityFileState::Usable;
+    if (!ok) Log("city %d: the installed database cannot take an update", DownloadingCity->idnum);
+    // All numbered databases form one update: the city moves to the new version whole, or not at all.
+    ok = ok && exec(city.db(), "BEGIN IMMEDIATE");
+    if (!ok && (sqlite3_errcode(city.db()) & 0xff) == SQLITE_FULL) diskFull_ = true;
+    bool began = ok;
     for (int n = 1; ok; ++n) {
-      std::string name = std::string(kUpdateFolder) + "/" + std::to_string(n);
-      if (!platform::fileExists(documents(name + ".db3"))) break;
+      std::string path = platform::joinPath(folder, std::to_string(n) + ".db3");
+      if (!platform::fileExists(path)) break;
       SQDB update;
-      if (!update.open(name)) continue;
-      MergeStats stats = MergeUpdateDatabase(city.db(), update.db(), TablesArray);
+      if (!update.openPath(path) || !readableDatabase(update.db())) {
+        Log("update %d is not a database", n);
+        ok = false;
+        break;
+      }
+      MergeStats stats;
+      MergeInto(city.db(), update.db(), TablesArray, stats);
       Log("update %d: %lld rows copied, %lld failed, %d deleting statements run, %d refused, %d failed", n,
           static_cast<long long>(stats.rowsCopied), static_cast<long long>(stats.rowsFailed), stats.deletesRun,
           stats.deletesRefused, stats.deletesFailed);
-      if (!stats.committed) ok = false;
+      if (stats.diskFull) diskFull_ = true;
+      if (!stats.merged) ok = false;
     }
+    if (ok) {
+      // The update must leave a city of ours at a version it did not have before.
+      CityFileState state = CheckCityDatabase(city.db(), ver);
+      if (state != CityFileState::Usable || *ver == oldVer) {
+        Log("city %d: the update leaves no new version; it is not kept", DownloadingCity->idnum);
+        ok = false;
+      }
+    }
+    if (began) ok = endTransaction(city.db(), ok, &diskFull_) && ok;
   }
   platform::removeTree(folder);
   return ok;
@@ -678,15 +787,34 @@ CityController::MergeStats CityController::MergeUpdateDatabase(sqlite3* city, sq
                                                                const std::vector<std::string>& tables) {
   MergeStats stats;
   if (!city || !update || !exec(city, "BEGIN")) return stats;
+  MergeInto(city, update, tables, stats);
+  stats.committed = endTransaction(city, stats.merged, &stats.diskFull);
+  return stats;
+}
+
+void CityController::MergeInto(sqlite3* city, sqlite3* update, const std::vector<std::string>& tables,
+                               MergeStats& stats) {
+  stats.merged = false;
+  if (!city || !update || sqlite3_get_autocommit(city)) return;
+  // After any error: is it one the update cannot go on from? SQLite may have rolled the whole
+  // transaction back by itself (a full disk), and anything run after that would be saved alone.
+  auto fatal = [&](int code) {
+    if ((code & 0xff) == SQLITE_FULL) stats.diskFull = true;
+    if (sqlite3_get_autocommit(city)) {
+      Log("update: the database ended the transaction (%s)", sqlite3_errstr(code));
+      return true;
+    }
+    return storageError(code);
+  };
   std::set<std::string, std::less<>> known;
   for (const auto& table : tables) {
     if (!tableExists(update, table)) continue;
     if (tableExists(city, table)) known.insert(table);
     sqlite3_stmt* select = nullptr;
     if (sqlite3_prepare_v2(update, ("SELECT * FROM " + quoted(table)).c_str(), -1, &select, nullptr) != SQLITE_OK) {
-      Log("%s", sqlite3_errmsg(update));
+      Log("%s: %s", table.c_str(), sqlite3_errmsg(update));
       sqlite3_finalize(select);
-      continue;
+      return;
     }
     int columns = sqlite3_column_count(select);
     std::string sql = "REPLACE INTO " + quoted(table) + " VALUES(";
@@ -695,35 +823,70 @@ CityController::MergeStats CityController::MergeUpdateDatabase(sqlite3* city, sq
     sqlite3_stmt* insert = nullptr;
     bool prepared = sqlite3_prepare_v2(city, sql.c_str(), -1, &insert, nullptr) == SQLITE_OK;
     std::string prepareError = prepared ? "" : sqlite3_errmsg(city);
-    bool first = true;
-    while (sqlite3_step(select) == SQLITE_ROW) {
-      if (first && table == "version") {
-        // The city keeps exactly the update's version row, so the next list check agrees with it.
-        exec(city, "DELETE FROM version");
-      }
-      first = false;
+    int prepareCode = prepared ? SQLITE_OK : sqlite3_errcode(city);
+    // The rows the version table holds after the copy: the update's own.
+    std::vector<sqlite3_int64> copiedRows;
+    bool failed = false;
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
       if (!prepared) {
+        Log("%s: %s", table.c_str(), prepareError.c_str());
+        fatal(prepareCode);
         ++stats.rowsFailed;
-        continue;
+        failed = true;
+        break;
       }
       for (int c = 0; c < columns; ++c) {
         Value v = SQColumn(select, c);
         if (v.isBytes() && v.bytes().empty()) v = Value();  // an empty blob is copied as NULL
         SQBind(insert, c + 1, v);
       }
-      int rc = sqlite3_step(insert);
-      if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+      int step = sqlite3_step(insert);
+      if (step == SQLITE_DONE || step == SQLITE_ROW) {
         ++stats.rowsCopied;
+        copiedRows.push_back(sqlite3_last_insert_rowid(city));
       } else {
-        Log("%s", sqlite3_errmsg(city));
+        Log("%s: %s", table.c_str(), sqlite3_errmsg(city));
+        fatal(sqlite3_extended_errcode(city));
         ++stats.rowsFailed;
+        failed = true;
+        break;
       }
       sqlite3_reset(insert);
       sqlite3_clear_bindings(insert);
     }
-    if (!prepared && stats.rowsFailed > 0) Log("%s: %s", table.c_str(), prepareError.c_str());
+    if (!failed && rc != SQLITE_DONE) {
+      Log("%s: %s", table.c_str(), sqlite3_errmsg(update));
+      failed = true;
+    }
     sqlite3_finalize(insert);
     sqlite3_finalize(select);
+    if (failed) return;
+    if (table == "version" && !copiedRows.empty()) {
+      // Only now that the update's version row is in does the old one go, so that no moment of the
+      // transaction has a city without a version.
+      std::vector<sqlite3_int64> old;
+      sqlite3_stmt* rows = nullptr;
+      if (sqlite3_prepare_v2(city, "SELECT rowid FROM version", -1, &rows, nullptr) == SQLITE_OK)
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+          sqlite3_int64 id = sqlite3_column_int64(rows, 0);
+          if (std::find(copiedRows.begin(), copiedRows.end(), id) == copiedRows.end()) old.push_back(id);
+        }
+      sqlite3_finalize(rows);
+      sqlite3_stmt* del = nullptr;
+      bool removed = sqlite3_prepare_v2(city, "DELETE FROM version WHERE rowid = ?1", -1, &del, nullptr) == SQLITE_OK;
+      for (size_t i = 0; removed && i < old.size(); ++i) {
+        sqlite3_bind_int64(del, 1, old[i]);
+        removed = sqlite3_step(del) == SQLITE_DONE;
+        sqlite3_reset(del);
+      }
+      if (!removed) {
+        Log("version: %s", sqlite3_errmsg(city));
+        fatal(sqlite3_extended_errcode(city));
+      }
+      sqlite3_finalize(del);
+      if (!removed) return;
+    }
   }
 
   if (tableExists(update, "deleting")) {
@@ -734,33 +897,43 @@ CityController::MergeStats CityController::MergeUpdateDatabase(sqlite3* city, sq
       sqlite3_finalize(touch);
     }
     sqlite3_stmt* rows = nullptr;
-    if (sqlite3_prepare_v2(update, "SELECT str FROM deleting", -1, &rows, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(rows) == SQLITE_ROW) {
-        const auto* t = sqlite3_column_text(rows, 0);
-        if (!t) continue;
-        std::string text(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(rows, 0)));
-        sqlite3_stmt* stmt = prepareDeleting(city, text, known);
-        if (!stmt) {
-          ++stats.deletesRefused;
-          continue;
-        }
-        int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
-          ++stats.deletesRun;
-        } else {
-          Log("%s", sqlite3_errmsg(city));
-          ++stats.deletesFailed;
-        }
-        sqlite3_finalize(stmt);
+    if (sqlite3_prepare_v2(update, "SELECT str FROM deleting", -1, &rows, nullptr) != SQLITE_OK) {
+      Log("deleting: %s", sqlite3_errmsg(update));
+      sqlite3_finalize(rows);
+      return;
+    }
+    int rc;
+    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+      const auto* t = sqlite3_column_text(rows, 0);
+      if (!t) continue;
+      std::string text(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(rows, 0)));
+      sqlite3_stmt* stmt = prepareDeleting(city, text, known);
+      if (!stmt) {
+        ++stats.deletesRefused;
+        continue;
       }
-    } else {
-      Log("%s", sqlite3_errmsg(update));
+      int step = sqlite3_step(stmt);
+      int code = sqlite3_extended_errcode(city);
+      sqlite3_finalize(stmt);
+      if (step == SQLITE_DONE || step == SQLITE_ROW) {
+        ++stats.deletesRun;
+        continue;
+      }
+      Log("%s", sqlite3_errmsg(city));
+      ++stats.deletesFailed;
+      // A statement that is merely wrong is skipped; one the storage refused ends the update.
+      if (fatal(code)) {
+        sqlite3_finalize(rows);
+        return;
+      }
     }
     sqlite3_finalize(rows);
+    if (rc != SQLITE_DONE) {
+      Log("deleting: %s", sqlite3_errmsg(update));
+      return;
+    }
   }
-  stats.committed = exec(city, "COMMIT");
-  if (!stats.committed) exec(city, "ROLLBACK");
-  return stats;
+  stats.merged = !sqlite3_get_autocommit(city);
 }
 
 void CityController::didSelectCityCell(const std::shared_ptr<CityCell>& cell, int row) {

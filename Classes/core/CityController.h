@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -114,16 +115,41 @@ class CityController : public platform::URLConnectionDelegate, public platform::
     int deletesRun = 0;
     int deletesRefused = 0;
     int deletesFailed = 0;
+    // Every row copied and the transaction still open at the end.
+    bool merged = false;
     bool committed = false;
+    // The storage refused a write for lack of space.
+    bool diskFull = false;
   };
-  // Copies the rows of `tables` from the update database into the city database in one
-  // transaction, then runs the update's deleting statements that pass the check.
+  // Copies the rows of `tables` from the update database into the city database and runs the
+  // update's deleting statements that pass the check, all in one transaction that commits only when
+  // every row was copied; otherwise the city database is left as it was.
   static MergeStats MergeUpdateDatabase(sqlite3* city, sqlite3* update, const std::vector<std::string>& tables);
+  // The same inside a transaction the caller opened on `city` (several update databases form one
+  // update). Stops at the first row that fails or once SQLite has ended the transaction by itself.
+  static void MergeInto(sqlite3* city, sqlite3* update, const std::vector<std::string>& tables, MergeStats& stats);
+
+  // What a city's database file says of itself. The city list, the start-up and the switch of the
+  // current city all judge a file by this one rule.
+  enum class CityFileState {
+    Missing,     // no file
+    Usable,      // a version row of revision 1
+    Unusable,    // it answered, and it is plainly no city of ours: no version row, or another revision
+    Unreadable,  // it could not answer now (busy, locked, I/O, not openable): kept
+  };
+  static CityFileState CheckCityDatabase(sqlite3* db, std::string* ver);
+  static CityFileState CheckCityFile(const std::string& path, std::string* ver);
+  // Checks the city's file in `folder` and records the answer in the city: its version (none unless
+  // usable) and NeedUpate. A file that is plainly unusable is deleted; any other is kept.
+  static CityFileState ValidateCity(City& city, const std::string& folder);
 
   static const char* const kListFailedText;
   static const char* const kConnectionErrorText;
   static const char* const kDatabaseErrorText;
   static const char* const kInstallingText;
+  static const char* const kDeviceFullText;
+  // The largest archive accepted: its size is kept as a 32-bit count.
+  static constexpr int64_t kMaxArchiveSize = INT32_MAX;
 
  private:
   void listFinished();
@@ -131,11 +157,13 @@ class CityController : public platform::URLConnectionDelegate, public platform::
   void downloadFailedBeforeAlert();
   void resetDownload();
   bool install();
-  bool installFull(const std::string& archive);
-  bool installUpdate(const std::string& archive);
+  // Each puts the archive in place and hands back the version the city file then holds.
+  bool installFull(const std::string& archive, std::string* ver);
+  bool installUpdate(const std::string& archive, std::string* ver);
   void showAlert(const char* message);
   std::vector<CityPtr>* cities() const;
 
   platform::TimerRef unpackTimer_;
-  bool lastInstallOk_ = false;
+  // The download or the install failed for lack of space (the alert says so).
+  bool diskFull_ = false;
 };

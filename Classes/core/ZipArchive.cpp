@@ -227,6 +227,7 @@ void ZipArchive::OutputErrorMessage(const std::string& message) {
 
 bool ZipArchive::UnzipFileTo(const std::string& folder, bool overWrite) {
   extracted_.clear();
+  noSpace_ = false;
   if (!_unzFile) return false;
   bool allGood = true;
   if (unzGoToFirstFile(_unzFile) != UNZ_OK) OutputErrorMessage("Failed");
@@ -258,8 +259,7 @@ bool ZipArchive::UnzipFileTo(const std::string& folder, bool overWrite) {
       OutputErrorMessage("refused entry \"" + std::string(raw.c_str()) + "\": its name leads outside or it is a link");
       allGood = false;
     } else if (acceptEntry && !acceptEntry(*name)) {
-      OutputErrorMessage("refused entry \"" + *name + "\": not expected in this archive");
-      allGood = false;
+      platform::Log("zip: skipped entry \"%s\": not used from this archive", name->c_str());
     } else {
       std::tm date{};
       date.tm_sec = static_cast<int>(info.tmu_date.tm_sec);
@@ -304,6 +304,7 @@ bool ZipArchive::extractCurrent(const std::string& folder, const std::string& na
   std::string tmp = parent + "/." + base + ".part-XXXXXX";
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) {
+    if (errno == ENOSPC || errno == EDQUOT) noSpace_ = true;
     OutputErrorMessage("cannot create " + tmp + ": " + std::strerror(errno));
     return false;
   }
@@ -329,6 +330,7 @@ bool ZipArchive::extractCurrent(const std::string& folder, const std::string& na
       ssize_t w = ::write(fd, buf + off, static_cast<size_t>(n) - off);
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
+        if (w < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) noSpace_ = true;
         OutputErrorMessage("cannot write " + target + ": " + std::strerror(errno));
         ok = false;
         break;
@@ -351,9 +353,15 @@ bool ZipArchive::extractCurrent(const std::string& folder, const std::string& na
     timespec times[2] = {{t, 0}, {t, 0}};
     if (t == static_cast<std::time_t>(-1) || ::futimens(fd, times) != 0) platform::Log("Failed to set attributes");
     ::fchmod(fd, 0644);
-    if (::fsync(fd) != 0) ok = false;
+    if (::fsync(fd) != 0) {
+      if (errno == ENOSPC || errno == EDQUOT) noSpace_ = true;
+      ok = false;
+    }
   }
-  if (::close(fd) != 0) ok = false;
+  if (::close(fd) != 0) {
+    if (errno == ENOSPC || errno == EDQUOT) noSpace_ = true;
+    ok = false;
+  }
   if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
     OutputErrorMessage("cannot put " + target + " in place: " + std::strerror(errno));
     ok = false;

@@ -45,8 +45,11 @@ class ZipArchive {
   bool UnzipFileTo(const std::string& folder, bool overWrite);
   bool UnzipCloseFile();
 
-  // Entries for which this answers false are refused (not written); empty accepts every entry.
+  // Entries for which this answers false are skipped (logged, not written, not an error); empty
+  // takes every entry. Names that lead outside are refused whatever it answers.
   std::function<bool(const std::string& name)> acceptEntry;
+  // The last UnzipFileTo failed because the storage had no room left.
+  bool noSpace() const { return noSpace_; }
   // Files put in place by the last UnzipFileTo, as full paths.
   const std::vector<std::string>& extractedFiles() const { return extracted_; }
 
@@ -66,4 +69,5 @@ class ZipArchive {
   void* _unzFile = nullptr;
   std::optional<std::string> _password;
   std::vector<std::string> extracted_;
+  bool noSpace_ = false;
 };

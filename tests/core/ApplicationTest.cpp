@@ -201,6 +201,10 @@ TEST_F(AppTest, ACityThatCannotBeOpenedKeepsThePreviousCity) {
   CityFixture good{.id = 1, .dbName = "good", .name = "Хороший", .routes = true};
   makeCityFile(good);
   ASSERT_TRUE(platform::makeDirectories(docs.file("folder.db3")));  // exists, but no database opens there
+  // SQLite "opens" any file: these only fail once read.
+  ASSERT_TRUE(platform::writeFileAtomic(docs.file("text.db3"), "This is no database, only some text.\n"));
+  ASSERT_TRUE(platform::writeFileAtomic(docs.file("empty.db3"), ""));
+  makeCityFile({.id = 3, .dbName = "noversion", .name = "Без версии", .version = std::nullopt});
   newApp(kDevicePhone);
   velkorViewController root;
   root.viewDidLoad();
@@ -212,7 +216,13 @@ TEST_F(AppTest, ACityThatCannotBeOpenedKeepsThePreviousCity) {
   struct Case {
     const char* dbName;
     const char* why;
-  } cases[] = {{"folder", "open fails"}, {"missing", "no file"}, {"../good", "name leaves the folder"}, {"", "no name"}};
+  } cases[] = {{"folder", "open fails"},
+               {"missing", "no file"},
+               {"../good", "name leaves the folder"},
+               {"", "no name"},
+               {"text", "not a database"},
+               {"empty", "an empty file"},
+               {"noversion", "a database without a version row"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     auto other = cityRecord({.id = 2, .dbName = c.dbName, .name = "Другой"});

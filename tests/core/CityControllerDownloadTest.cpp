@@ -202,22 +202,103 @@ TEST_F(DownloadTest, HostileArchiveWritesNothingOutsideAndInstallsNothing) {
   EXPECT_FALSE(download(rowOf(5)));
   EXPECT_FALSE(platform::fileExists(docs.file("../outside.db3")));
   EXPECT_FALSE(platform::fileExists(work.file("absolute.db3")));
-  EXPECT_EQ(docsFiles(), (std::vector<std::string>{"city5.db3", "config.dat"}));
+  EXPECT_EQ(docsFiles(), (std::vector<std::string>{"city5.db3"}));
   EXPECT_EQ(currentFirm(1), "Старая фирма");
   EXPECT_EQ(app->CurrentCity->version, "12");
   EXPECT_TRUE(app->CurrentCity->NeedUpate);
+}
 
-  // A full archive that brings only the city's file but something else besides is refused too.
-  ZipArchive z;
-  std::string extra = work.file("extra.zip");
-  ASSERT_TRUE(z.CreateZipFile2(extra));
-  ASSERT_TRUE(z.addFileToZip(work.file("city5.db3"), "city5.db3"));
-  ASSERT_TRUE(z.addDataToZip("<plist/>", "config.dat"));
-  ASSERT_TRUE(z.CloseZipFile2());
+TEST_F(DownloadTest, AFullArchiveInstallsItsDatabaseAndSkipsEverythingElse) {
+  installOldCity();
+  app->SaveConfig();
+  auto config = platform::readFile(docs.file("config.dat"));
+  std::string archive = work.file("extra.zip");
+  {
+    ZipArchive z;
+    ASSERT_TRUE(z.CreateZipFile2(archive));
+    ASSERT_TRUE(z.addDataToZip("Прочтите меня", "readme.txt"));
+    ASSERT_TRUE(z.addDataToZip("", "docs/", 040755));
+    ASSERT_TRUE(z.addDataToZip("junk", "__MACOSX/._city5.db3"));
+    ASSERT_TRUE(z.addFileToZip(newCityFile(), "city5.db3"));
+    ASSERT_TRUE(z.addDataToZip("<plist/>", "config.dat"));
+    ASSERT_TRUE(z.CloseZipFile2());
+  }
   serve("city5.update12.zip", citykit::HttpReply{});
-  serveFile("city5.zip", extra);
-  EXPECT_FALSE(download(rowOf(5)));
-  EXPECT_EQ(currentFirm(1), "Старая фирма");
+  serveFile("city5.zip", archive);
+  platform::LogCapture log;
+  ASSERT_TRUE(download(rowOf(5)));
+  EXPECT_TRUE(log.contains("skipped entry \"readme.txt\""));
+  EXPECT_TRUE(log.contains("skipped entry \"__MACOSX/._city5.db3\""));
+  EXPECT_EQ(currentFirm(77), "Новая фирма");
+  EXPECT_EQ(app->CurrentCity->version, "13");
+  EXPECT_EQ(docsFiles(), (std::vector<std::string>{"city5.db3", "config.dat"}));
+  EXPECT_NE(platform::readFile(docs.file("config.dat")), config) << "the configuration records the install";
+}
+
+// Every way an incremental archive can fail: the city file, its recorded version, its size and the
+// configuration stay as they were, and the failure alert shows.
+TEST_F(DownloadTest, AFailedUpdateLeavesTheCityItsVersionAndTheConfigurationAsTheyWere) {
+  installOldCity();
+  CityPtr city = app->GetCityById(5);
+  city->SizeDownloaded = 4242;
+  app->SaveConfig();
+  const std::string cityFile = docs.file("city5.db3");
+  const auto config = platform::readFile(docs.file("config.dat"));
+  const auto bytes = platform::readFile(cityFile);
+  ASSERT_TRUE(config && bytes);
+
+  std::string garbage = work.file("garbage");
+  ASSERT_TRUE(platform::writeFileAtomic(garbage, std::string(3000, 'x')));
+  std::string wrongVersion = work.file("wide.db3");
+  {
+    auto u = updateDatabase(wrongVersion);
+    ASSERT_TRUE(u->executeQuery("INSERT INTO db_branch VALUES (10, 'Новая', 1)"));
+    ASSERT_TRUE(u->executeSimpleQuery("DROP TABLE version; CREATE TABLE version (ver TEXT, rev INTEGER, x TEXT);"
+                                      "INSERT INTO version VALUES ('13', 1, 'x');"));
+  }
+  std::string noVersion = work.file("noversion.db3");
+  {
+    auto u = updateDatabase(noVersion);
+    ASSERT_TRUE(u->executeQuery("INSERT INTO db_branch VALUES (10, 'Новая', 1)"));
+    ASSERT_TRUE(u->executeQuery("INSERT INTO deleting VALUES ('DELETE FROM db_branch WHERE id_branch = 2')"));
+  }
+  std::string otherRevision = work.file("rev2.db3");
+  {
+    auto u = updateDatabase(otherRevision);
+    ASSERT_TRUE(u->executeQuery("INSERT INTO db_branch VALUES (10, 'Новая', 1)"));
+    ASSERT_TRUE(u->executeQuery("INSERT INTO version VALUES ('13', 2)"));
+  }
+  std::string good = work.file("good.db3");
+  {
+    auto u = updateDatabase(good);
+    ASSERT_TRUE(u->executeQuery("INSERT INTO db_branch VALUES (10, 'Новая', 1)"));
+    ASSERT_TRUE(u->executeQuery("INSERT INTO version VALUES ('13', 1)"));
+  }
+  struct Case {
+    const char* why;
+    std::vector<std::pair<std::string, std::string>> entries;
+  } cases[] = {
+      {"1.db3 is not a database", {{"1.db3", garbage}}},
+      {"no numbered database", {{"readme.txt", garbage}, {"update.db3", good}}},
+      {"the version table has a column too many", {{"1.db3", wrongVersion}}},
+      {"the update brings no version", {{"1.db3", noVersion}}},
+      {"the update is of another revision", {{"1.db3", otherRevision}}},
+      {"the second database is not one", {{"1.db3", good}, {"2.db3", garbage}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    serveFile("city5.update12.zip", zip("update.zip", c.entries));
+    platform::AlertView::resetAll();
+    EXPECT_FALSE(download(rowOf(5)));
+    EXPECT_EQ(visibleAlertTexts(), std::vector<std::string>{CityController::kDatabaseErrorText});
+    EXPECT_EQ(platform::readFile(cityFile), bytes);
+    EXPECT_EQ(platform::readFile(docs.file("config.dat")), config);
+    EXPECT_EQ(city->version, "12");
+    EXPECT_EQ(city->SizeDownloaded, 4242);
+    EXPECT_EQ(docsFiles(), (std::vector<std::string>{"city5.db3", "config.dat"}));
+    EXPECT_EQ(currentFirm(1), "Старая фирма");
+    EXPECT_EQ(currentFirm(10), "");
+  }
 }
 
 TEST_F(DownloadTest, CorruptArchiveLeavesTheOldCityWorking) {
@@ -232,7 +313,7 @@ TEST_F(DownloadTest, CorruptArchiveLeavesTheOldCityWorking) {
   EXPECT_EQ(visibleAlertTexts(), std::vector<std::string>{CityController::kDatabaseErrorText});
   EXPECT_EQ(currentFirm(1), "Старая фирма");
   EXPECT_EQ(app->CurrentCity->version, "12");
-  EXPECT_EQ(docsFiles(), (std::vector<std::string>{"city5.db3", "config.dat"}));
+  EXPECT_EQ(docsFiles(), (std::vector<std::string>{"city5.db3"}));
   SQDB db;
   ASSERT_TRUE(db.open("city5"));
   EXPECT_EQ(db.getStringEntry("SELECT ver FROM version"), "12");

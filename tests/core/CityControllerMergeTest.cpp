@@ -77,31 +77,91 @@ TEST(UpdateMerge, DeletingStatementsPassOnlyAsOneDeleteOrUpdateOnAMergedTable) {
   EXPECT_FALSE(platform::fileExists("copy.db3"));
 }
 
-TEST(UpdateMerge, RowsThatDoNotFitAreSkippedAndTheRestCommits) {
+// The city of these cases: a few firms and its version row, in tables with the constraints a city
+// file may have.
+const char* const kCitySQL =
+    "CREATE TABLE db_branch (id_branch INTEGER PRIMARY KEY, name TEXT NOT NULL, priority INTEGER);"
+    "CREATE TABLE db_email (id_service INTEGER, email TEXT);"
+    "CREATE TABLE version (ver TEXT, rev INTEGER);"
+    "INSERT INTO db_branch VALUES (1, 'old', 0), (2, 'kept', 0);"
+    "INSERT INTO version VALUES ('1', 1);";
+
+std::vector<SQArrayRow> allRows(SQDB& db) {
+  auto rows = db.resultsOfQueryArray("SELECT 'b', * FROM db_branch ORDER BY id_branch");
+  for (auto& r : db.resultsOfQueryArray("SELECT 'e', * FROM db_email ORDER BY rowid")) rows.push_back(r);
+  for (auto& r : db.resultsOfQueryArray("SELECT 'v', *, NULL FROM version ORDER BY rowid")) rows.push_back(r);
+  return rows;
+}
+
+TEST(UpdateMerge, AnUpdateThatDoesNotFitWholeLeavesTheCityAsItWas) {
+  struct Case {
+    const char* why;
+    const char* updateSQL;
+  } cases[] = {
+      {"the version table has a column too many",
+       "CREATE TABLE db_branch (id_branch INTEGER, name TEXT, priority INTEGER);"
+       "INSERT INTO db_branch VALUES (1, 'replaced', 1);"
+       "CREATE TABLE version (ver TEXT, rev INTEGER, extra TEXT);"
+       "INSERT INTO version VALUES ('2', 1, 'x');"},
+      {"a row breaks a constraint after others were copied",
+       "CREATE TABLE db_branch (id_branch INTEGER, name TEXT, priority INTEGER);"
+       "INSERT INTO db_branch VALUES (1, 'replaced', 1), (3, 'third', 1), (4, NULL, 1);"
+       "CREATE TABLE version (ver TEXT, rev INTEGER);"
+       "INSERT INTO version VALUES ('2', 1);"},
+      {"a table has a column too many",
+       "CREATE TABLE db_email (id_service INTEGER, email TEXT, extra TEXT);"
+       "INSERT INTO db_email VALUES (1, 'a@b', 'x');"
+       "CREATE TABLE version (ver TEXT, rev INTEGER);"
+       "INSERT INTO version VALUES ('2', 1);"},
+      {"a table the city does not have",
+       "CREATE TABLE map_street (id_street INTEGER, name TEXT);"
+       "INSERT INTO map_street VALUES (1, 'Ленина');"
+       "CREATE TABLE version (ver TEXT, rev INTEGER);"
+       "INSERT INTO version VALUES ('2', 1);"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    platform::TempDir tmp;
+    SQDB city, update;
+    ASSERT_TRUE(city.openPath(tmp.file("c.db3")) && update.openPath(tmp.file("u.db3")));
+    ASSERT_TRUE(city.executeSimpleQuery(kCitySQL));
+    ASSERT_TRUE(update.executeSimpleQuery(c.updateSQL));
+    auto before = allRows(city);
+    auto bytes = platform::readFile(tmp.file("c.db3"));
+    platform::LogCapture log;
+    auto stats = CityController::MergeUpdateDatabase(city.db(), update.db(),
+                                                     {"db_branch", "db_email", "map_street", "version"});
+    EXPECT_FALSE(stats.committed);
+    EXPECT_EQ(stats.rowsFailed, 1);
+    EXPECT_TRUE(sqlite3_get_autocommit(city.db())) << "the transaction is left open";
+    EXPECT_EQ(allRows(city), before);
+    EXPECT_EQ(platform::readFile(tmp.file("c.db3")), bytes);
+    EXPECT_EQ(city.getStringEntry("SELECT ver FROM version"), "1");
+  }
+}
+
+TEST(UpdateMerge, TheVersionRowIsReplacedByTheUpdatesOwn) {
   platform::TempDir tmp;
-  auto city = std::make_unique<SQDB>();
-  auto update = std::make_unique<SQDB>();
-  ASSERT_TRUE(city->openPath(tmp.file("c.db3")) && update->openPath(tmp.file("u.db3")));
-  ASSERT_TRUE(city->executeSimpleQuery(
-      "CREATE TABLE db_branch (id_branch INTEGER PRIMARY KEY, name TEXT NOT NULL, priority INTEGER);"
-      "CREATE TABLE db_email (id_service INTEGER, email TEXT);"
-      "INSERT INTO db_branch VALUES (1, 'old', 0);"));
-  ASSERT_TRUE(update->executeSimpleQuery(
+  SQDB city, update;
+  ASSERT_TRUE(city.openPath(tmp.file("c.db3")) && update.openPath(tmp.file("u.db3")));
+  ASSERT_TRUE(city.executeSimpleQuery(kCitySQL));
+  ASSERT_TRUE(update.executeSimpleQuery(
       "CREATE TABLE db_branch (id_branch INTEGER, name TEXT, priority INTEGER);"
-      "INSERT INTO db_branch VALUES (1, 'replaced', 1), (2, NULL, 1), (3, 'third', 1);"
-      "CREATE TABLE db_email (id_service INTEGER, email TEXT, extra TEXT);"  // a column too many
-      "INSERT INTO db_email VALUES (1, 'a@b', 'x');"));
-  platform::LogCapture log;
-  auto stats = CityController::MergeUpdateDatabase(city->db(), update->db(), {"db_branch", "db_email", "map_street"});
+      "INSERT INTO db_branch VALUES (1, 'replaced', 1), (3, 'third', 1);"
+      "CREATE TABLE version (ver TEXT, rev INTEGER);"
+      "INSERT INTO version VALUES ('2', 1);"));
+  auto stats = CityController::MergeUpdateDatabase(city.db(), update.db(), {"db_branch", "version"});
   EXPECT_TRUE(stats.committed);
-  EXPECT_EQ(stats.rowsCopied, 2);
-  EXPECT_EQ(stats.rowsFailed, 2);
-  auto rows = city->resultsOfQueryArray("SELECT id_branch, name FROM db_branch ORDER BY id_branch");
-  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(stats.rowsCopied, 3);
+  EXPECT_EQ(stats.rowsFailed, 0);
+  auto rows = city.resultsOfQueryArray("SELECT id_branch, name FROM db_branch ORDER BY id_branch");
+  ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0][1].asText(), "replaced");
-  EXPECT_EQ(rows[1][1].asText(), "third");
-  EXPECT_TRUE(log.contains("NOT NULL"));
-  EXPECT_TRUE(city->resultsOfQueryArray("SELECT * FROM db_email").empty());
+  EXPECT_EQ(rows[1][1].asText(), "kept");
+  EXPECT_EQ(rows[2][1].asText(), "third");
+  auto version = city.resultsOfQueryArray("SELECT ver, rev FROM version");
+  ASSERT_EQ(version.size(), 1u);
+  EXPECT_EQ(version[0][0].asText(), "2");
 }
 
 }  // namespace

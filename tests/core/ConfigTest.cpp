@@ -259,10 +259,10 @@ TEST_F(ConfigTest, ValidationDropsTheSelectionAndDeletesOnlyRejectedFiles) {
   } cases[] = {
       {"valid", FileState::Valid, true, true, true},
       {"revision 2", FileState::Revision2, false, false, true},
-      {"empty version table", FileState::EmptyVersion, false, false, false},
-      {"no version table", FileState::NoVersionTable, false, false, false},
+      {"empty version table", FileState::EmptyVersion, false, false, true},
+      {"no version table", FileState::NoVersionTable, false, false, true},
       {"file missing", FileState::Missing, false, false, false},
-      {"file locked by another connection", FileState::Locked, false, true, false},
+      {"file locked by another connection", FileState::Locked, false, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

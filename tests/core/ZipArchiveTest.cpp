@@ -122,16 +122,25 @@ TEST(ZipArchive, EntriesLeadingOutsideOrLinksAreRefusedOthersExtracted) {
   EXPECT_TRUE(log.contains("refused entry"));
 }
 
-TEST(ZipArchive, EntryFilterRefusesUnexpectedNames) {
+TEST(ZipArchive, EntryFilterSkipsUnexpectedNamesButNotUnsafeOnes) {
   TempDir tmp;
   makeZip(tmp.file("f.zip"), {{"city5.db3", "db"}, {"config.dat", "evil"}});
   ZipArchive z;
   z.acceptEntry = [](const std::string& n) { return n == "city5.db3"; };
   ASSERT_TRUE(z.UnzipOpenFile(tmp.file("f.zip")));
   platform::LogCapture log;
-  EXPECT_FALSE(z.UnzipFileTo(tmp.path(), true));
+  EXPECT_TRUE(z.UnzipFileTo(tmp.path(), true));
   EXPECT_TRUE(platform::fileExists(tmp.file("city5.db3")));
   EXPECT_FALSE(platform::fileExists(tmp.file("config.dat")));
+  EXPECT_TRUE(log.contains("skipped entry \"config.dat\""));
+
+  // A name that leads outside is refused even when the filter would take it.
+  makeZip(tmp.file("g.zip"), {{"city5.db3", "db"}, {"../city5.db3", "evil"}});
+  z.acceptEntry = [](const std::string&) { return true; };
+  ASSERT_TRUE(z.UnzipOpenFile(tmp.file("g.zip")));
+  EXPECT_FALSE(z.UnzipFileTo(tmp.file("in"), true));
+  EXPECT_EQ(platform::readFile(tmp.file("city5.db3")), "db");
+  EXPECT_EQ(platform::readFile(tmp.file("in/city5.db3")), "db");
 }
 
 TEST(ZipArchive, CorruptEntryLeavesTheOldFileInPlaceAndNoTemporary) {

@@ -1,0 +1,110 @@
+// The city list and the start-up judge an installed city file by one rule: the file goes only when
+// it answered and is plainly no usable city; anything that may pass keeps it.
+
+#include "core/CityControllerFixture.h"
+
+namespace {
+
+enum class FileKind { Valid, NullVersion, NoRevColumn, Revision2, NoRow, NoTable, Missing, Locked, NotADatabase };
+
+class ValidationTest : public CatalogTest {
+ protected:
+  void makeFile(FileKind kind) {
+    const std::string path = docs.file("city5.db3");
+    platform::removeFile(path);
+    if (kind == FileKind::Missing) return;
+    if (kind == FileKind::NotADatabase) {
+      ASSERT_TRUE(platform::writeFileAtomic(path, std::string(4096, 'x')));
+      return;
+    }
+    auto db = cityDatabase(path, "12");
+    ASSERT_TRUE(db);
+    const char* sql = nullptr;
+    switch (kind) {
+      case FileKind::NullVersion: sql = "UPDATE version SET ver = NULL"; break;
+      case FileKind::NoRevColumn: sql = "DROP TABLE version; CREATE TABLE version (ver TEXT); INSERT INTO version VALUES ('12')"; break;
+      case FileKind::Revision2: sql = "UPDATE version SET rev = 2"; break;
+      case FileKind::NoRow: sql = "DELETE FROM version"; break;
+      case FileKind::NoTable: sql = "DROP TABLE version"; break;
+      default: break;
+    }
+    if (sql) {
+      ASSERT_TRUE(db->executeSimpleQuery(sql));
+    }
+  }
+
+  // Hooks the catalogue's listeners up to the application made last.
+  void hook() {
+    app->DocPath = docs.path();
+    controller()->Screen = &screen;
+    controller()->ListFinished = [this](bool ok) { listResults.push_back(ok); };
+  }
+
+  CityPtr knownCity() {
+    auto city = std::make_shared<City>();
+    city->idnum = 5;
+    city->Name = "Город";
+    city->DBName = "city5";
+    city->version = "12";  // as the last run recorded it
+    return city;
+  }
+};
+
+TEST_F(ValidationTest, TheListAndTheStartUpKeepOrDeleteTheSameFiles) {
+  struct Case {
+    const char* why;
+    FileKind kind;
+    bool kept;
+    bool usable;
+  } cases[] = {
+      {"a valid city", FileKind::Valid, true, true},
+      {"a NULL version", FileKind::NullVersion, false, false},
+      {"no rev column", FileKind::NoRevColumn, false, false},
+      {"revision 2", FileKind::Revision2, false, false},
+      {"an empty version table", FileKind::NoRow, false, false},
+      {"no version table", FileKind::NoTable, false, false},
+      {"the file was deleted", FileKind::Missing, false, false},
+      {"locked by another connection", FileKind::Locked, true, false},
+      {"not a database", FileKind::NotADatabase, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (bool atStart : {false, true}) {
+      SCOPED_TRACE(atStart ? "at start" : "after the list");
+      makeFile(c.kind);
+      SQDB locker;
+      if (c.kind == FileKind::Locked) {
+        ASSERT_TRUE(locker.openPath(docs.file("city5.db3")));
+        ASSERT_TRUE(locker.executeSimpleQuery("BEGIN EXCLUSIVE"));
+      }
+      newApp();
+      hook();
+      CityPtr city = knownCity();
+      app->CityArray = {city};
+      if (atStart) {
+        app->CurrentCity = city;
+        app->SaveConfig();
+        newApp();
+        hook();
+        app->LoadConfig();
+        ASSERT_EQ(app->CityArray.size(), 1u);
+        city = app->CityArray[0];
+        EXPECT_EQ(app->CurrentCity != nullptr, c.usable);
+      } else {
+        ASSERT_TRUE(loadList("5|Город|city5|12|37!"));
+      }
+      EXPECT_EQ(platform::fileExists(docs.file("city5.db3")), c.kept);
+      // Only a usable file reads as installed; any other city offers its download.
+      EXPECT_EQ(city->version.has_value(), c.usable);
+      if (c.usable) {
+        EXPECT_EQ(city->version, "12");
+        // Before a list names the newest version, every city may need an update.
+        EXPECT_EQ(city->NeedUpate, atStart);
+      }
+      EXPECT_FALSE(platform::fileExists(docs.file("city5.db3-journal")));
+      platform::removeFile(docs.file("config.dat"));
+    }
+  }
+}
+
+}  // namespace

@@ -470,7 +470,11 @@ void EAGLView::drawOverlays(float dt) {
     if (GpsAnimTime >= 1.0f) GpsAnimTime = 0;
   }
 
-  if (canDrawCameras && canDrawCameras() && drawCameras) drawCameras();
+  if (camerasShown()) {
+    if (RecreateCameraBuffers) createCameraBuffers();
+    if (UpdateCameraBuffers) updateCameraBuffers();
+    drawCameras();
+  }
 }
 
 void EAGLView::drawPathMarkers() {

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/City.h"
+#include "core/SearchItem.h"
+#include "core/Vec2.h"
 #include "map/FontGlyphs.h"
 #include "map/MapSegmentGL.h"
 #include "map/RoadData.h"
@@ -24,8 +26,9 @@
 #include "platform/gl/GLContext.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/runloop/RunLoop.h"
+#include "platform/ui/Touch.h"
 
-class EAGLView {
+class EAGLView : public platform::UIResponder {
  public:
   using CGPoint = platform::Point;
 
@@ -72,10 +75,44 @@ class EAGLView {
   void FreeSomeMemoryPlease();
   void CleanUp();
 
+  // --- gestures and the tap (the view's own touch handling) ---
+  void touchesBegan(const std::vector<platform::UITouch>& touches, const platform::UIEvent& event) override;
+  void touchesMoved(const std::vector<platform::UITouch>& touches, const platform::UIEvent& event) override;
+  void touchesEnded(const std::vector<platform::UITouch>& touches, const platform::UIEvent& event) override;
+  // The single tap, run by the tap timer 0.15 s after the finger lifted: cameras, houses, stops,
+  // roads at clickPoint, in that order.
+  void MapClick();
+  static float PointToSegmentDist(CGPoint p, CGPoint a, CGPoint b);
+  // How long a single tap waits for a second touch.
+  static constexpr double kTapDelay = 0.15;
+
+  // --- selections and overlays ---
+  // mode 0 selects without moving, 1 clears, moves, flags and selects, 2 moves only, 3 neither.
+  void ShowObject(const SearchItemPtr& item, int mode);
+  // houseId in the tile under the level point (x, y); kept pending when that tile is not loaded.
+  void SelectHouse(int houseId, float x, float y);
+  void UnselectHouse();
+  // Highlights the RoadInfo lines of a street: its whole group when goid is not 0.
+  void SelectStreet(int id, int goid);
+  void UnSelectStreet();
+  void UnSelectRoute();
   // Writes the selection colour (221, 85, 85) or the house's own colour into its tile's vertices.
   void ApplyColorToHouse(const HousePtr& h, bool selected);
   // Forgets the road path or itinerary and its markers.
   void UnselectPath();
+  // A road path: points in map units, the last element the length record {PathLen, -1}.
+  void ShowPath(const std::vector<Vec2>* v);
+  // Itinerary number `variant` of the transport planner's last result.
+  void ShowPublicRoute(int variant);
+  // Drops the flag onto p (level units) during the next 0.3 s.
+  void ShowAnimFlag(CGPoint p);
+  void HideAnimFlag();
+  // The traffic-camera icons of the camera controller's list.
+  void createCameraBuffers();
+  void updateCameraBuffers();
+  void drawCameras();
+  // Chooses the finest level at which a box of w x h map units fits the view, `start` when none.
+  void FitLevel(float w, float h, int start);
 
   // The view whose frame is being drawn (the tile passes read its textures and scale).
   static EAGLView* current() { return drawing_; }
@@ -94,10 +131,9 @@ class EAGLView {
   FrameStats stats;
 
   // Called every moving frame instead of reaching the map controller directly (address search
-  // deactivation); and asked whether traffic cameras are drawn, with the drawing itself.
+  // deactivation); and asked whether traffic cameras are drawn. The application wires both.
   std::function<void()> onMoving;
   std::function<bool()> canDrawCameras;
-  std::function<void()> drawCameras;
 
   // --- state (read and written by gestures, selections and the location display) ---
   float frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0;
@@ -123,7 +159,7 @@ class EAGLView {
   bool IsMoving = false, IsZooming = false;
   float touchesDistance = -1.0f;
   bool is3gs = false;
-  platform::TimerRef timer;
+  platform::TimerRef timer;  // the pending single tap
   CGPoint clickPoint;
 
   bool RecreateCameraBuffers = false, UpdateCameraBuffers = false;
@@ -151,6 +187,8 @@ class EAGLView {
   FontGlyphs glyphs;
   int backingWidth = 0, backingHeight = 0;
   GLuint defaultFramebuffer = 0, colorRenderbuffer = 0;
+  // Two triangles per camera icon: 12 vertex floats and 12 texture floats each.
+  std::vector<float> _camVerts, _camTextureCoords;
 
   // The level's own numbers for the current zoom, 1 when there is none (drawing helpers).
   float levelZoomValue() const { return CurrentZoomRect ? CurrentZoomRect->ZoomValue : 1.0f; }
@@ -163,6 +201,16 @@ class EAGLView {
   void drawFrame(float dt);
   void drawOverlays(float dt);
   void drawPathMarkers();
+  bool camerasShown() const { return canDrawCameras && canDrawCameras(); }
+  bool touchable() const;
+  void stopFollowing();
+  // The cached tile of the current level under a level point, or null.
+  MapSegmentGL* cachedTileAt(float x, float y) const;
+  // Camera, house, stop and road tests of MapClick; true when the tap was handled.
+  bool tapCamera();
+  bool tapHouse(MapSegmentGL& tile, CGPoint p, bool* goOn);
+  bool tapStop(MapSegmentGL& tile, CGPoint p, bool* stopNear);
+  void tapRoad(MapSegmentGL& tile, CGPoint p);
 
   std::unique_ptr<platform::gl::Context> context_;
   bool glReady_ = false;

@@ -14,4 +14,6 @@ class TransportViewController : public BaseViewController {
   std::unique_ptr<platform::UITextField> FirstPoint;
   std::unique_ptr<platform::UITextField> SecondPoint;
   std::unique_ptr<platform::UITableView> BusSearchResultTable;
+  // Which of the screen's panels is up; 0 is the first (a stop tapped on the map is then shown).
+  int CurrentWindowState = 0;
 };

@@ -1,10 +1,119 @@
 #pragma once
-// The directory search flows and their paging.
+// The directory's one search state: the what/where search, the firms of a rubric and the firms at an
+// address, paged 20 rows at a time; the search history and its suggestions; the rubric tree and its
+// filter; the firm card.
 
-class SearchController {
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/AddressItem.h"
+#include "core/RubricItem.h"
+#include "core/SQDB.h"
+#include "core/SearchCacheItem.h"
+#include "core/SearchItem.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/ui/Alert.h"
+#include "search/SearchScreen.h"
+
+class SearchController : public platform::AlertViewDelegate {
  public:
   SearchController();
-  ~SearchController();
-  // Forgets the results of the previous city.
+  ~SearchController() override;
+  SearchController(const SearchController&) = delete;
+  SearchController& operator=(const SearchController&) = delete;
+
+  SearchScreen* Screen = nullptr;
+
+  // ---- Search flows and paging (SearchController.cpp) ---------------------------------------
+  // The suggestions under the search fields.
+  std::vector<SearchCacheItemPtr> SearchList;
+  // The result rows of all pages loaded so far.
+  std::vector<SearchItemPtr> SearchDoneList;
+  // Set whenever a search leaves rows; the screens read and clear it.
+  bool ShowSearchResult = false;
+  bool NextPageAvalible = false;
+  // The page last asked for, from 1; 0 before any search.
+  int CurrentPage = 0;
+  // The rubric of the running rubric search, the address of the running address search; both 0
+  // for a what/where search.
+  int ThemeNum = 0;
+  int AddressNum = 0;
+  AddressItemPtr LastAddress;
+
+  static constexpr double kNextPageDelay = 0.1;
+  static constexpr const char* kNothingFound = "Ничего не найдено.";
+
+  void ShowSearchWhatWhere(const std::string& what, const std::string& where);
+  void ShowSearchRub(int rubric);
+  void ShowSearchForAddress(const SearchItem& address);
+  void BeginSearch(const std::string& what, const std::string& where, int page);
+  void BeginRubSearch(int rubric, int page);
+  void BeginAddressSearch(int address, int page);
+  // Turns a what/where page into result rows; none only empties the list on page 1.
+  void FillWhatWherePage(const SQRow* answer, const std::string& what, const std::string& where, int page);
+  // Turns a rubric or address page into result rows; none does nothing.
+  void FillSearchList(const SQRow* answer, int page);
+  // Runs the running search again for CurrentPage.
+  void UpdatePage();
+  // Asks for the next page, 0.1 s later, when there is one.
+  void GoToNextPage();
+  void RefreshNearSearch();
+  // Resets the search state for a new city.
   void Clear();
+
+  // ---- Rubric tree and filter (SearchControllerRubrics.cpp) ---------------------------------
+  std::vector<RubricItemPtr> RubricArray;
+  // The filter text last applied to the whole tree.
+  std::optional<std::string> LastSearchRubric;
+
+  static constexpr double kRubricLoadDelay = 0.3;
+  static constexpr int kDeepestRubricLevel = 99;
+  // A tree read from the city file stops growing at this many rubrics.
+  int RubricNodeBudget = 100000;
+
+  void ShowRubrics();
+  void loadRubric();
+  void FillRubrics(std::vector<RubricItemPtr>& array, int parent, int level, int deepest);
+  int GetRubricCount(const std::vector<RubricItemPtr>& array) const;
+  // The item shown at row `wanted`, counting from `row`; `out` stays untouched when it is not there.
+  int FindRubric(const std::vector<RubricItemPtr>& array, int row, int wanted, RubricItemPtr& out) const;
+  // Applies the rubric field's filter; true when something in the array's subtree matched.
+  bool RubricBeginSearch(std::vector<RubricItemPtr>& array, bool parentVisible);
+
+  // ---- Firm card (SearchControllerCard.cpp) -------------------------------------------------
+  SearchItemPtr CurrentSearchItem;
+  std::vector<AddressItemPtr> AddressArray;
+  std::vector<std::string> LinkArray;
+  std::vector<std::string> EmailArray;
+  bool ShowMoreAddress = false;
+  int AddressSectionNum = -1;
+  int LinkSectionNum = -1;
+  int EmailSectionNum = -1;
+  int MoreAddressNum = -1;
+  int CityIdForOrganization = 0;
+  std::optional<std::string> TellPhone;
+  std::string CardRubrics;
+
+  // Builds the card of a firm (a rubric item runs the rubric's search instead).
+  void ShowInformation(const SearchItemPtr& item, bool filterByWhere, int cityId, bool slide);
+
+  void alertViewDidDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) override;
+
+ private:
+  void showNothingFound();
+  // Adds the texts to the search history unless this city already has them (in any letter case).
+  void rememberSearch(const std::string& what, const std::string& where);
+  void recordSearch(const std::string& what, const std::string& where);
+  void cancelPendingPage();
+  std::string fieldWhat() const { return Screen ? Screen->whatText() : std::string(); }
+  std::string fieldWhere() const { return Screen ? Screen->whereText() : std::string(); }
+  bool fillRubricLevel(std::vector<RubricItemPtr>& array, int parent, int level, int deepest,
+                       std::vector<int>& path, int& budget);
+
+  // The texts of the running what/where search: its pages keep asking for them.
+  std::string pageWhat_;
+  std::string pageWhere_;
+  platform::TimerRef pageTimer_;
+  platform::TimerRef rubricTimer_;
 };

@@ -32,13 +32,16 @@ ConfigData decodeFile(const std::string& path) {
   return config.value_or(ConfigData{});
 }
 
+// In the order and form the bookmark store writes them: favourites, last searches, then a record it
+// could not read (a city that is no whole number), kept as it was.
 Value::Array sampleBookmarks() {
   return {
+      Value(Value::Array{Value(2), Value(0), Value(0), Value("Дом"), Value("дом"),
+                         Value(Value::Array{Value(12), Value("Дом"), Value("house"), Value(-4), Value(0),
+                                            Value(100), Value(200)}),
+                         Value(0)}),
       Value(Value::Array{Value(2), Value(7), Value(0), Value("Кафе «Ёлка»"), Value("кафе ёлка|7"),
                          Value(Value::Array{Value(), Value("Кафе"), Value("f"), Value(5), Value(6)}), Value(1)}),
-      Value(Value::Array{Value(1), Value(0), Value(3), Value("Дом"), Value("дом"),
-                         Value(Value::Array{Value(12), Value("Дом"), Value("house"), Value(-4), Value(0),
-                                            Value(100), Value(200)})}),
       Value(Value::Array{Value(2), Value(9), Value(1), Value(""), Value("x"), Value(Value::Array{}), Value(2.5)}),
   };
 }

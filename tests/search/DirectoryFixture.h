@@ -1,0 +1,149 @@
+#pragma once
+// The directory flows on a whole application: a small city made by citykit in a temporary Documents
+// folder, the run loop on its virtual clock, and recording screens for search and bookmarks.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/AppFixture.h"
+#include "search/BookmarkController.h"
+#include "search/BookmarksScreen.h"
+#include "search/SearchController.h"
+#include "search/SearchScreen.h"
+#include "platform/ui/Alert.h"
+
+// Remembers every call as a line and keeps the three field texts.
+struct RecordingSearchScreen : SearchScreen {
+  std::string what, where, rubric;
+  std::vector<std::string> calls;
+  bool nextPageSpinner = false;
+  bool rubricSpinner = false;
+
+  std::string whatText() const override { return what; }
+  std::string whereText() const override { return where; }
+  std::string rubricText() const override { return rubric; }
+  void setWhatText(const std::string& t) override { what = t; calls.push_back("what=" + t); }
+  void setWhereText(const std::string& t) override { where = t; calls.push_back("where=" + t); }
+  void resignWhatKeyboard() override { calls.push_back("resign what"); }
+  void resignWhereKeyboard() override { calls.push_back("resign where"); }
+  void showSearchView() override { calls.push_back("show search"); }
+  void showSearchPanel() override { calls.push_back("show panel"); }
+  void showRubricsView() override { calls.push_back("show rubrics"); }
+  void reloadSearchTable() override { calls.push_back("reload results"); }
+  void scrollSearchTableToTop() override { calls.push_back("scroll top"); }
+  void resetSearchTableOffset() override { calls.push_back("offset 0"); }
+  void reloadRubricTable() override { calls.push_back("reload rubrics"); }
+  void setNextPageIndicator(bool on) override { nextPageSpinner = on; }
+  void setRubricIndicator(bool on) override { rubricSpinner = on; }
+
+  size_t count(const std::string& call) const {
+    size_t n = 0;
+    for (const auto& c : calls) n += c == call;
+    return n;
+  }
+};
+
+struct RecordingBookmarksScreen : BookmarksScreen {
+  int reloads = 0;
+  // Cells handed back for reuse, by identifier.
+  std::map<std::string, std::vector<BookmarkCellPtr>> queue;
+  void reloadBookmarksTable() override { ++reloads; }
+  BookmarkCellPtr dequeueReusableCell(const std::string& id) override {
+    auto& q = queue[id];
+    if (q.empty()) return nullptr;
+    BookmarkCellPtr c = q.back();
+    q.pop_back();
+    return c;
+  }
+};
+
+namespace directory {
+
+inline void insert(SQDB& db, const std::string& table, const SQParams& values) {
+  std::string sql = "INSERT INTO " + table + " VALUES (";
+  for (size_t i = 0; i < values.size(); ++i) sql += i ? ",?" : "?";
+  ASSERT_TRUE(db.executeQuery(sql + ")", values)) << table;
+}
+
+// A firm with one office (id = firm id + 10000) at `address` (0: none), in `rubric` (0: none),
+// found by the words of its name.
+inline void addFirm(SQDB& db, int id, const std::string& name, int priority, int rubric, int address) {
+  insert(db, "db_branch", {id, name, priority});
+  insert(db, "db_office", {id + 10000, id, address ? Value(address) : Value(), 1});
+  if (rubric) insert(db, "dbl_office", {rubric, id + 10000, 1});
+  insert(db, "db_vchars_tsv", {name, "branch", id});
+}
+
+// Address 1000, "улица Ленина 9", found as a where text.
+constexpr int kLenina9 = 1000;
+inline void addAddress(SQDB& db) {
+  insert(db, "map_street", {10, "улица Ленина"});
+  insert(db, "map_house_type", {1, "д."});
+  insert(db, "map_house", {100, "9"});
+  insert(db, "map_adress", {kLenina9, 10, 1, 1, 0, 0});
+  insert(db, "map_building", {kLenina9, 100, 1});
+  insert(db, "map_guids", {kLenina9, 5000, 7000});
+  insert(db, "db_vchars_adr", {1, "улица Ленина 9", "adress", kLenina9, 1});
+}
+
+}  // namespace directory
+
+class DirectoryTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    platform::AlertView::resetAll();
+    platform::AlertView::setObserver([this](const platform::AlertView& a, platform::AlertView::Event e) {
+      if (e == platform::AlertView::Event::Shown) alerts.push_back(a.message());
+    });
+  }
+  void TearDown() override {
+    if (gSearchController) gSearchController->Screen = nullptr;
+    if (gBookmarkController) gBookmarkController->Screen = nullptr;
+    platform::AlertView::setObserver({});
+    platform::AlertView::resetAll();
+    AppTest::TearDown();
+  }
+
+  // Makes the city files, fills each through `fill`, starts the application and selects the first.
+  void openCities(const std::vector<CityFixture>& cities, const std::function<void(SQDB&, int city)>& fill = {}) {
+    app.reset();  // its database closes before the files are made again
+    for (const auto& c : cities) {
+      makeCityFile(c);
+      if (fill) {
+        SQDB db;
+        ASSERT_TRUE(db.openPath(platform::joinPath(platform::documentsPath(), c.dbName + ".db3")));
+        ASSERT_TRUE(db.executeSimpleQuery("BEGIN"));
+        fill(db, c.id);
+        ASSERT_TRUE(db.executeSimpleQuery("COMMIT"));
+      }
+    }
+    newApp();
+    app->DocPath = docs.path();
+    for (const auto& c : cities) app->CityArray.push_back(cityRecord(c));
+    app->SetCity(app->CityArray.front());
+    ASSERT_TRUE(app->CurrentCity);
+    gSearchController->Screen = &searchScreen;
+    gBookmarkController->Screen = &bookmarksScreen;
+  }
+  void openCity(const std::function<void(SQDB&, int)>& fill = {}) { openCities({CityFixture{}}, fill); }
+
+  void selectCity(int id) { app->SetCity(app->GetCityById(id)); }
+
+  SearchController& search() { return *gSearchController; }
+  BookmarkController& bookmarks() { return *gBookmarkController; }
+
+  std::vector<std::string> resultNames() const {
+    std::vector<std::string> out;
+    for (const auto& i : gSearchController->SearchDoneList) out.push_back(i->Name);
+    return out;
+  }
+
+  RecordingSearchScreen searchScreen;
+  RecordingBookmarksScreen bookmarksScreen;
+  std::vector<std::string> alerts;
+};

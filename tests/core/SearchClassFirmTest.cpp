@@ -327,13 +327,14 @@ TEST_F(SearchCity, CityctlPrintsAPageAndACard) {
 
   auto [card, rc2] = cityctl({"firm", file, "1", "ленина 9"});
   EXPECT_EQ(rc2, 0);
+  EXPECT_EQ(card.substr(0, card.find('\n')), "Аптека Здоровье (firm 1)");  // the name first
   for (const char* line : {"rubrics: Продукты, Аптеки\n", "more addresses: yes\n", "office 11: улица Ленина д. 9\n",
                            "  hours: пн-пт: 9:00 - 18:00 обед 13:00 - 14:00\n", "  e-mail: info@zdorovie.ru\n"})
     EXPECT_NE(card.find(line), std::string::npos) << line << card;
 
   // A missing file is refused rather than created empty.
   const std::string missing = dir_->file("missing.db3");
-  EXPECT_EQ(cityctl({"search", missing, "кафе"}).second, 1);
+  EXPECT_EQ(cityctl({"search", missing, "кафе"}).second, 2);
   EXPECT_FALSE(platform::fileExists(missing));
   EXPECT_EQ(cityctl({"firm", file, "x1"}).second, 2);
 }

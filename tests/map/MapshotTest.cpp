@@ -42,7 +42,7 @@ TEST_F(ViewTest, MapshotWritesTheFrameOfTheAskedLevelAndPlace) {
   text.clear();
   EXPECT_EQ(cityctl("mapshot '" + path + "' --x 5 --out '" + out.file("x.png") + "'", &text), 2);
   EXPECT_EQ(cityctl("mapshot '" + path + "' --zoom five --out '" + out.file("x.png") + "'", &text), 2);
-  EXPECT_EQ(cityctl("mapshot '" + out.file("none.db3") + "' --out '" + out.file("x.png") + "'", &text), 1);
+  EXPECT_EQ(cityctl("mapshot '" + out.file("none.db3") + "' --out '" + out.file("x.png") + "'", &text), 2);
   EXPECT_FALSE(platform::fileExists(out.file("x.png")));
   EXPECT_FALSE(platform::fileExists(out.file("none.db3")));
 }

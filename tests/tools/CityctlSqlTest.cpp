@@ -35,6 +35,6 @@ TEST(CityctlSql, PrintsRowsUnderAHeaderAndFailsWithTheDatabaseMessage) {
   EXPECT_NE(bad.err.find("no such table: nowhere"), std::string::npos) << bad.err;
 
   Result missing = cityctl("sql '" + dir.file("none.db3") + "' 'SELECT 1'");
-  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.status, 2);
   EXPECT_FALSE(platform::fileExists(dir.file("none.db3")));
 }

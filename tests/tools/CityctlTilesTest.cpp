@@ -62,5 +62,5 @@ TEST(CityctlTiles, CountsPerLevelAndInAllWithTheBrokenRecords) {
   EXPECT_EQ(line(r.out, "all"), (std::vector<int>{3, 2, 0, 2, 3, 0, 10, 2}));
   EXPECT_NE(r.out.find("streets 2, dropped 1"), std::string::npos) << r.out;
 
-  EXPECT_EQ(cityctlTiles(dir.file("missing.db3")).status, 1);
+  EXPECT_EQ(cityctlTiles(dir.file("missing.db3")).status, 2);
 }

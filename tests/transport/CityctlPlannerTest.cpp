@@ -30,16 +30,15 @@ TEST(CityctlPlanner, RouteAndTransitPrintWhatThePlannerFound) {
   }
   std::string out;
   EXPECT_EQ(run("route " + file + " 100 0 1100 0", &out), 0);
-  EXPECT_EQ(out, "length 1000.00\npoints 2\n100.00 0.00\n1100.00 0.00\n");
+  EXPECT_EQ(out, "length 1000.00 m\npoints 2 (x y, metres)\n100.00 0.00\n1100.00 0.00\n");
   out.clear();
   EXPECT_EQ(run("transit " + file + " 0 100 1200 100", &out), 0);
   EXPECT_EQ(out,
-            "itinerary 0\n"
-            "  0 ride stop 1 -> stop 2 routes 7 stops 2 cost 203.4 s\n"
-            "  total 203.4 s\n");
+            "itinerary 1: 203.4 s\n"
+            "  1. ride route 7 «7» from stop 1 «Остановка a» to stop 2 «Остановка b», 2 stops, 203.4 s\n");
   out.clear();
-  EXPECT_EQ(run("transit " + file + " 0 100 1200 5000", &out), 0);
-  EXPECT_NE(out.find("walk stop 2 -> point"), std::string::npos);
+  EXPECT_EQ(run("transit " + file + " 0 100 1200 0", &out), 0);
+  EXPECT_NE(out.find("2. walk from stop 2 «Остановка b» to the end, 72.0 s"), std::string::npos) << out;
   // A missing file is reported, not created.
   out.clear();
   EXPECT_EQ(run("route " + dir.file("none.db3") + " 0 0 1 1", &out), 2);
@@ -78,10 +77,10 @@ TEST(CitygenAscii, ADrawingBecomesACityThePlannerReads) {
   out.clear();
   // B to C is one-way: from C back to B the only way is round through A and D.
   EXPECT_EQ(runTool("cityctl", "route " + dir.file("net.db3") + " 0 200 1000 0", &out), 0);
-  EXPECT_EQ(out.substr(0, out.find('\n')), "length 1200.00");
+  EXPECT_EQ(out.substr(0, out.find('\n')), "length 1200.00 m");
   out.clear();
   EXPECT_EQ(runTool("cityctl", "transit " + dir.file("net.db3") + " 100 300 1100 300", &out), 0);
-  EXPECT_NE(out.find("ride stop 1 -> stop 2 routes 1 stops 2"), std::string::npos) << out;
+  EXPECT_NE(out.find("ride route 1 «5» from stop 1 «Остановка a» to stop 2 «Остановка b», 2 stops"), std::string::npos) << out;
   out.clear();
   ASSERT_TRUE(platform::writeFileAtomic(dir.file("bad.txt"), "A--B\n--\nroute x\n"));
   EXPECT_EQ(runTool("citygen", "ascii " + dir.file("bad.txt") + " " + dir.file("bad.db3"), &out), 2);

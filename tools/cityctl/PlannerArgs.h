@@ -1,39 +1,39 @@
 #pragma once
-// The arguments the planner sub-commands share: an existing city file and two map points.
+// What the planner sub-commands (route, transit) share: a city file and two points of it, read by
+// one rule. Points are in metres from the city's north-west corner (x east, y south), the units of
+// the road graph. Both must lie inside the city: within its map (the first level's width and
+// height, times its metres per level unit), or for a city file without map levels within the box
+// around its streets and stops. An end equal to the start is refused as well: there is no journey.
 
-#include <cmath>
-#include <cstdio>
 #include <string>
-#include <vector>
 
+#include "citykit/CommandArgs.h"
 #include "core/SQDB.h"
 #include "core/Vec2.h"
-#include "platform/base/Files.h"
+#include "transport/PathFinding.h"
 
 namespace cityctl {
 
-inline bool openPlannerArgs(const std::vector<std::string>& args, const char* name, SQDB* db, Vec2* a, Vec2* b) {
-  if (args.size() != 5) {
-    std::fprintf(stderr, "usage: cityctl %s FILE.db3 X1 Y1 X2 Y2\n", name);
-    return false;
-  }
-  float v[4];
-  for (int i = 0; i < 4; ++i) {
-    char* end = nullptr;
-    v[i] = std::strtof(args[i + 1].c_str(), &end);
-    if (end == args[i + 1].c_str() || *end || !std::isfinite(v[i])) {
-      std::fprintf(stderr, "not a coordinate: %s\n", args[i + 1].c_str());
-      return false;
-    }
-  }
-  // Opening creates a missing file: look first.
-  if (!platform::fileExists(args[0]) || !db->openPath(args[0])) {
-    std::fprintf(stderr, "cannot open %s\n", args[0].c_str());
-    return false;
-  }
-  *a = {v[0], v[1]};
-  *b = {v[2], v[3]};
-  return true;
-}
+class PlannerArgs {
+ public:
+  static constexpr const char* kSynopsis = "FILE.db3 X1 Y1 X2 Y2";
+  static constexpr const char* kPointsHelp =
+      "X1 Y1 is the start and X2 Y2 the end, in metres from the city's north-west corner (x east,\n"
+      "y south). Points outside the city, and an end equal to the start, are refused (exit 2).";
+
+  // Opens the city, loads its planner data into `planner` and checks the points; throws
+  // CommandArgs::Error when an argument is wrong. `ok()` is false when the file would not open.
+  PlannerArgs(const citykit::CommandArgs& args, PathFinding& planner);
+
+  bool ok() const { return ok_; }
+  SQDB& db() { return db_; }
+  Vec2 start() const { return start_; }
+  Vec2 end() const { return end_; }
+
+ private:
+  SQDB db_;
+  Vec2 start_, end_;
+  bool ok_ = false;
+};
 
 }  // namespace cityctl

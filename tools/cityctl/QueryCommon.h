@@ -9,16 +9,12 @@
 
 namespace cityctl::query {
 
-// Opens an existing city file and makes it the current city database. A missing path or one that
-// is no regular file is refused (opening would create an empty database there). Null on failure,
-// with the reason printed.
+// Opens a city file (checked to be one beforehand) and makes it the current city database. Null on
+// failure, with the reason printed.
 std::unique_ptr<SQDB> openCityFile(const std::string& path);
 
 // The city the file describes (the one with the city's own address record), loaded as the
 // application loads its current city; null when the file names none.
 CityPtr loadFileCity();
-
-// Reads a whole decimal number; false on anything else.
-bool parseInt(const std::string& text, int* out);
 
 }  // namespace cityctl::query

@@ -1,11 +1,11 @@
-// cityctl fetch --server URL --documents DIR [--city ID] [--update]
+// cityctl fetch --server URL --documents DIR [--city ID [--update]]
 // Runs the catalogue without screens: loads and merges the city list (printing the cities), and
 // with --city downloads and installs that city (the full archive, or with --update the incremental
 // one when the city is installed), printing every alert text as it appears. Exits non-zero when the
 // list or the install failed.
 
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,30 +21,34 @@
 
 namespace {
 
-int usage() {
-  std::fprintf(stderr, "usage: cityctl fetch --server URL --documents DIR [--city ID] [--update]\n");
-  return 2;
+// The outermost folder of `path` that does not exist yet (empty when it all exists): what making
+// `path` creates, and what to remove again when nothing should be left behind.
+std::string firstMissingFolder(const std::string& path) {
+  std::string missing, p = path;
+  while (!p.empty() && !platform::fileExists(p)) {
+    missing = p;
+    const size_t slash = p.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) break;
+    p = p.substr(0, slash);
+  }
+  return missing;
 }
 
-int fetch(const std::vector<std::string>& args) {
-  std::string server, documents;
-  int cityId = 0;
-  bool update = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--server" && i + 1 < args.size()) server = args[++i];
-    else if (a == "--documents" && i + 1 < args.size()) documents = args[++i];
-    else if (a == "--city" && i + 1 < args.size()) cityId = std::atoi(args[++i].c_str());
-    else if (a == "--update") update = true;
-    else return usage();
-  }
-  if (server.empty() || documents.empty()) return usage();
-  if (server.rfind("http://", 0) != 0 && server.rfind("https://", 0) != 0) {
-    std::fprintf(stderr, "cityctl fetch: the server must be an http or https address\n");
-    return 2;
-  }
+int fetch(const citykit::CommandArgs& args) {
+  const std::string server = args.required("--server");
+  if (server.rfind("http://", 0) != 0 && server.rfind("https://", 0) != 0)
+    args.reject("--server", "not an http or https address: " + server);
+  const std::string documents = args.required("--documents");
+  if (documents.empty()) args.reject("--documents", "empty");
+  if (platform::fileExists(documents) && !platform::isDirectory(documents))
+    args.reject("--documents", "not a folder: " + documents);
+  const int cityId = static_cast<int>(args.integer("--city", 1, INT_MAX, 0));
+  const bool update = args.has("--update");
+
+  const std::string created = firstMissingFolder(documents);
   if (!platform::makeDirectories(documents)) {
-    std::fprintf(stderr, "cityctl fetch: cannot use %s\n", documents.c_str());
+    std::fprintf(stderr, "cityctl fetch: cannot make the folder %s\n", documents.c_str());
+    if (!created.empty()) platform::removeTree(created);
     return 1;
   }
   platform::setDocumentsPath(documents);
@@ -73,6 +77,8 @@ int fetch(const std::vector<std::string>& args) {
   cc.LoadList();
   if (!loop.runUntil([&] { return listDone; }, 120) || !listOk) {
     std::fprintf(stderr, "cityctl fetch: the city list could not be loaded\n");
+    // A folder made for this run holds nothing worth keeping yet.
+    if (!created.empty()) platform::removeTree(created);
     return 1;
   }
   std::printf("id\tname\tdb\tnewest\tinstalled\tneeds update\n");
@@ -119,4 +125,11 @@ int fetch(const std::vector<std::string>& args) {
 
 }  // namespace
 
-REGISTER_COMMAND("fetch", "fetch --server URL --documents DIR [--city ID] [--update]", fetch);
+REGISTER_COMMAND("fetch", "--server URL --documents DIR [--city ID [--update]]",
+                 "Installs a city from the update server, as the catalogue does, without the screens.\n"
+                 "Runs the city catalogue against the update server at URL, with DIR as the\n"
+                 "Documents folder (made when missing): loads and merges the city list and prints the cities; with\n"
+                 "--city downloads and installs city ID (the full archive, or with --update the incremental one when\n"
+                 "the city is installed), printing every alert as it appears. Exits non-zero when the list or the\n"
+                 "install failed; a Documents folder it made is removed again when the list could not be loaded.",
+                 fetch);

@@ -1,5 +1,6 @@
 // cityctl firm FILE.db3 ID [WHERE]: the data of one firm card.
 
+#include <climits>
 #include <cstdio>
 
 #include "QueryCommon.h"
@@ -12,30 +13,27 @@ void printList(const char* title, const Value& list) {
   for (const auto& v : list.array()) std::printf("  %s: %s\n", title, v.asText().c_str());
 }
 
-int firmCommand(const std::vector<std::string>& args) {
-  if (args.size() < 2 || args.size() > 3) {
-    std::fprintf(stderr, "usage: cityctl firm FILE.db3 ID [WHERE]\n");
-    return 2;
-  }
-  int firm = 0;
-  if (!cityctl::query::parseInt(args[1], &firm)) {
-    std::fprintf(stderr, "ID must be a number\n");
-    return 2;
-  }
-  auto db = cityctl::query::openCityFile(args[0]);
-  if (!db) return 1;
+int firmCommand(const citykit::CommandArgs& args) {
+  const std::string path = args.cityFile("FILE.db3");
+  const int firm = static_cast<int>(args.integer("ID", 0, INT_MAX));
+  auto db = cityctl::query::openCityFile(path);
+  if (!db) return citykit::CommandArgs::kFailed;
   SearchClass sc;
   CityPtr city = cityctl::query::loadFileCity();
   sc.currentCity = [city] { return city; };
   std::optional<std::string> where;
-  if (args.size() == 3) where = args[2];
+  if (args.has("WHERE")) where = args.text("WHERE");
   SQRow card = sc.get_firm(firm, where);
 
   const auto& offices = platform::lookup(card, "offices").array();
   if (offices.empty()) {
-    std::fprintf(stderr, "no firm %d\n", firm);
-    return 1;
+    std::fprintf(stderr, "cityctl firm: no firm %d in %s\n", firm, path.c_str());
+    return citykit::CommandArgs::kFailed;
   }
+  bool named = false;
+  const std::string name = db->getStringEntry("SELECT name FROM db_branch WHERE id_branch = ?1",
+                                              {Value(static_cast<int64_t>(firm))}, &named);
+  std::printf("%s (firm %d)\n", named ? name.c_str() : "(no name)", firm);
   if (card.contains("rubs")) std::printf("rubrics: %s\n", platform::lookup(card, "rubs").asText().c_str());
   if (card.contains("more_address"))
     std::printf("more addresses: %s\n", platform::lookup(card, "more_address").asBool() ? "yes" : "no");
@@ -54,5 +52,8 @@ int firmCommand(const std::vector<std::string>& args) {
 
 }  // namespace
 
-REGISTER_COMMAND("firm", "FILE.db3 ID [WHERE]  the firm card: rubrics, offices with address, hours, phones, faxes, e-mails, sites",
+REGISTER_COMMAND("firm", "FILE.db3 ID [WHERE]",
+                 "The card of one firm.\n"
+                 "The card of firm ID (an id as `search` prints it): its name, rubrics, and its offices (only those\n"
+                 "in WHERE when given) with address, hours, phones, faxes, e-mails and sites.",
                  firmCommand);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "citykit/Command.h"
+#include "citykit/PendingOutput.h"
 #include "core/City.h"
 #include "application/Globals.h"
 #include "core/SQDB.h"
@@ -17,65 +18,52 @@
 
 namespace {
 
-bool parseNumber(const std::string& text, double* out) {
-  char* end = nullptr;
-  *out = std::strtod(text.c_str(), &end);
-  return !text.empty() && end && *end == '\0';
+bool isPng(const std::string& path) {
+  const auto head = platform::readFile(path);
+  return head && head->compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
 }
 
-int mapshot(const std::vector<std::string>& args) {
-  std::string db, out, resources;
-  bool tablet = false;
-  double zoom = -1, x = -1, y = -1;
-  bool haveX = false, haveY = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](double* v) {
-      if (i + 1 >= args.size() || !parseNumber(args[i + 1], v)) return false;
-      ++i;
-      return true;
-    };
-    if (a == "--tablet") {
-      tablet = true;
-    } else if (a == "--zoom") {
-      if (!value(&zoom)) return std::fprintf(stderr, "mapshot: --zoom needs a number\n"), 2;
-    } else if (a == "--x") {
-      if (!(haveX = value(&x))) return std::fprintf(stderr, "mapshot: --x needs a number\n"), 2;
-    } else if (a == "--y") {
-      if (!(haveY = value(&y))) return std::fprintf(stderr, "mapshot: --y needs a number\n"), 2;
-    } else if (a == "--out" && i + 1 < args.size()) {
-      out = args[++i];
-    } else if (a == "--resources" && i + 1 < args.size()) {
-      resources = args[++i];
-    } else if (!a.empty() && a[0] != '-' && db.empty()) {
-      db = a;
-    } else {
-      std::fprintf(stderr, "mapshot: unexpected argument %s\n", a.c_str());
-      return 2;
-    }
-  }
-  if (db.empty() || out.empty() || haveX != haveY) {
-    std::fprintf(stderr, "usage: cityctl mapshot FILE.db3 [--tablet] [--zoom Z] [--x X --y Y] --out FILE.png\n");
-    return 2;
-  }
-  if (!platform::fileExists(db)) {
-    std::fprintf(stderr, "mapshot: %s does not exist\n", db.c_str());
-    return 1;
-  }
-  if (!resources.empty()) platform::setResourceDirectory(resources);
+struct Level {
+  int zoom;
+  double width, height;
+};
+
+int mapshot(const citykit::CommandArgs& args) {
+  const std::string db = args.cityFile("FILE.db3");
+  const std::string out = args.outputFile("--out", isPng, "a PNG picture");
+  const bool tablet = args.has("--tablet");
+  if (args.has("--resources")) platform::setResourceDirectory(args.directory("--resources"));
 
   SQDB database;
   if (!database.openPath(db)) {
-    std::fprintf(stderr, "mapshot: cannot open %s\n", db.c_str());
-    return 1;
+    std::fprintf(stderr, "cityctl mapshot: cannot open %s\n", db.c_str());
+    return citykit::CommandArgs::kFailed;
   }
+  // The levels the view can show; a city without one would only give a blank picture.
+  std::vector<Level> levels;
+  if (database.getIntEntry("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'MapInfo'") == 1)
+    for (const auto& r : database.resultsOfQueryArray(
+             "SELECT ZoomNum, width, height FROM MapInfo WHERE width > 0 AND height > 0 AND ZoomValue > 0 ORDER BY ZoomNum"))
+      levels.push_back({static_cast<int>(r[0].asInt64()), r[1].asDouble(), r[2].asDouble()});
+  if (levels.empty()) args.reject("FILE.db3", "the city has no map levels: " + db);
+  const Level* level = &levels.front();
+  if (args.has("--zoom")) {
+    const long long z = args.integer("--zoom", levels.front().zoom, levels.back().zoom);
+    level = nullptr;
+    for (const auto& l : levels)
+      if (l.zoom == z) level = &l;
+    if (!level) args.reject("--zoom", "level " + std::to_string(z) + " is not in the city");
+  }
+  // The centre, in the level's units; the middle of the level when not given.
+  const double x = args.number("--x", 0, level->width, -1), y = args.number("--y", 0, level->height, -1);
+
   const int previousDevice = gDeviceType;
   gDeviceType = tablet ? kDeviceTablet : kDevicePhone;
   gCityDB = &database;
 
   auto ctx = platform::gl::HeadlessContext::create();
   if (!ctx) {
-    std::fprintf(stderr, "mapshot: no OpenGL ES context\n");
+    std::fprintf(stderr, "cityctl mapshot: no OpenGL ES context\n");
     gCityDB = nullptr;
     gDeviceType = previousDevice;
     return 1;
@@ -88,13 +76,13 @@ int mapshot(const std::vector<std::string>& args) {
     view.setContext(std::move(ctx));
     auto city = std::make_shared<City>();
     city->DBName = db;
-    view.SetCity(city, static_cast<int>(zoom), static_cast<float>(x), static_cast<float>(y));
+    view.SetCity(city, level->zoom, static_cast<float>(x), static_cast<float>(y));
     view.update(1.0f / 30.0f);
     if (frame.empty()) {
-      std::fprintf(stderr, "mapshot: the city has no map to draw\n");
+      std::fprintf(stderr, "cityctl mapshot: the city has no map to draw\n");
       rc = 1;
-    } else if (!frame.writePNG(out)) {
-      std::fprintf(stderr, "mapshot: cannot write %s\n", out.c_str());
+    } else if (citykit::PendingOutput png(out); !frame.writePNG(png.path()) || !png.commit()) {
+      std::fprintf(stderr, "cityctl mapshot: cannot write %s\n", out.c_str());
       rc = 1;
     } else {
       const float v = view.CurrentZoomValueForLayer;
@@ -110,4 +98,10 @@ int mapshot(const std::vector<std::string>& args) {
 
 }  // namespace
 
-REGISTER_COMMAND("mapshot", "FILE.db3 [--tablet] [--zoom Z] [--x X --y Y] [--resources DIR] --out FILE.png", mapshot);
+REGISTER_COMMAND("mapshot", "FILE.db3 [--tablet] [--zoom Z] [--x X --y Y] [--resources DIR] --out FILE.png",
+                 "Draws one frame of the map into a PNG picture.\n"
+                 "Draws the city's map headless, as the map view draws it: at the\n"
+                 "phone size (320x480 points) or with --tablet the tablet size (1024x768), at map level Z (default:\n"
+                 "the first), centred on X Y in that level's units (0 to the level's width and height; default: its\n"
+                 "middle). --resources names the folder of the map's images and glyph table.",
+                 mapshot);

@@ -1,5 +1,6 @@
 // cityctl search FILE.db3 WHAT [WHERE] [PAGE]: one page of the directory's what/where search.
 
+#include <climits>
 #include <cstdio>
 
 #include "QueryCommon.h"
@@ -8,20 +9,13 @@
 
 namespace {
 
-int searchCommand(const std::vector<std::string>& args) {
-  if (args.size() < 2 || args.size() > 4) {
-    std::fprintf(stderr, "usage: cityctl search FILE.db3 WHAT [WHERE] [PAGE]\n");
-    return 2;
-  }
-  int page = 1;
-  if (args.size() == 4 && (!cityctl::query::parseInt(args[3], &page) || page < 1)) {
-    std::fprintf(stderr, "PAGE must be a number from 1\n");
-    return 2;
-  }
-  auto db = cityctl::query::openCityFile(args[0]);
-  if (!db) return 1;
+int searchCommand(const citykit::CommandArgs& args) {
+  const std::string path = args.cityFile("FILE.db3");
+  const int page = static_cast<int>(args.integer("PAGE", 1, INT_MAX, 1));
+  auto db = cityctl::query::openCityFile(path);
+  if (!db) return citykit::CommandArgs::kFailed;
   SearchClass sc;
-  SQRow result = sc.what_where(args[1], args.size() >= 3 ? args[2] : std::string(), page - 1);
+  SQRow result = sc.what_where(args.required("WHAT"), args.text("WHERE"), page - 1);
   for (const auto& row : platform::lookup(result, "res").array()) {
     // A rubric's firm list carries no type column: its rows are all firms.
     std::string type = row.contains("obj_type") ? row["obj_type"].asText() : "branch";
@@ -33,5 +27,8 @@ int searchCommand(const std::vector<std::string>& args) {
 
 }  // namespace
 
-REGISTER_COMMAND("search", "FILE.db3 WHAT [WHERE] [PAGE]  one page (from 1) of firms: name, type, id; then the rows fetched",
+REGISTER_COMMAND("search", "FILE.db3 WHAT [WHERE] [PAGE]",
+                 "One page of the directory's what/where search.\n"
+                 "Page PAGE (from 1) of the search for WHAT (a firm, a rubric, goods) in WHERE (a street,\n"
+                 "a house, a district; empty for the whole city): name, type and id a line, then the rows fetched.",
                  searchCommand);

@@ -36,18 +36,10 @@ std::string cellText(const Value& v) {
   return out;
 }
 
-int runSql(const std::vector<std::string>& args) {
-  if (args.size() != 2) {
-    std::fprintf(stderr, "usage: cityctl sql FILE.db3 \"SQL\"\n");
-    return 2;
-  }
-  const std::string& path = args[0];
-  const std::string& sql = args[1];
-  if (!platform::fileExists(path)) {
-    // Opening would create an empty database: a mistyped name must not leave files behind.
-    std::fprintf(stderr, "cityctl sql: %s: no such file\n", path.c_str());
-    return 1;
-  }
+int runSql(const citykit::CommandArgs& args) {
+  // Checked first: opening would create an empty database, and a mistyped name must leave no file.
+  const std::string path = args.cityFile("FILE.db3");
+  const std::string sql = args.required("SQL");
   // SQDB reports through the platform log; the tool reports the database's own message instead.
   platform::LogCapture log;
   SQDB db;
@@ -81,4 +73,8 @@ int runSql(const std::vector<std::string>& args) {
 
 }  // namespace
 
-REGISTER_COMMAND("sql", "FILE.db3 \"SQL\"   run SQL on a city file; rows tab-separated under a header line", runSql);
+REGISTER_COMMAND("sql", "FILE.db3 SQL",
+                 "Runs one SQL statement on a city file.\n"
+                 "Works on update databases too; prints the rows tab-separated\n"
+                 "under a header line; tabs and line breaks in cells as \\t and \\n, NULL as NULL, blobs as X'..'.",
+                 runSql);

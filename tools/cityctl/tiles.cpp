@@ -17,20 +17,12 @@ void row(const char* name, const TileStats& s) {
               s.letters, s.dropped);
 }
 
-int runTiles(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: cityctl tiles FILE.db3\n");
-    return 2;
-  }
-  const std::string& path = args[0];
-  if (!platform::fileExists(path)) {
-    std::fprintf(stderr, "cityctl tiles: %s: no such file\n", path.c_str());
-    return 1;
-  }
+int runTiles(const citykit::CommandArgs& args) {
+  const std::string path = args.cityFile("FILE.db3");
   SQDB db;
   if (!db.openPath(path)) {
     std::fprintf(stderr, "cityctl tiles: %s: cannot open\n", path.c_str());
-    return 1;
+    return citykit::CommandArgs::kFailed;
   }
   // Labels are laid out with the glyph table the build made, as the map does.
   if (platform::resourceDirectory().empty()) platform::setResourceDirectory(VELKOR_RESOURCE_DIR);
@@ -50,4 +42,8 @@ int runTiles(const std::vector<std::string>& args) {
 
 }  // namespace
 
-REGISTER_COMMAND("tiles", "FILE.db3   decode every map tile and street and count what they hold", runTiles);
+REGISTER_COMMAND("tiles", "FILE.db3",
+                 "Decodes every map tile and street and counts what they hold.\n"
+                 "Prints per map level the tiles, houses, roads,\n"
+                 "stops, labels, layers and letters they hold, and the records dropped as broken.",
+                 runTiles);

@@ -1,6 +1,7 @@
 // cityctl transit FILE.db3 X1 Y1 X2 Y2: public-transport itineraries between two map points.
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,42 +11,65 @@
 
 namespace {
 
-std::string stopText(int id) { return id < 0 ? std::string("point") : "stop " + std::to_string(id); }
+// Names by id from a table with the columns id and name; ids are stored as integers.
+std::map<int64_t, std::string> namesOf(SQDB& db, const char* table) {
+  std::map<int64_t, std::string> names;
+  for (const auto& row : db.resultsOfQueryArray(std::string("SELECT id, name FROM ") + table))
+    if (row.size() == 2 && !row[0].isNull()) names[row[0].asInt64()] = row[1].asText();
+  return names;
+}
 
-int transitCommand(const std::vector<std::string>& args) {
-  SQDB db;
-  Vec2 a, b;
-  if (!cityctl::openPlannerArgs(args, "transit", &db, &a, &b)) return 2;
+std::string named(const char* kind, int id, const std::map<int64_t, std::string>& names) {
+  std::string text = std::string(kind) + " " + std::to_string(id);
+  if (auto it = names.find(id); it != names.end() && !it->second.empty()) text += " «" + it->second + "»";
+  return text;
+}
+
+int transitCommand(const citykit::CommandArgs& args) {
   PathFinding pf;
-  pf.PreloadData(db);
+  cityctl::PlannerArgs in(args, pf);
+  if (!in.ok()) return citykit::CommandArgs::kFailed;
+  const Vec2 a = in.start(), b = in.end();
   if (!pf.SearchRout(a.x, a.y, b.x, b.y)) {
     std::printf("Путь не найден\n");
-    return 1;
+    return citykit::CommandArgs::kFailed;
   }
-  int itinerary = -1;
-  float total = 0;
-  auto finish = [&] {
-    if (itinerary >= 0) std::printf("  total %.1f s\n", static_cast<double>(total));
-  };
+  const auto stops = namesOf(in.db(), "dv_stops");
+  const auto routes = namesOf(in.db(), "dv_routes");
+  auto place = [&](int stop, const char* point) { return stop < 0 ? std::string(point) : named("stop", stop, stops); };
+
+  // Each itinerary's total heads it, so the legs are gathered first.
+  std::vector<std::vector<const vwf_way_res*>> itineraries;
   for (const vwf_way_res& leg : pf.path) {
-    if (leg.leg_no == 0) {
-      finish();
-      std::printf("itinerary %d\n", ++itinerary);
-      total = 0;
-    }
-    total += leg.cost;
-    std::string routes;
-    for (int r : leg.routes) routes += (routes.empty() ? "" : ",") + std::to_string(r);
-    std::printf("  %d %s %s -> %s", leg.leg_no, leg.routes.empty() ? "walk" : "ride", stopText(leg.from).c_str(),
-                stopText(leg.to).c_str());
-    if (!leg.routes.empty()) std::printf(" routes %s stops %d", routes.c_str(), leg.stop_count);
-    std::printf(" cost %.1f s\n", static_cast<double>(leg.cost));
+    if (leg.leg_no == 0 || itineraries.empty()) itineraries.emplace_back();
+    itineraries.back().push_back(&leg);
   }
-  finish();
+  for (size_t i = 0; i < itineraries.size(); ++i) {
+    float total = 0;
+    for (const auto* leg : itineraries[i]) total += leg->cost;
+    std::printf("itinerary %zu: %.1f s\n", i + 1, static_cast<double>(total));
+    int n = 0;
+    for (const auto* leg : itineraries[i]) {
+      const std::string from = place(leg->from, "the start"), to = place(leg->to, "the end");
+      if (leg->routes.empty()) {
+        std::printf("  %d. walk from %s to %s, %.1f s\n", ++n, from.c_str(), to.c_str(), static_cast<double>(leg->cost));
+        continue;
+      }
+      std::string on;
+      for (int r : leg->routes) on += (on.empty() ? "" : ", ") + named("route", r, routes);
+      std::printf("  %d. ride %s from %s to %s, %d stops, %.1f s\n", ++n, on.c_str(), from.c_str(), to.c_str(),
+                  leg->stop_count, static_cast<double>(leg->cost));
+    }
+  }
   return 0;
 }
 
 }  // namespace
 
-REGISTER_COMMAND("transit", "transit FILE.db3 X1 Y1 X2 Y2   public-transport itineraries, legs and totals",
+REGISTER_COMMAND("transit", cityctl::PlannerArgs::kSynopsis,
+                 std::string("Public-transport itineraries between two points.\n"
+                             "Cheapest first: each with its time in all, then its legs\n"
+                             "(walks and rides) with the stops and routes by id and name, the stops passed and the\n"
+                             "time in seconds.\n") +
+                     cityctl::PlannerArgs::kPointsHelp,
                  transitCommand);

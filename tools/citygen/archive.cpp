@@ -9,29 +9,30 @@
 
 #include "citykit/CityArchive.h"
 #include "citykit/Command.h"
-#include "platform/base/Files.h"
+#include "citykit/PendingOutput.h"
 
 namespace {
 
-int archive(const std::vector<std::string>& args) {
-  if (args.size() == 3 && args[0] == "full") {
-    if (!citykit::writeFullArchive(args[1], args[2])) {
-      std::fprintf(stderr, "citygen archive: cannot archive %s into %s\n", args[1].c_str(), args[2].c_str());
-      return 1;
-    }
-    return 0;
+int archive(const citykit::CommandArgs& args) {
+  const bool full = args.has("full");
+  const std::string city = args.cityFile(full ? "CITY.db3" : "NEW.db3");
+  const std::string old = full ? std::string() : args.cityFile("OLD.db3");
+  const std::string out = args.outputFile("OUT.zip", citykit::CommandArgs::isZipArchive, "an archive");
+  citykit::PendingOutput zip(out);
+  const bool written = full ? citykit::writeFullArchive(city, zip.path()) : citykit::writeUpdateArchive(old, city, zip.path());
+  if (!written || !zip.commit()) {
+    if (full) std::fprintf(stderr, "citygen archive: cannot archive %s into %s\n", city.c_str(), out.c_str());
+    else std::fprintf(stderr, "citygen archive: cannot make the update from %s to %s\n", old.c_str(), city.c_str());
+    return citykit::CommandArgs::kFailed;
   }
-  if (args.size() == 4 && args[0] == "update") {
-    if (!citykit::writeUpdateArchive(args[1], args[2], args[3])) {
-      std::fprintf(stderr, "citygen archive: cannot make the update from %s to %s\n", args[1].c_str(), args[2].c_str());
-      return 1;
-    }
-    return 0;
-  }
-  std::fprintf(stderr, "usage: citygen archive full CITY.db3 OUT.zip\n       citygen archive update OLD.db3 NEW.db3 OUT.zip\n");
-  return 2;
+  return 0;
 }
 
 }  // namespace
 
-REGISTER_COMMAND("archive", "archive full CITY.db3 OUT.zip | archive update OLD.db3 NEW.db3 OUT.zip", archive);
+REGISTER_COMMAND("archive", "full CITY.db3 OUT.zip | update OLD.db3 NEW.db3 OUT.zip",
+                 "The archives the update server offers.\n"
+                 "A city's full archive (the city file under its own name),\n"
+                 "or the incremental archive that turns the city OLD into NEW (the update database \"1.db3\").\n"
+                 "OUT.zip may replace only an archive.",
+                 archive);

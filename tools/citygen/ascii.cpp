@@ -16,19 +16,15 @@
 #include "citykit/AsciiNetwork.h"
 #include "citykit/CitySchema.h"
 #include "citykit/Command.h"
+#include "citykit/PendingOutput.h"
 
 namespace {
 
-int ascii(const std::vector<std::string>& args) {
-  if (args.size() != 2) {
-    std::fprintf(stderr, "usage: citygen ascii DRAWING.txt OUT.db3\n");
-    return 2;
-  }
-  std::ifstream in(args[0]);
-  if (!in) {
-    std::fprintf(stderr, "cannot read %s\n", args[0].c_str());
-    return 2;
-  }
+int ascii(const citykit::CommandArgs& args) {
+  const std::string drawingFile = args.inputFile("DRAWING.txt");
+  const std::string out = args.outputFile("OUT.db3", citykit::CommandArgs::isCityDatabase, "a city database");
+  std::ifstream in(drawingFile);
+  if (!in) args.reject("DRAWING.txt", "cannot read " + drawingFile);
   std::string drawing, line;
   while (std::getline(in, line) && line != "--") drawing += line + "\n";
   float cell = 100, speed = 10, nearDistance = 0;
@@ -58,30 +54,38 @@ int ascii(const std::vector<std::string>& args) {
     } else {
       ok = false;
     }
-    if (!ok) {
-      std::fprintf(stderr, "%s: directive %d not understood: %s\n", args[0].c_str(), lineNo, line.c_str());
-      return 2;
-    }
+    if (!ok) args.reject(drawingFile, "directive " + std::to_string(lineNo) + " not understood: " + line);
   }
   try {
     citykit::AsciiNetwork net(drawing, cell, speed);
     net.routes = routes;
     net.nearPairs = near;
     net.nearDistance = nearDistance;
-    auto db = citykit::createCityDatabase(args[1]);
-    if (!db || !net.write(*db)) {
-      std::fprintf(stderr, "cannot write %s\n", args[1].c_str());
-      return 1;
+    citykit::PendingOutput file(out);
+    {
+      auto db = citykit::createCityDatabase(file.path());
+      if (!db || !net.write(*db)) {
+        std::fprintf(stderr, "citygen ascii: cannot write %s\n", out.c_str());
+        return citykit::CommandArgs::kFailed;
+      }
+    }
+    if (!file.commit()) {
+      std::fprintf(stderr, "citygen ascii: cannot write %s\n", out.c_str());
+      return citykit::CommandArgs::kFailed;
     }
     std::printf("%zu edges (%d forward), %zu routes -> %s\n", net.edges().size(), net.forwardCount(), routes.size(),
-                args[1].c_str());
+                out.c_str());
   } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "%s: %s\n", args[0].c_str(), e.what());
-    return 2;
+    args.reject(drawingFile, e.what());
   }
   return 0;
 }
 
 }  // namespace
 
-REGISTER_COMMAND("ascii", "ascii DRAWING.txt OUT.db3   planner tables from a drawing of streets and stops", ascii);
+REGISTER_COMMAND("ascii", "DRAWING.txt OUT.db3",
+                 "A city database whose planner tables come from a drawing.\n"
+                 "Streets, stops and routes come from a drawing of streets and\n"
+                 "stops; see tools/citykit/AsciiNetwork.h and tools/citygen/ascii.cpp for the drawing and its\n"
+                 "directives. OUT.db3 may replace only a city database.",
+                 ascii);

@@ -7,44 +7,56 @@
 //   DIR/<db>.v1.db3              version 1 itself, to install by hand and try the update with
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "citykit/CityArchive.h"
 #include "citykit/CitySchema.h"
 #include "citykit/Command.h"
+#include "citykit/PendingOutput.h"
 #include "citykit/SynthCity.h"
 #include "core/SQDB.h"
 #include "platform/base/Files.h"
 
 namespace {
 
-int serverRoot(const std::vector<std::string>& args) {
-  std::string dir;
-  int scale = 1;
-  unsigned long long seed = 2026;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--scale" && i + 1 < args.size()) scale = std::atoi(args[++i].c_str());
-    else if (args[i] == "--seed" && i + 1 < args.size()) seed = std::strtoull(args[++i].c_str(), nullptr, 10);
-    else if (dir.empty() && !args[i].empty() && args[i][0] != '-') dir = args[i];
-    else dir.clear(), i = args.size();
-  }
-  if (dir.empty() || scale < 1 || scale > 1000) {
-    std::fprintf(stderr, "usage: citygen server-root DIR [--scale S] [--seed N]\n");
-    return 2;
-  }
-  platform::makeDirectories(dir);
+int serverRoot(const citykit::CommandArgs& args) {
+  const std::string dir = args.required("DIR");
+  if (dir.empty()) args.reject("DIR", "empty");
+  if (platform::fileExists(dir) && !platform::isDirectory(dir)) args.reject("DIR", "not a folder: " + dir);
+  const int scale = static_cast<int>(args.integer("--scale", 1, 1000, 1));
+  const auto seed = static_cast<unsigned long long>(args.integer("--seed", 0, std::numeric_limits<long long>::max(), 2026));
+
   citykit::SynthCity city = citykit::makeSynthCity(scale, seed);
+  // What the folder gets; a file already there is replaced only by one of its own kind.
   const std::string v1 = platform::joinPath(dir, city.dbName + ".v1.db3");
+  const std::string fullZip = platform::joinPath(dir, city.dbName + ".zip");
+  const std::string updateZip = platform::joinPath(dir, city.dbName + ".update1.zip");
+  const std::string list = platform::joinPath(dir, "update2.php");
+  for (const auto& [path, ok, what] :
+       {std::tuple{v1, &citykit::CommandArgs::isCityDatabase, "a city database"},
+        std::tuple{fullZip, &citykit::CommandArgs::isZipArchive, "an archive"},
+        std::tuple{updateZip, &citykit::CommandArgs::isZipArchive, "an archive"}})
+    if (platform::fileExists(path) && !ok(path)) args.reject("DIR", "will not replace " + path + ": it is not " + what);
+  if (platform::isDirectory(list)) args.reject("DIR", "will not replace the folder " + list);
+
   platform::TempDir tmp;
   const std::string v2 = tmp.file(city.dbName + ".db3");
   {
-    auto db = citykit::createCityDatabase(v1);
-    if (!db || !citykit::writeSynthCity(*db, city) || !db->executeSimpleQuery("UPDATE version SET ver = '1', rev = 1")) {
-      std::fprintf(stderr, "citygen server-root: cannot write the city\n");
-      return 1;
+    citykit::PendingOutput file(v1);
+    {
+      auto db = citykit::createCityDatabase(file.path());
+      if (!db || !citykit::writeSynthCity(*db, city) || !db->executeSimpleQuery("UPDATE version SET ver = '1', rev = 1")) {
+        std::fprintf(stderr, "citygen server-root: cannot write the city\n");
+        return citykit::CommandArgs::kFailed;
+      }
+    }
+    if (!file.commit()) {
+      std::fprintf(stderr, "citygen server-root: cannot write %s\n", v1.c_str());
+      return citykit::CommandArgs::kFailed;
     }
   }
   std::filesystem::copy_file(v1, v2, std::filesystem::copy_options::overwrite_existing);
@@ -63,13 +75,17 @@ int serverRoot(const std::vector<std::string>& args) {
       return 1;
     }
   }
-  if (!citykit::writeFullArchive(v2, platform::joinPath(dir, city.dbName + ".zip")) ||
-      !citykit::writeUpdateArchive(v1, v2, platform::joinPath(dir, city.dbName + ".update1.zip"))) {
+  citykit::PendingOutput full(fullZip), update(updateZip);
+  if (!citykit::writeFullArchive(v2, full.path()) || !citykit::writeUpdateArchive(v1, v2, update.path()) ||
+      !full.commit() || !update.commit()) {
     std::fprintf(stderr, "citygen server-root: cannot write the archives\n");
-    return 1;
+    return citykit::CommandArgs::kFailed;
   }
-  std::string list = std::to_string(city.cityId) + "|" + city.name + "|" + city.dbName + "|2|37!";
-  if (!platform::writeFileAtomic(platform::joinPath(dir, "update2.php"), list)) return 1;
+  const std::string cities = std::to_string(city.cityId) + "|" + city.name + "|" + city.dbName + "|2|37!";
+  if (!platform::writeFileAtomic(list, cities)) {
+    std::fprintf(stderr, "citygen server-root: cannot write %s\n", list.c_str());
+    return citykit::CommandArgs::kFailed;
+  }
   std::printf("%s: city %lld \"%s\" (%s), version 2 full, update from 1\n", dir.c_str(),
               static_cast<long long>(city.cityId), city.name.c_str(), city.dbName.c_str());
   return 0;
@@ -77,4 +93,10 @@ int serverRoot(const std::vector<std::string>& args) {
 
 }  // namespace
 
-REGISTER_COMMAND("server-root", "server-root DIR [--scale S] [--seed N]", serverRoot);
+REGISTER_COMMAND("server-root", "DIR [--scale S] [--seed N]",
+                 "Lays out a folder for the devserver's update service.\n"
+                 "The folder is made when missing; it gets the synthetic city\n"
+                 "(scale S from 1 to 1000, default 1; town N, default 2026) at version 1 as <db>.v1.db3, its full\n"
+                 "archive at version 2 as <db>.zip, the update from 1 to 2 as <db>.update1.zip, and the city list\n"
+                 "update2.php naming version 2.",
+                 serverRoot);

@@ -1,64 +1,41 @@
-// citygen synth --scale S --seed N FILE.db3: a complete city database from the synthetic model.
+// citygen synth [--scale S] [--seed N] FILE.db3: a complete city database from the synthetic model.
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "citykit/CitySchema.h"
 #include "citykit/Command.h"
+#include "citykit/PendingOutput.h"
 #include "citykit/SynthCity.h"
 #include "platform/base/Files.h"
 
 namespace {
 
-bool parseInt(const std::string& s, long long lo, long long hi, long long* out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  long long v = std::strtoll(s.c_str(), &end, 10);
-  if (*end != '\0' || v < lo || v > hi) return false;
-  *out = v;
-  return true;
-}
-
-int synth(const std::vector<std::string>& args) {
-  long long scale = 1, seed = 1;
-  std::string path;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if ((a == "--scale" || a == "--seed") && i + 1 < args.size()) {
-      long long* target = a == "--scale" ? &scale : &seed;
-      long long hi = a == "--scale" ? 10000 : 0x7fffffffffffffffLL;
-      if (!parseInt(args[++i], a == "--scale" ? 1 : 0, hi, target)) {
-        std::fprintf(stderr, "citygen synth: bad value for %s: %s\n", a.c_str(), args[i].c_str());
-        return 2;
-      }
-    } else if (!a.empty() && a[0] != '-' && path.empty()) {
-      path = a;
-    } else {
-      std::fprintf(stderr, "citygen synth: unexpected argument %s\n", a.c_str());
-      return 2;
-    }
-  }
-  if (path.empty()) {
-    std::fprintf(stderr, "usage: citygen synth --scale S --seed N FILE.db3\n");
-    return 2;
-  }
-  auto slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) platform::makeDirectories(path.substr(0, slash));
+int synth(const citykit::CommandArgs& args) {
+  const long long scale = args.integer("--scale", 1, 10000, 1);
+  const long long seed = args.integer("--seed", 0, std::numeric_limits<long long>::max(), 1);
+  const std::string path = args.outputFile("FILE.db3", citykit::CommandArgs::isCityDatabase, "a city database");
 
   auto t0 = std::chrono::steady_clock::now();
   citykit::SynthCity city = citykit::makeSynthCity(static_cast<int>(scale), static_cast<uint64_t>(seed));
-  auto db = citykit::createCityDatabase(path);
-  if (!db) {
-    std::fprintf(stderr, "citygen synth: cannot create %s\n", path.c_str());
-    return 1;
+  citykit::PendingOutput file(path);
+  {
+    auto db = citykit::createCityDatabase(file.path());
+    if (!db) {
+      std::fprintf(stderr, "citygen synth: cannot create %s\n", path.c_str());
+      return citykit::CommandArgs::kFailed;
+    }
+    if (!citykit::writeSynthCity(*db, city)) {
+      std::fprintf(stderr, "citygen synth: writing %s failed\n", path.c_str());
+      return citykit::CommandArgs::kFailed;
+    }
   }
-  if (!citykit::writeSynthCity(*db, city)) {
-    std::fprintf(stderr, "citygen synth: writing %s failed\n", path.c_str());
-    return 1;
+  if (!file.commit()) {
+    std::fprintf(stderr, "citygen synth: cannot write %s\n", path.c_str());
+    return citykit::CommandArgs::kFailed;
   }
-  db.reset();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   size_t offices = 0;
   for (const auto& f : city.firms) offices += f.offices.size();
@@ -72,4 +49,10 @@ int synth(const std::vector<std::string>& args) {
 
 }  // namespace
 
-REGISTER_COMMAND("synth", "--scale S --seed N FILE.db3   make a synthetic city database", synth);
+REGISTER_COMMAND("synth", "[--scale S] [--seed N] FILE.db3",
+                 "A complete city database from the synthetic model.\n"
+                 "The model is deterministic: a Russian town with streets,\n"
+                 "districts, houses, a firm directory, transport and cameras. Scale 1 (the default) is a small town;\n"
+                 "the size grows about linearly with S (1 to 10000). N (default 1) picks the town. FILE.db3 may\n"
+                 "replace only a city database.",
+                 synth);

@@ -11,19 +11,41 @@ std::vector<CommandInfo>& commandRegistry() {
   return registry;
 }
 
+namespace {
+
+std::string toolHelp(const char* tool, const std::vector<CommandInfo>& reg) {
+  std::string text = std::string("usage: ") + tool + " COMMAND [ARGUMENTS]\n       " + tool +
+                     " COMMAND --help    what one command does and takes\n\ncommands:\n";
+  for (const auto& c : reg) {
+    CommandArgs args(std::string(tool) + " " + c.name, c.synopsis);
+    for (const auto& line : args.usageLines()) text += "  " + line + "\n";
+    const std::string first = c.summary.substr(0, c.summary.find('\n'));
+    if (!first.empty()) text += "      " + first + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
 int dispatchCommand(const char* tool, int argc, char** argv) {
   auto& reg = commandRegistry();
   std::sort(reg.begin(), reg.end(), [](const CommandInfo& a, const CommandInfo& b) { return a.name < b.name; });
-  if (argc >= 2) {
-    for (const auto& c : reg) {
-      if (c.name == argv[1]) return c.fn(std::vector<std::string>(argv + 2, argv + argc));
-    }
-    if (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "help") != 0)
-      std::fprintf(stderr, "%s: unknown command '%s'\n", tool, argv[1]);
+  if (argc < 2) {
+    std::fprintf(stderr, "%s: COMMAND: missing (%s --help lists them)\n", tool, tool);
+    return CommandArgs::kBadArgument;
   }
-  std::fprintf(stderr, "usage:\n");
-  for (const auto& c : reg) std::fprintf(stderr, "  %s %s %s\n", tool, c.name.c_str(), c.usage.c_str());
-  return 2;
+  const char* name = argv[1];
+  if (!std::strcmp(name, "--help") || !std::strcmp(name, "-h") || !std::strcmp(name, "help")) {
+    std::fputs(toolHelp(tool, reg).c_str(), stdout);
+    return CommandArgs::kOk;
+  }
+  for (const auto& c : reg) {
+    if (c.name != name) continue;
+    CommandArgs args(std::string(tool) + " " + c.name, c.synopsis, c.summary);
+    return args.run(std::vector<std::string>(argv + 2, argv + argc), c.fn);
+  }
+  std::fprintf(stderr, "%s: %s: unknown command (%s --help lists them)\n", tool, name, tool);
+  return CommandArgs::kBadArgument;
 }
 
 }  // namespace citykit

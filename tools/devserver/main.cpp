@@ -4,11 +4,12 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "Routes.h"
+#include "citykit/CommandArgs.h"
 #include "platform/base/Log.h"
 
 namespace devserver {
@@ -25,22 +26,12 @@ void onSignal(int) {
   if (gServer) gServer->requestStop();
 }
 
-int usage() {
-  std::fprintf(stderr, "usage: devserver --root DIR [--port N] [--max-requests N]\n");
-  return 2;
-}
-}  // namespace
-
-int main(int argc, char** argv) {
+int serve(const citykit::CommandArgs& args) {
   devserver::Options opt;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (i + 1 >= argc) return usage();
-    if (a == "--root") opt.root = argv[++i];
-    else if (a == "--port") opt.port = std::atoi(argv[++i]);
-    else if (a == "--max-requests") opt.maxRequests = std::strtoul(argv[++i], nullptr, 10);
-    else return usage();
-  }
+  opt.root = args.directory("--root");
+  opt.port = static_cast<int>(args.integer("--port", 0, 65535, opt.port));
+  opt.maxRequests = static_cast<size_t>(args.integer("--max-requests", 1, std::numeric_limits<long long>::max(),
+                                                     static_cast<long long>(opt.maxRequests)));
   std::vector<std::pair<std::string, citykit::HttpHandler>> handlers;
   for (const auto& r : devserver::routes()) handlers.emplace_back(r.prefix, r.make(opt));
   citykit::HttpServer server(
@@ -60,8 +51,19 @@ int main(int argc, char** argv) {
   gServer = &server;
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
-  if (!server.bind()) return 1;
+  if (!server.bind()) return citykit::CommandArgs::kFailed;
   std::fprintf(stderr, "devserver on http://127.0.0.1:%d, serving %s\n", server.port(), opt.root.c_str());
-  if (!server.run()) return 1;
+  if (!server.run()) return citykit::CommandArgs::kFailed;
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  citykit::CommandArgs args("devserver", "--root DIR [--port N] [--max-requests N]",
+                            "The local stand-in for the outside services, on 127.0.0.1 only, serving the folder DIR:\n"
+                            "the update service under /upload/iphone/ (the city list update2.php and the archives).\n"
+                            "N is the port (default 8080; 0 lets the system pick one, said on the first line of\n"
+                            "standard error); --max-requests ends it after that many requests.");
+  return args.run(std::vector<std::string>(argv + 1, argv + argc), serve);
 }

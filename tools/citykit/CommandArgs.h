@@ -1,0 +1,103 @@
+#pragma once
+// The command line of one tool or sub-command, read against its usage line. The usage line is the
+// only description of the arguments, so the help text and the parser cannot disagree:
+//   FILE.db3 ID [WHERE]            placeholders (a capital letter in the word) are positional
+//   [--tablet]                     an option without a placeholder after it is a flag
+//   --out FILE.png [--zoom Z]      an option followed by a placeholder takes a value
+//   [--x X --y Y]                  what one pair of brackets holds is given together or not at all
+//   full CITY.db3 | update A B     lower-case words are literal; "|" separates alternatives
+// Everywhere "--help" and "-h" ask for the help text; "--name=value" and "--" work as usual.
+// The checks below throw CommandArgs::Error ("NAME: what is wrong"); run() prints it as one line
+// after the program's name and exits 2, before the command has written anything.
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace citykit {
+
+class CommandArgs {
+ public:
+  struct Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+  // Exit statuses: done, the work failed, an argument is wrong.
+  static constexpr int kOk = 0;
+  static constexpr int kFailed = 1;
+  static constexpr int kBadArgument = 2;
+
+  // `program`: the words that lead here ("cityctl mapshot"); `synopsis`: the arguments as the usage
+  // line shows them; `summary`: what the command does (may run to several lines).
+  CommandArgs(std::string program, std::string synopsis, std::string summary = {});
+
+  const std::string& program() const { return program_; }
+  const std::string& synopsis() const { return synopsis_; }
+  const std::string& summary() const { return summary_; }
+  // "PROGRAM ALTERNATIVE", one line for each alternative of the synopsis.
+  std::vector<std::string> usageLines() const;
+  // "usage: " before the usage lines, then the summary.
+  std::string helpText() const;
+
+  // Reads `args`; false when help was asked for. Throws Error when they do not fit the synopsis.
+  bool parse(const std::vector<std::string>& args);
+
+  // Parses and runs `body`: help goes to standard output (exit 0), an Error to standard error as
+  // "PROGRAM: message" (exit 2); otherwise the body's status.
+  int run(const std::vector<std::string>& args, const std::function<int(const CommandArgs&)>& body);
+
+  // What was given, by option ("--zoom"), placeholder ("FILE.db3") or literal word ("full").
+  bool has(const std::string& name) const;
+  // The text given; empty when absent.
+  std::string text(const std::string& name) const;
+  // The text given; the name must be present (else "NAME: missing").
+  std::string required(const std::string& name) const;
+
+  // A whole number from lo to hi; `fallback` when absent.
+  long long integer(const std::string& name, long long lo, long long hi) const;
+  long long integer(const std::string& name, long long lo, long long hi, long long fallback) const;
+  // A finite number from lo to hi; `fallback` when absent.
+  double number(const std::string& name, double lo, double hi) const;
+  double number(const std::string& name, double lo, double hi, double fallback) const;
+
+  // An existing regular file.
+  std::string inputFile(const std::string& name) const;
+  // An existing city database: the city file header and a schema that reads.
+  std::string cityFile(const std::string& name) const;
+  // An existing folder.
+  std::string directory(const std::string& name) const;
+  // A path to write: its folder exists; a file there is replaced only when `replaceable` says so
+  // (`what` names the kind the command writes, for the message).
+  std::string outputFile(const std::string& name, const std::function<bool(const std::string&)>& replaceable,
+                         const std::string& what) const;
+
+  // Throws Error("NAME: problem").
+  [[noreturn]] void reject(const std::string& name, const std::string& problem) const;
+
+  // True when `path` holds a city database (header and readable schema); never creates the file.
+  static bool isCityDatabase(const std::string& path);
+  // True when `path` starts like a zip archive.
+  static bool isZipArchive(const std::string& path);
+
+ private:
+  enum class Kind { Word, Positional, Option };
+  struct Item {
+    Kind kind;
+    std::string name;
+    std::string metavar;  // options: the placeholder of the value; empty for a flag
+    bool optional = false;
+    int group = -1;  // the innermost brackets around it
+  };
+  using Alternative = std::vector<Item>;
+
+  void readSynopsis();
+  const Item* findOption(const Alternative& alt, const std::string& name) const;
+
+  std::string program_, synopsis_, summary_;
+  std::vector<Alternative> alternatives_;
+  std::vector<int> groupParents_;  // by group: the brackets around it, or -1
+  std::map<std::string, std::string> given_;
+};
+
+}  // namespace citykit

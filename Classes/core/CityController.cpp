@@ -1,8 +1,10 @@
 #include "core/CityController.h"
 
 #include <strings.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstring>
 #include <set>
@@ -452,7 +454,7 @@ void CityController::StartDownloadRequest(bool tryUpdate) {
   FileWriter = std::fopen(FilePath->c_str(), "wb");
   if (!FileWriter) {
     Log("cannot write %s: %s", FilePath->c_str(), std::strerror(errno));
-    showAlert(kDatabaseErrorText);
+    showAlert(errno == ENOSPC || errno == EDQUOT ? kDeviceFullText : kDatabaseErrorText);
     downloadFailedBeforeAlert();
     return;
   }
@@ -482,6 +484,7 @@ void CityController::connectionDidReceiveResponse(platform::URLConnection& conne
   }
   if (&connection != CityDownloader.get()) return;
   TotalDownload = response.expectedContentLength;
+  if (TotalDownload > 0 && success && !roomForDownload()) return;
   if (TotalDownload > 0 && success) {
     DownloadAlert = platform::AlertView::create(kTitle, "", this, {kCancelButton});
     UpdateAlertMessage();
@@ -503,6 +506,34 @@ void CityController::connectionDidReceiveResponse(platform::URLConnection& conne
   }
 }
 
+// Refuses (and ends) a download whose announced size is beyond any city or beyond the room left in
+// the Documents folder: an update needs room for the archive and for the copy the merge writes.
+bool CityController::roomForDownload() {
+  const char* refusal = nullptr;
+  if (TotalDownload > kMaxArchiveSize) {
+    Log("city download: %lld bytes announced, more than any city has", static_cast<long long>(TotalDownload));
+    refusal = kDatabaseErrorText;
+  } else {
+    int64_t needed = TotalDownload * (IsDownloadingUpdate ? 2 : 1);
+    struct statvfs fs;
+    if (::statvfs(platform::documentsPath().c_str(), &fs) == 0) {
+      int64_t available = static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
+      if (available < needed) {
+        Log("city download: %lld bytes needed, %lld free", static_cast<long long>(needed),
+            static_cast<long long>(available));
+        refusal = kDeviceFullText;
+      }
+    }
+  }
+  if (!refusal) return true;
+  resetDownload();
+  showAlert(refusal);
+  DownloadingCity.reset();
+  if (Screen) Screen->reloadCityTable();
+  if (DownloadFinished) DownloadFinished(false);
+  return false;
+}
+
 void CityController::connectionDidReceiveData(platform::URLConnection& connection, const uint8_t* data, size_t length) {
   if (&connection == CityListLoader.get()) {
     Data.append(reinterpret_cast<const char*>(data), length);
@@ -513,7 +544,8 @@ void CityController::connectionDidReceiveData(platform::URLConnection& connectio
   UpdateAlertMessage();
   size_t written = std::fwrite(data, 1, length, FileWriter);
   if (written < length) {
-    Log("cannot write %s: the download is discarded", FilePath ? FilePath->c_str() : "");
+    Log("cannot write %s: %s; the download is discarded", FilePath ? FilePath->c_str() : "", std::strerror(errno));
+    diskFull_ = true;
     Unpack();
   }
 }

@@ -156,6 +156,7 @@ class CityController : public platform::URLConnectionDelegate, public platform::
   void listFailed();
   void downloadFailedBeforeAlert();
   void resetDownload();
+  bool roomForDownload();
   bool install();
   // Each puts the archive in place and hands back the version the city file then holds.
   bool installFull(const std::string& archive, std::string* ver);

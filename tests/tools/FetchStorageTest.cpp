@@ -1,0 +1,191 @@
+// cityctl fetch against the devserver with hand-made archives, on a Documents folder that runs out
+// of room (a small tmpfs the test mounts in a mount namespace of its own) or whose city file cannot
+// be written. Every case ends with the city file compared row by row with what it held before.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "citykit/CitySchema.h"
+#include "core/CityController.h"
+#include "core/SQDB.h"
+#include "core/ZipArchive.h"
+#include "platform/base/Files.h"
+#include "support/CityRows.h"
+#include "support/DevServer.h"
+#include "support/RunTool.h"
+
+namespace {
+
+using testsupport::cityRows;
+using testsupport::shellQuote;
+
+std::string bin(const char* tool) { return std::string(VELKOR_BINARY_DIR) + "/" + tool; }
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::vector<std::string> files;  // what the Documents folder holds afterwards
+};
+
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> out;
+  for (auto& e : std::filesystem::recursive_directory_iterator(dir))
+    out.push_back(e.path().lexically_relative(dir).string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class FetchStorageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = dir.file("root");
+    ASSERT_TRUE(platform::makeDirectories(root));
+    ASSERT_TRUE(platform::writeFileAtomic(root + "/update2.php", "5|Город|city5|13|37!"));
+    // The installed city, version 12.
+    oldCity = dir.file("old.db3");
+    auto db = citykit::createCityDatabase(oldCity);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->executeSimpleQuery("INSERT INTO version VALUES ('12', 1);"
+                                       "INSERT INTO map_city VALUES (5, 'Город', 3452);"
+                                       "INSERT INTO db_branch VALUES (1, 'Старая фирма', 1), (2, 'Вторая', 1);"));
+  }
+
+  // A database at version 13 whose map tile holds `bytes` bytes, as an update or a whole city.
+  std::string database(const std::string& name, size_t bytes, bool random, bool update) {
+    std::string path = dir.file(name);
+    auto db = citykit::createCityDatabase(path);
+    EXPECT_TRUE(db);
+    if (update) {
+      EXPECT_TRUE(db->executeSimpleQuery(citykit::kUpdateSchemaSQL));
+    } else {
+      EXPECT_TRUE(db->executeSimpleQuery("INSERT INTO map_city VALUES (5, 'Город', 3452)"));
+    }
+    EXPECT_TRUE(db->executeSimpleQuery("INSERT INTO version VALUES ('13', 1);"
+                                       "INSERT INTO db_branch VALUES (3, 'Новая фирма', 1);"));
+    std::string blob(bytes, '\0');
+    std::mt19937 noise(7);
+    if (random)
+      for (auto& b : blob) b = static_cast<char>(noise());
+    EXPECT_TRUE(db->executeQuery("INSERT INTO MapTiles VALUES (1, 1, ?1, NULL, NULL)",
+                                 {Value(Value::Bytes(blob.begin(), blob.end()))}));
+    return path;
+  }
+
+  void serveArchive(const std::string& name, const std::string& entry, const std::string& file) {
+    ZipArchive z;
+    ASSERT_TRUE(z.CreateZipFile2(root + "/" + name));
+    ASSERT_TRUE(z.addFileToZip(file, entry));
+    ASSERT_TRUE(z.CloseZipFile2());
+  }
+
+  // Runs `cityctl fetch --city 5` (with --update when asked) on a Documents folder holding the old
+  // city: on a tmpfs of `tmpfsBytes` when that is above 0, else on a plain folder whose city file is
+  // read-only to the (unprivileged) user that runs the fetch. False when the set-up is not possible
+  // here.
+  bool fetch(const std::string& server, bool update, int64_t tmpfsBytes, Outcome& o) {
+    std::string docs = dir.file("docs"), after = dir.file("after");
+    platform::removeTree(docs);
+    platform::removeTree(after);
+    platform::makeDirectories(docs);
+    platform::makeDirectories(after);
+    std::string fetchCmd = shellQuote(bin("cityctl")) + " fetch --server " + server + " --documents " + shellQuote(docs) +
+                           " --city 5" + (update ? " --update" : "") + " > " + shellQuote(dir.file("out")) + " 2> " +
+                           shellQuote(dir.file("err"));
+    std::string script;
+    std::string cmd;
+    if (tmpfsBytes > 0) {
+      script = "mount -t tmpfs -o size=" + std::to_string(tmpfsBytes) + " tmpfs " + shellQuote(docs) + " || exit 97\n" +
+               "cp " + shellQuote(oldCity) + " " + shellQuote(docs + "/city5.db3") + " || exit 97\n" + fetchCmd + "\n" +
+               "echo $? > " + shellQuote(dir.file("status")) + "\n" + "cp -a " + shellQuote(docs) + "/. " +
+               shellQuote(after) + "\n";
+      platform::writeFileAtomic(dir.file("run.sh"), script);
+      cmd = (geteuid() == 0 ? "unshare -m sh " : "unshare -Urm sh ") + shellQuote(dir.file("run.sh"));
+    } else {
+      std::filesystem::copy_file(oldCity, docs + "/city5.db3");
+      if (::chmod((docs + "/city5.db3").c_str(), 0444) != 0) return false;
+      script = fetchCmd + "\necho $? > " + shellQuote(dir.file("status")) + "\n";
+      platform::writeFileAtomic(dir.file("run.sh"), script);
+      if (geteuid() == 0) {
+        // Root writes through any mode: the fetch runs as nobody, owner of the folder.
+        std::string chown = "chown -R 65534:65534 " + shellQuote(dir.path());
+        if (std::system(chown.c_str()) != 0) return false;
+        cmd = "setpriv --reuid=65534 --regid=65534 --clear-groups sh " + shellQuote(dir.file("run.sh"));
+      } else {
+        cmd = "sh " + shellQuote(dir.file("run.sh"));
+      }
+      after = docs;
+    }
+    int rc = std::system((cmd + " 2>/dev/null").c_str());
+    if (!WIFEXITED(rc) || WEXITSTATUS(rc) == 97 || !platform::fileExists(dir.file("status"))) return false;
+    o.status = std::atoi(platform::readFile(dir.file("status")).value_or("-1").c_str());
+    o.out = platform::readFile(dir.file("out")).value_or("");
+    o.files = filesIn(after);
+    afterCity = after + "/city5.db3";
+    platform::removeFile(dir.file("status"));
+    return true;
+  }
+
+  platform::TempDir dir;
+  std::string root, oldCity, afterCity;
+};
+
+TEST_F(FetchStorageTest, AFullDeviceFailsTheInstallWithItsAlertAndKeepsTheCity) {
+  // Each archive is small (its tile compresses well) unless it is the incompressible one; the
+  // tmpfs has room for the city and a little more than `spare`.
+  const int64_t city = platform::fileSize(oldCity);
+  struct Case {
+    const char* why;
+    bool update;
+    size_t tileBytes;
+    bool random;
+    int64_t spare;
+  } cases[] = {
+      // The update fits unpacked, but the merge needs as much again.
+      {"the merge outgrows the disk", true, 1 << 20, false, 1536 << 10},
+      // The download is refused before a byte is written: it cannot fit.
+      {"the archive is larger than the free space", false, 1 << 20, true, 256 << 10},
+      // The download fits, the database unpacked from it does not.
+      {"the unpacked database outgrows the disk", false, 4 << 20, false, 512 << 10},
+  };
+  const auto before = cityRows(oldCity);
+  const auto bytes = platform::readFile(oldCity);
+  ASSERT_FALSE(before.empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    platform::removeTree(root + "/city5.zip");
+    platform::removeFile(root + "/city5.update12.zip");
+    if (c.update) serveArchive("city5.update12.zip", "1.db3", database("u.db3", c.tileBytes, c.random, true));
+    else serveArchive("city5.zip", "city5.db3", database("n.db3", c.tileBytes, c.random, false));
+    testsupport::DevServer server(root, dir.file("devserver.log"));
+    ASSERT_FALSE(server.url().empty());
+    Outcome o;
+    if (!fetch(server.url(), c.update, city + c.spare, o)) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(o.status, 1) << o.out;
+    EXPECT_NE(o.out.find(std::string("alert: ") + CityController::kDeviceFullText), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("installed 5"), std::string::npos) << o.out;
+    EXPECT_EQ(o.files, std::vector<std::string>{"city5.db3"});
+    EXPECT_EQ(cityRows(afterCity), before);
+    EXPECT_EQ(platform::readFile(afterCity), bytes);
+  }
+}
+
+TEST_F(FetchStorageTest, ACityFileThatCannotBeWrittenFailsTheUpdate) {
+  serveArchive("city5.update12.zip", "1.db3", database("u.db3", 1000, true, true));
+  testsupport::DevServer server(root, dir.file("devserver.log"));
+  ASSERT_FALSE(server.url().empty());
+  const auto before = cityRows(oldCity);
+  Outcome o;
+  if (!fetch(server.url(), true, 0, o)) GTEST_SKIP() << "the fetch cannot run as an unprivileged user here";
+  EXPECT_EQ(o.status, 1) << o.out;
+  EXPECT_NE(o.out.find(std::string("alert: ") + CityController::kDatabaseErrorText), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find("installed 5"), std::string::npos) << o.out;
+  EXPECT_EQ(o.files, std::vector<std::string>{"city5.db3"});
+  EXPECT_EQ(cityRows(afterCity), before);
+}
+
+}  // namespace

@@ -27,6 +27,15 @@ struct TextSize {
   double width = 0, height = 0;
 };
 
+// How a text is broken and cut when it does not fit its box.
+enum class TextWrap { Word = 0, Char = 1, Clip = 2, TruncateHead = 3, TruncateTail = 4, TruncateMiddle = 5 };
+
+struct TextLayout {
+  TextAlignment align = TextAlignment::Left;
+  TextWrap wrap = TextWrap::Word;
+  int maxLines = 0;  // 0: as many as the box holds
+};
+
 class Canvas {
  public:
   // A transparent w x h surface; sides are clamped to 1..Image::kMaxSide.
@@ -46,11 +55,34 @@ class Canvas {
 
   // The laid-out size of a text, wrapped at maxWidth when it is above 0.
   static TextSize measureText(const std::string& utf8, const Font& font, double maxWidth = 0);
+  // The laid-out size under a full layout (truncation, a line limit) inside maxWidth (0: unbounded).
+  static TextSize measureText(const std::string& utf8, const Font& font, double maxWidth, const TextLayout& layout);
   // Draws a text into the box (x, y, w, h), wrapped at w and aligned inside it, from the top.
   void drawText(const std::string& utf8, double x, double y, double w, double h, const Font& font, Color c,
                 TextAlignment align = TextAlignment::Left);
+  // Draws a text into the box under a full layout: wrapping or truncation, a line limit.
+  void drawText(const std::string& utf8, double x, double y, double w, double h, const Font& font, Color c,
+                const TextLayout& layout);
   // Draws a picture stretched over the box.
   void drawImage(const Image& image, double x, double y, double w, double h);
+  // Draws the part (sx, sy, sw, sh) of a picture, in its pixels, stretched over the box.
+  void drawImagePart(const Image& image, double sx, double sy, double sw, double sh, double x, double y, double w,
+                     double h);
+  void fillRoundRect(double x, double y, double w, double h, double radius, Color c);
+  void strokeRoundRect(double x, double y, double w, double h, double radius, double lineWidth, Color c);
+  // Fills the closed polygon through the points (x0, y0, x1, y1, ...).
+  void fillPolygon(const double* xy, int points, Color c);
+
+  // The drawing state: transformation and clip, saved and restored in pairs.
+  void save();
+  void restore();
+  void translate(double dx, double dy);
+  void scale(double sx, double sy);
+  void rotate(double radians);
+  // Narrows the clip to the rectangle (in the current transformation).
+  void clipRect(double x, double y, double w, double h);
+  // Makes the rectangle transparent.
+  void clearRect(double x, double y, double w, double h);
 
   // The surface as premultiplied RGBA, top row first.
   Image toImage() const;

@@ -36,6 +36,24 @@ void AlertView::setMessage(std::string message) {
   if (visible_) notify(*this, Event::MessageChanged);
 }
 
+int AlertView::addButtonWithTitle(std::string title) {
+  buttons_.push_back(std::move(title));
+  if (visible_) notify(*this, Event::MessageChanged);
+  return static_cast<int>(buttons_.size()) - 1;
+}
+
+std::string AlertView::buttonTitleAtIndex(int index) const {
+  if (index < 0 || index >= static_cast<int>(buttons_.size())) return {};
+  return buttons_[static_cast<size_t>(index)];
+}
+
+void AlertView::clickButton(int buttonIndex) {
+  if (!visible_) return;
+  auto self = shared_from_this();
+  if (delegate_) delegate_->alertViewClickedButtonAtIndex(*this, buttonIndex);
+  dismissWithClickedButtonIndex(buttonIndex, true);
+}
+
 void AlertView::show() {
   if (visible_) return;
   visible_ = true;

@@ -18,6 +18,11 @@ class AlertViewDelegate {
  public:
   virtual ~AlertViewDelegate() = default;
   virtual void alertViewDidDismissWithButtonIndex(AlertView& alert, int buttonIndex) = 0;
+  // A button chosen by the user, before the alert goes (a dismissal by code does not call this).
+  virtual void alertViewClickedButtonAtIndex(AlertView& alert, int buttonIndex) {
+    (void)alert;
+    (void)buttonIndex;
+  }
 };
 
 class AlertView : public std::enable_shared_from_this<AlertView> {
@@ -36,12 +41,17 @@ class AlertView : public std::enable_shared_from_this<AlertView> {
   AlertViewDelegate* delegate() const { return delegate_; }
 
   void setMessage(std::string message);
+  // Appends a button; returns its index.
+  int addButtonWithTitle(std::string title);
+  // The title of a button; empty for a bad index.
+  std::string buttonTitleAtIndex(int index) const;
   // Puts the alert up (the list of visible alerts keeps it alive while it is up).
   void show();
   // Takes the alert down as if the button had been chosen; the delegate hears of it later.
   void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
-  // The user's tap on a button (screens and test drivers call this).
-  void clickButton(int buttonIndex) { dismissWithClickedButtonIndex(buttonIndex, true); }
+  // The user's tap on a button (the drawn alert and test drivers call this): the delegate hears of the
+  // click at once, then of the dismissal on a later pass.
+  void clickButton(int buttonIndex);
 
   // Alerts that are up, oldest first.
   static std::vector<std::shared_ptr<AlertView>> visibleAlerts();

@@ -1,0 +1,202 @@
+#include "platform/ui/Compositor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/Canvas.h"
+#include "platform/ui/UIView.h"
+#include "platform/ui/UIWindow.h"
+#include "platform/ui/ViewRegistry.h"
+
+namespace platform {
+
+namespace {
+int nextPow2(int v) {
+  int p = 1;
+  while (p < v) p <<= 1;
+  return p;
+}
+}  // namespace
+
+Compositor::Compositor() {
+  listener_ = ViewRegistry::addListener([this](const UIView* v) { forget(v); });
+}
+
+Compositor::~Compositor() {
+  ViewRegistry::removeListener(listener_);
+  // The context may be gone already; textures then go with it.
+  for (auto& [v, e] : cache_)
+    if (e.texture) dead_.push_back(e.texture);
+  if (!dead_.empty() && glGetError() == GL_NO_ERROR)
+    glDeleteTextures(static_cast<GLsizei>(dead_.size()), dead_.data());
+}
+
+size_t Compositor::cachedTextures() const {
+  return static_cast<size_t>(std::count_if(cache_.begin(), cache_.end(), [](auto& kv) { return kv.second.texture != 0; }));
+}
+
+void Compositor::forget(const UIView* v) {
+  auto it = cache_.find(v);
+  if (it == cache_.end()) return;
+  if (it->second.texture) dead_.push_back(it->second.texture);
+  cache_.erase(it);
+}
+
+void Compositor::beginFrame(float width, float height, float scale) {
+  glViewport(0, 0, static_cast<GLsizei>(std::lround(width * scale)), static_cast<GLsizei>(std::lround(height * scale)));
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrthof(0, width, height, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
+void Compositor::drawTexturedQuad(GLuint texture, float x, float y, float w, float h, float u1, float v1,
+                                  float alpha) {
+  const GLfloat verts[] = {x, y, x + w, y, x, y + h, x + w, y + h};
+  const GLfloat uv[] = {0, 0, u1, 0, 0, v1, u1, v1};
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glColor4f(alpha, alpha, alpha, alpha);  // premultiplied: the alpha scales every channel
+  glVertexPointer(2, GL_FLOAT, 0, verts);
+  glTexCoordPointer(2, GL_FLOAT, 0, uv);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisable(GL_TEXTURE_2D);
+}
+
+void Compositor::compose(UIWindow& window, float scale) {
+  stats_ = {};
+  if (!dead_.empty()) {
+    glDeleteTextures(static_cast<GLsizei>(dead_.size()), dead_.data());
+    dead_.clear();
+  }
+  window.layoutAll();
+  const CGSize size = window.bounds().size;
+  scale_ = scale;
+  width_ = size.width;
+  height_ = size.height;
+  beginFrame(size.width, size.height, scale);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  currentClip_ = CGRectMake(-1, -1, 0, 0);
+  CGRect all = CGRectMake(0, 0, size.width, size.height);
+  applyClip(all);
+  // The window's own frame does not move what it holds.
+  CGRect f = window.presentationFrame();
+  drawView(window, -f.origin.x, -f.origin.y, 1.0, all);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void Compositor::applyClip(const CGRect& clip) {
+  if (clip == currentClip_) return;
+  currentClip_ = clip;
+  // Scissor boxes are in framebuffer pixels, counted from the bottom.
+  int x0 = static_cast<int>(std::floor(clip.origin.x * scale_));
+  int x1 = static_cast<int>(std::ceil(CGRectGetMaxX(clip) * scale_));
+  int yTop = static_cast<int>(std::floor(clip.origin.y * scale_));
+  int yBottom = static_cast<int>(std::ceil(CGRectGetMaxY(clip) * scale_));
+  int fbHeight = static_cast<int>(std::lround(height_ * scale_));
+  glScissor(x0, fbHeight - yBottom, std::max(0, x1 - x0), std::max(0, yBottom - yTop));
+}
+
+bool Compositor::refresh(UIView& view, Entry& e, int pw, int ph) {
+  ++stats_.canvasDraws;
+  Canvas canvas(pw, ph);
+  canvas.scale(static_cast<double>(pw) / std::max(1.0f, view.frame().size.width),
+               static_cast<double>(ph) / std::max(1.0f, view.frame().size.height));
+  bool drew = view.renderContent(canvas);
+  e.generation = view.displayGeneration();
+  e.width = pw;
+  e.height = ph;
+  e.empty = !drew;
+  if (!drew) {
+    if (e.texture) dead_.push_back(e.texture), e.texture = 0;
+    return false;
+  }
+  Image pixels = canvas.toImage();
+  int tw = nextPow2(pw), th = nextPow2(ph);
+  if (!e.texture) glGenTextures(1, &e.texture);
+  glBindTexture(GL_TEXTURE_2D, e.texture);
+  if (tw != e.texWidth || th != e.texHeight) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    e.texWidth = tw;
+    e.texHeight = th;
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, pixels.pixels.data());
+  ++stats_.textureUploads;
+  return true;
+}
+
+void Compositor::drawView(UIView& view, float originX, float originY, double parentAlpha, CGRect clip) {
+  if (view.isHidden()) return;
+  const double alpha = parentAlpha * view.presentationAlpha();
+  if (alpha < 0.004) return;
+  const CGRect f = view.presentationFrame();
+  const float x = originX + f.origin.x, y = originY + f.origin.y;
+  const CGRect rect = CGRectMake(x, y, f.size.width, f.size.height);
+  CGRect visible = CGRectIntersection(rect, clip);
+  applyClip(clip);
+
+  if (!CGRectIsEmpty(visible)) {
+    UIColor bg = view.backgroundColor();
+    if (!bg.isClear()) {
+      const GLfloat verts[] = {x, y, x + f.size.width, y, x, y + f.size.height, x + f.size.width, y + f.size.height};
+      float a = static_cast<float>(bg.alpha() * alpha);
+      glColor4f(static_cast<float>(bg.red()) * a, static_cast<float>(bg.green()) * a,
+                static_cast<float>(bg.blue()) * a, a);
+      glVertexPointer(2, GL_FLOAT, 0, verts);
+      glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+      ++stats_.quads;
+    }
+    if (view.drawsWithGL()) {
+      int fbH = static_cast<int>(std::lround(height_ * scale_));
+      int px = static_cast<int>(std::lround(x * scale_)), pw = static_cast<int>(std::lround(f.size.width * scale_));
+      int ph = static_cast<int>(std::lround(f.size.height * scale_));
+      int py = fbH - static_cast<int>(std::lround(y * scale_)) - ph;
+      glPushMatrix();
+      view.drawGL(px, py, pw, ph);
+      glPopMatrix();
+      ++stats_.glViews;
+      // The view may have changed any state: set the frame's again.
+      beginFrame(width_, height_, scale_);
+      glEnable(GL_SCISSOR_TEST);
+      currentClip_ = CGRectMake(-1, -1, 0, 0);
+      applyClip(clip);
+    } else {
+      const CGSize model = view.frame().size;
+      int pw = static_cast<int>(std::ceil(model.width * scale_)), ph = static_cast<int>(std::ceil(model.height * scale_));
+      if (pw > 0 && ph > 0) {
+        Entry& e = cache_[&view];
+        if (e.generation != view.displayGeneration() || e.width != pw || e.height != ph) refresh(view, e, pw, ph);
+        if (!e.empty && e.texture) {
+          drawTexturedQuad(e.texture, x, y, f.size.width, f.size.height, static_cast<float>(pw) / e.texWidth,
+                           static_cast<float>(ph) / e.texHeight, static_cast<float>(alpha));
+          ++stats_.quads;
+        }
+      }
+    }
+  }
+
+  CGRect childClip = view.clipsToBounds() ? visible : clip;
+  if (view.clipsToBounds() && CGRectIsEmpty(childClip)) return;
+  const CGPoint bo = view.bounds().origin;
+  // Drawing never changes the tree (layout ran before), so the list is walked in place.
+  for (const UIViewPtr& s : view.subviews()) drawView(*s, x - bo.x, y - bo.y, alpha, childClip);
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+// Draws a window's view tree with OpenGL ES 1.1 into the bound framebuffer: each view's background as
+// a flat quad and its own drawing as a cached texture (drawn through the Canvas only when the view was
+// marked for display or changed size), at the presentation frame and alpha of running animations,
+// alpha multiplied down the tree, clipped by views that clip. GL views draw into their rectangle.
+// The same compositor serves the window and headless frames; it needs its GL context current.
+
+#include <GLES/gl.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/UIKitTypes.h"
+
+namespace platform {
+
+class UIView;
+class UIWindow;
+
+class Compositor {
+ public:
+  Compositor();
+  ~Compositor();
+  Compositor(const Compositor&) = delete;
+  Compositor& operator=(const Compositor&) = delete;
+
+  // Lays the window out and draws it into the bound framebuffer of (window size x scale) pixels.
+  void compose(UIWindow& window, float scale);
+
+  struct Stats {
+    int canvasDraws = 0;     // views drawn through the Canvas this frame
+    int textureUploads = 0;  // textures (re)filled this frame
+    int quads = 0;           // quads drawn (backgrounds and textures)
+    int glViews = 0;         // views that drew themselves with GL
+  };
+  const Stats& lastFrame() const { return stats_; }
+  size_t cachedTextures() const;
+
+  // Draws a texture as a bare quad at (x, y, w, h) points with the frame's projection (benchmarks
+  // compare the compositor with this).
+  static void drawTexturedQuad(GLuint texture, float x, float y, float w, float h, float u1, float v1, float alpha);
+  // Sets the projection for a framebuffer of (width x height) points at `scale`.
+  static void beginFrame(float width, float height, float scale);
+
+ private:
+  struct Entry {
+    GLuint texture = 0;
+    int texWidth = 0, texHeight = 0;  // power-of-two storage
+    int width = 0, height = 0;        // pixels used
+    uint64_t generation = 0;
+    bool empty = false;
+  };
+  void drawView(UIView& view, float originX, float originY, double alpha, CGRect clip);
+  void applyClip(const CGRect& clip);
+  bool refresh(UIView& view, Entry& e, int pw, int ph);
+  void forget(const UIView* view);
+
+  std::unordered_map<const UIView*, Entry> cache_;
+  std::vector<GLuint> dead_;
+  int listener_ = 0;
+  float scale_ = 1, width_ = 0, height_ = 0;
+  CGRect currentClip_{};
+  Stats stats_;
+};
+
+}  // namespace platform

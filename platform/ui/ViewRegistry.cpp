@@ -1,0 +1,27 @@
+#include "platform/ui/ViewRegistry.h"
+
+#include <map>
+
+namespace platform {
+
+namespace {
+std::map<int, ViewRegistry::Listener>& listeners() {
+  static std::map<int, ViewRegistry::Listener> l;
+  return l;
+}
+int gNextId = 1;
+}  // namespace
+
+int ViewRegistry::addListener(Listener listener) {
+  int id = gNextId++;
+  listeners()[id] = std::move(listener);
+  return id;
+}
+
+void ViewRegistry::removeListener(int id) { listeners().erase(id); }
+
+void ViewRegistry::viewDestroyed(const UIView* view) {
+  for (auto& [id, l] : listeners()) l(view);
+}
+
+}  // namespace platform

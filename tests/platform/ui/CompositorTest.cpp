@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/AlertBoxView.h"
+#include "platform/ui/AlertLayer.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIViewController.h"
+#include "support/UiFixture.h"
+
+using namespace platform;
+using uitest::at;
+using uitest::near;
+using uitest::RGBA;
+
+namespace {
+
+class CompositorTest : public uitest::UiFixture {
+ protected:
+  // A white screen under the status bar, as the screens have.
+  std::shared_ptr<UIView> whiteScreen() {
+    auto v = add(std::make_shared<UIView>(CGRectMake(0, 20, 320, 460)));
+    v->setBackgroundColor(UIColor::whiteColor());
+    return v;
+  }
+  // How many pixels of the rectangle are darker than mid grey.
+  static int darkPixels(const Image& img, int x0, int y0, int w, int h) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) n += at(img, x, y).r < 128;
+    return n;
+  }
+};
+
+TEST_F(CompositorTest, LabelTextIsDrawnWhereItIsLaidOutAndNowhereElse) {
+  auto screen = whiteScreen();
+  auto label = std::make_shared<UILabel>(CGRectMake(40, 100, 200, 30));
+  label->setText("Поиск фирм");
+  label->setFont(UIFont::boldSystemFontOfSize(20));
+  screen->addSubview(label);
+  Image f = frame();
+  if (f.empty()) GTEST_SKIP() << "no GL";
+  ASSERT_EQ(f.width, 320);
+  ASSERT_EQ(f.height, 480);
+  EXPECT_GT(darkPixels(f, 40, 120, 200, 30), 60);
+  EXPECT_EQ(darkPixels(f, 0, 20, 320, 95), 0);
+  EXPECT_EQ(darkPixels(f, 0, 155, 320, 300), 0);
+  EXPECT_TRUE(near(at(f, 5, 5), 0, 0, 0));  // the status bar
+  // Centred text starts further right than left-aligned text.
+  auto firstDarkColumn = [](const Image& img) {
+    for (int x = 40; x < 240; ++x)
+      for (int y = 120; y < 150; ++y)
+        if (at(img, x, y).r < 128) return x;
+    return -1;
+  };
+  int leftStart = firstDarkColumn(f);
+  label->setTextAlignment(UITextAlignmentCenter);
+  int centredStart = firstDarkColumn(frame());
+  EXPECT_GT(centredStart, leftStart + 20);
+}
+
+TEST_F(CompositorTest, AlphaBlendsAndAClippingViewCutsItsChildren) {
+  auto screen = whiteScreen();
+  auto half = std::make_shared<UIView>(CGRectMake(0, 0, 100, 100));
+  half->setBackgroundColor(UIColor::blackColor());
+  half->setAlpha(0.5);
+  screen->addSubview(half);
+  auto clip = std::make_shared<UIView>(CGRectMake(150, 0, 100, 100));
+  clip->setClipsToBounds(true);
+  auto red = std::make_shared<UIView>(CGRectMake(50, 50, 100, 100));  // half of it outside
+  red->setBackgroundColor(UIColor::redColor());
+  clip->addSubview(red);
+  screen->addSubview(clip);
+  // Alpha multiplies down the tree: a child of a half-transparent parent is half transparent too.
+  auto inner = std::make_shared<UIView>(CGRectMake(10, 10, 20, 20));
+  inner->setBackgroundColor(UIColor::blueColor());
+  half->addSubview(inner);
+  Image f = frame();
+  if (f.empty()) GTEST_SKIP() << "no GL";
+  EXPECT_TRUE(near(at(f, 50, 80), 128, 128, 128)) << at(f, 50, 80).r;
+  EXPECT_TRUE(near(at(f, 15, 35), 64, 64, 191)) << at(f, 15, 35).b;
+  EXPECT_TRUE(near(at(f, 220, 90), 255, 0, 0));   // inside the clip
+  EXPECT_TRUE(near(at(f, 270, 90), 255, 255, 255));  // the red view goes on there, but is clipped
+  EXPECT_TRUE(near(at(f, 220, 140), 255, 255, 255));
+}
+
+TEST_F(CompositorTest, AFrameWithNothingChangedDrawsNothingThroughTheCanvas) {
+  auto screen = whiteScreen();
+  std::vector<std::shared_ptr<UILabel>> labels;
+  for (int i = 0; i < 5; ++i) {
+    auto l = std::make_shared<UILabel>(CGRectMake(10, 10 + 40.0f * i, 200, 30));
+    l->setText("строка " + std::to_string(i));
+    screen->addSubview(l);
+    labels.push_back(l);
+  }
+  Image first = frame();
+  if (first.empty()) GTEST_SKIP() << "no GL";
+  const Compositor& c = this->screen->compositor();
+  EXPECT_GE(c.lastFrame().canvasDraws, 5);
+  Image second = frame();
+  EXPECT_EQ(c.lastFrame().canvasDraws, 0);
+  EXPECT_EQ(c.lastFrame().textureUploads, 0);
+  EXPECT_EQ(first.pixels, second.pixels);
+  // Moving a view or fading it redraws nothing either; new text or a new size redraws that view only.
+  labels[0]->setFrame(CGRectMake(20, 10, 200, 30));
+  labels[1]->setAlpha(0.5);
+  frame();
+  EXPECT_EQ(c.lastFrame().canvasDraws, 0);
+  labels[2]->setText("другая");
+  labels[3]->setFrame(CGRectMake(10, 130, 250, 30));
+  frame();
+  EXPECT_EQ(c.lastFrame().canvasDraws, 2);
+  // A view that goes away takes its texture with it.
+  size_t before = c.cachedTextures();
+  labels[4]->removeFromSuperview();
+  labels[4].reset();
+  frame();
+  EXPECT_EQ(c.cachedTextures(), before - 1);
+}
+
+TEST_F(CompositorTest, AHalfwaySlideIsDrawnHalfway) {
+  auto screen = whiteScreen();
+  auto panel = std::make_shared<UIView>(CGRectMake(320, 0, 320, 460));
+  panel->setBackgroundColor(UIColor::blueColor());
+  screen->addSubview(panel);
+  UIView::beginAnimations();
+  UIView::setAnimationDuration(0.3);
+  panel->setFrame(CGRectMake(0, 0, 320, 460));
+  UIView::commitAnimations();
+  RunLoop::main().advance(0.15);
+  Image f = frame();
+  if (f.empty()) GTEST_SKIP() << "no GL";
+  // Eased, the middle of the time is the middle of the way.
+  EXPECT_TRUE(near(at(f, 150, 200), 255, 255, 255));
+  EXPECT_TRUE(near(at(f, 170, 200), 0, 0, 255));
+  RunLoop::main().advance(0.2);
+  EXPECT_TRUE(near(at(frame(), 5, 200), 0, 0, 255));
+}
+
+TEST_F(CompositorTest, AnAlertIsAboveASheetAboveTheScreen) {
+  UIScreen::setDevice(DeviceKind::Tablet);
+  window = std::make_shared<UIWindow>(UIScreen::bounds());
+  window->makeKeyAndVisible();
+  auto screenView = add(std::make_shared<UIView>(UIScreen::applicationFrame()));
+  screenView->setBackgroundColor(UIColor::colorWithRed(0, 1, 0));
+  UIViewController root, sheet;
+  root.setView(screenView);
+  sheet.setModalPresentationStyle(UIModalPresentationFormSheet);
+  sheet.view()->setBackgroundColor(UIColor::colorWithRed(0, 0, 1));
+  root.presentModalViewController(&sheet, true);
+  auto alert = AlertView::create("VelKor", "Пункт не найден", nullptr, {"OK"});
+  alert->show();
+  Image f = frame();
+  if (f.empty()) GTEST_SKIP() << "no GL";
+  ASSERT_EQ(f.width, 1024);
+  // Outside the sheet: green under two dims; the sheet blue under the alert's dim; the alert box over all.
+  RGBA corner = at(f, 20, 600);
+  EXPECT_LT(corner.g, 255 / 2 + 10);
+  EXPECT_GT(corner.g, 40);
+  EXPECT_EQ(corner.b, 0);
+  RGBA sheetPixel = at(f, 512 - 250, 384 + 290);
+  EXPECT_GT(sheetPixel.b, 100);
+  EXPECT_LT(sheetPixel.b, 200);
+  EXPECT_EQ(sheetPixel.g, 0);
+  auto* box = window->alertLayer()->topBox();
+  ASSERT_NE(box, nullptr);
+  CGRect r = box->frame();
+  RGBA inBox = at(f, static_cast<int>(r.origin.x + 20), static_cast<int>(r.origin.y + 20));
+  EXPECT_GT(inBox.b, inBox.r + 30) << inBox.r << "," << inBox.g << "," << inBox.b;
+  EXPECT_GT(inBox.b, inBox.g + 20);
+  // Only the alert takes touches while it is up.
+  window->tap(CGPointMake(20, 600));
+  EXPECT_TRUE(alert->isVisible());
+  CGRect ok = box->buttonRects()[0];
+  window->tap(CGPointMake(r.origin.x + ok.origin.x + 5, r.origin.y + ok.origin.y + 5));
+  EXPECT_FALSE(alert->isVisible());
+}
+
+}  // namespace

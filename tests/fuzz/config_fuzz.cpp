@@ -1,20 +1,90 @@
 // libFuzzer harness for the config.dat reader: any bytes must decode or be refused, never crash,
-// and whatever decodes obeys the reading rules.
+// and whatever decodes obeys the reading rules. The bookmarks read go through the bookmark store:
+// loaded, listed a page at a time with their cells, a row moved, and saved; every record comes back.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "application/Application.h"
+#include "application/Globals.h"
 #include "core/ConfigArchive.h"
+#include "platform/base/Log.h"
+#include "search/Bookmark.h"
+#include "search/BookmarkController.h"
+
+using platform::Value;
+
+namespace {
+
+// One application for the run: a page lists the bookmarks of the current city.
+Application& app() {
+  static Application* a = [] {
+    platform::setLogSink([](const std::string&) {});
+    auto* made = new Application(kDevicePhone);
+    made->CurrentCity = std::make_shared<City>();
+    return made;
+  }();
+  return *a;
+}
+
+// A record as the store keeps it: everything but its version and its place.
+bool sameBookmark(const Bookmark& a, const Bookmark& b) {
+  return a.Type == b.Type && a.Name == b.Name && a.Key == b.Key && a.Parameters == b.Parameters && a.CityId == b.CityId;
+}
+
+void checkBookmarks(const Value::Array& input) {
+  Application& a = app();
+  BookmarkController store;
+  store.LoadConfig(input);
+  int city = 0;
+  for (const Value& record : input) {
+    Bookmark b;
+    if (record.isArray() && b.Load(record.array())) {
+      city = b.CityId;
+      break;
+    }
+  }
+  a.CurrentCity->idnum = city;
+  for (int page : {0, 1}) {
+    store.Page = page;
+    store.UpdatePage();
+    const int rows = static_cast<int>(store.mList.size());
+    for (int row = 0; row < rows; ++row)
+      if (!store.GetCellFor(row)) std::abort();
+    if (rows > 1 && !store.MoveBookmark(0, rows - 1)) std::abort();
+  }
+
+  Value::Array output = store.SaveConfig();
+  if (output.size() != input.size()) std::abort();
+  for (const Value& record : input) {
+    Bookmark in;
+    const bool readable = record.isArray() && in.Load(record.array());
+    bool found = false;
+    for (auto it = output.begin(); it != output.end() && !found; ++it) {
+      Bookmark out;
+      if (*it == record || (readable && it->isArray() && out.Load(it->array()) && sameBookmark(in, out))) {
+        output.erase(it);
+        found = true;
+      }
+    }
+    if (!found) std::abort();
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto config = DecodeConfig(data, size);
-  if (!config || !config->CityArray) return 0;
-  for (const auto& city : *config->CityArray) {
-    int zone = std::atoi(city->GpsZone.c_str());
-    if (zone < 1 || zone > 60 || std::to_string(zone) != city->GpsZone) std::abort();
+  if (!config) return 0;
+  if (config->CityArray) {
+    for (const auto& city : *config->CityArray) {
+      int zone = std::atoi(city->GpsZone.c_str());
+      if (zone < 1 || zone > 60 || std::to_string(zone) != city->GpsZone) std::abort();
+    }
   }
+  if (config->Bookmarks) checkBookmarks(*config->Bookmarks);
   // What was read writes again.
   if (EncodeConfig(*config).empty()) std::abort();
   return 0;

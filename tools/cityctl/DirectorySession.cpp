@@ -1,0 +1,48 @@
+#include "DirectorySession.h"
+
+#include <cstdio>
+
+#include "application/Globals.h"
+#include "platform/base/Files.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/ui/Alert.h"
+#include "search/SearchController.h"
+
+namespace cityctl::directory {
+
+Session::Session(const std::string& documents) {
+  platform::setDocumentsPath(documents);
+  platform::RunLoop::main().setVirtualClock(true);
+  platform::AlertView::setObserver([](const platform::AlertView& alert, platform::AlertView::Event e) {
+    if (e != platform::AlertView::Event::Shown) return;
+    std::string text = alert.message();
+    for (auto& c : text)
+      if (c == '\n') c = ' ';
+    std::printf("alert: %s\n", text.c_str());
+  });
+  app_ = std::make_unique<Application>(kDevicePhone);
+  app_->LoadConfig();
+  gSearchController->Screen = &screen;
+}
+
+Session::~Session() {
+  if (gSearchController) gSearchController->Screen = nullptr;
+  app_.reset();
+  platform::AlertView::setObserver({});
+  platform::AlertView::resetAll();
+}
+
+bool Session::ready() const {
+  if (!app_->CurrentCity) {
+    std::fprintf(stderr, "no city is selected in %s (install one with cityctl fetch)\n",
+                 platform::documentsPath().c_str());
+    return false;
+  }
+  return true;
+}
+
+void Session::wait(double seconds) { platform::RunLoop::main().advance(seconds); }
+
+void Session::save() { app_->SaveConfig(); }
+
+}  // namespace cityctl::directory

@@ -1,0 +1,57 @@
+#pragma once
+// What the bookmarks and directory sub-commands share: the application run on a Documents folder
+// with its saved city selected, a search screen without a window, and alerts printed as they appear.
+
+#include <memory>
+#include <string>
+
+#include "application/Application.h"
+#include "search/SearchScreen.h"
+
+namespace cityctl::directory {
+
+// The fields a person would type into; the rest of a screen has nothing to show without a window.
+class FieldsOnlyScreen : public SearchScreen {
+ public:
+  std::string what, where, rubric;
+  std::string whatText() const override { return what; }
+  std::string whereText() const override { return where; }
+  std::string rubricText() const override { return rubric; }
+  void setWhatText(const std::string& t) override { what = t; }
+  void setWhereText(const std::string& t) override { where = t; }
+  void resignWhatKeyboard() override {}
+  void resignWhereKeyboard() override {}
+  void showSearchView() override {}
+  void reloadSearchTable() override {}
+  void scrollSearchTableToTop() override {}
+  void resetSearchTableOffset() override {}
+  void reloadRubricTable() override {}
+  void setNextPageIndicator(bool) override {}
+  void setRubricIndicator(bool) override {}
+};
+
+// The application on `documents` with config.dat read and its city selected. Time runs on the run
+// loop's virtual clock, so the delays the screens wait for (the next page, the rubric load) pass
+// at once.
+class Session {
+ public:
+  explicit Session(const std::string& documents);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // False, with the reason printed, when no city is selected or its database did not open.
+  bool ready() const;
+  // Lets `seconds` pass, firing what falls due.
+  void wait(double seconds);
+  // Writes config.dat as the application does when it goes to the background.
+  void save();
+
+  Application& app() { return *app_; }
+  FieldsOnlyScreen screen;
+
+ private:
+  std::unique_ptr<Application> app_;
+};
+
+}  // namespace cityctl::directory

@@ -29,9 +29,26 @@ Application& app() {
   return *a;
 }
 
+// Equal values, a NaN being equal to itself: a value is kept, not computed with.
+bool same(const Value& a, const Value& b) {
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case Value::Type::Double: return a.asDouble() == b.asDouble() || (a.asDouble() != a.asDouble() && b.asDouble() != b.asDouble());
+    case Value::Type::Array: {
+      const auto &x = a.array(), &y = b.array();
+      if (x.size() != y.size()) return false;
+      for (size_t i = 0; i < x.size(); ++i)
+        if (!same(x[i], y[i])) return false;
+      return true;
+    }
+    default: return a == b;
+  }
+}
+
 // A record as the store keeps it: everything but its version and its place.
 bool sameBookmark(const Bookmark& a, const Bookmark& b) {
-  return a.Type == b.Type && a.Name == b.Name && a.Key == b.Key && a.Parameters == b.Parameters && a.CityId == b.CityId;
+  return a.Type == b.Type && a.Name == b.Name && a.Key == b.Key && same(Value(a.Parameters), Value(b.Parameters)) &&
+         a.CityId == b.CityId;
 }
 
 void checkBookmarks(const Value::Array& input) {
@@ -64,7 +81,7 @@ void checkBookmarks(const Value::Array& input) {
     bool found = false;
     for (auto it = output.begin(); it != output.end() && !found; ++it) {
       Bookmark out;
-      if (*it == record || (readable && it->isArray() && out.Load(it->array()) && sameBookmark(in, out))) {
+      if (same(*it, record) || (readable && it->isArray() && out.Load(it->array()) && sameBookmark(in, out))) {
         output.erase(it);
         found = true;
       }

@@ -91,7 +91,7 @@ int fetch(const citykit::CommandArgs& args) {
   for (size_t i = 0; i < app.CityArray.size(); ++i)
     if (app.CityArray[i]->idnum == cityId) row = static_cast<int>(i);
   if (row < 0) {
-    std::fprintf(stderr, "cityctl fetch: no city %d in the list\n", cityId);
+    std::fprintf(stderr, "cityctl fetch: --city: no city %d in the list\n", cityId);
     return 1;
   }
   bool done = false, installed = false;

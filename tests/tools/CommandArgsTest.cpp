@@ -1,0 +1,90 @@
+// The usage-line grammar the tools' arguments are read by, on the cases the tools' own end-to-end
+// table does not reach.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "citykit/CommandArgs.h"
+
+namespace {
+
+using citykit::CommandArgs;
+
+struct Case {
+  const char* synopsis;
+  std::vector<std::string> args;
+  // "name=value" for each argument read, in any order the checks list them; or "error: ..." for the
+  // message; or "help".
+  std::vector<std::string> expected;
+};
+
+const char* const kNames[] = {"FILE", "A", "B", "WHERE", "PAGE", "--out", "--x", "--y", "--flag", "--city",
+                              "--update", "full", "update", "OLD", "NEW", "OUT", "TEXT"};
+
+std::vector<std::string> readBack(const CommandArgs& a) {
+  std::vector<std::string> got;
+  for (const char* n : kNames)
+    if (a.has(n)) got.push_back(std::string(n) + "=" + a.text(n));
+  return got;
+}
+
+TEST(CommandArgs, ReadsTheArgumentsTheUsageLineDescribes) {
+  const Case cases[] = {
+      // Optional positionals fill from the left; options go anywhere, also as --name=value.
+      {"FILE [WHERE] [PAGE]", {"c.db3"}, {"FILE=c.db3"}},
+      {"FILE [WHERE] [PAGE]", {"c.db3", "x", "2"}, {"FILE=c.db3", "WHERE=x", "PAGE=2"}},
+      {"FILE [WHERE] [PAGE]", {"c.db3", "x", "2", "3"}, {"error: 3: unexpected argument"}},
+      {"FILE --out OUT [--flag]", {"--out=o.png", "c.db3", "--flag"}, {"FILE=c.db3", "--out=o.png", "--flag="}},
+      {"FILE --out OUT", {"c.db3", "--out="}, {"FILE=c.db3", "--out="}},
+      {"FILE [--flag]", {"c.db3", "--flag=1"}, {"error: --flag: takes no value"}},
+      {"FILE --out OUT", {"c.db3", "--out", "a", "--out", "b"}, {"error: --out: given twice"}},
+      {"FILE --out OUT", {"c.db3", "--out", "--flag"}, {"error: --out: needs a value (OUT)"}},
+      // A negative number is a value, "--" ends the options, and help wins wherever it stands.
+      {"A B", {"-5", "-0.5"}, {"A=-5", "B=-0.5"}},
+      {"A B", {"-x", "1"}, {"error: -x: unknown option"}},
+      {"TEXT [--flag]", {"--", "--flag"}, {"TEXT=--flag"}},
+      {"TEXT", {"--", "-h"}, {"TEXT=-h"}},
+      {"FILE --out OUT", {"--out", "-h"}, {"help"}},
+      {"FILE", {"nonsense", "more", "--help"}, {"help"}},
+      // Brackets hold what goes together, and what is inside needs what is around.
+      {"[--x A --y B]", {"--y", "1"}, {"error: --x: needed with --y"}},
+      {"[--x A --y B]", {"--x", "1", "--y", "2"}, {"--x=1", "--y=2"}},
+      {"[--city A [--update]]", {"--update"}, {"error: --city: needed with --update"}},
+      {"[--city A [--update]]", {"--city", "3"}, {"--city=3"}},
+      // Alternatives are picked by their first word.
+      {"full FILE OUT | update OLD NEW OUT", {"update", "o", "n", "z"}, {"update=update", "OLD=o", "NEW=n", "OUT=z"}},
+      {"full FILE OUT | update OLD NEW OUT", {"full", "o", "n", "z"}, {"error: z: unexpected argument"}},
+      {"full FILE OUT | update OLD NEW OUT", {}, {"error: missing full or update"}},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += " [" + a + "]";
+    SCOPED_TRACE(std::string(c.synopsis) + " <-" + line);
+    CommandArgs a("tool", c.synopsis);
+    std::vector<std::string> got;
+    try {
+      if (!a.parse(c.args)) got = {"help"};
+      else got = readBack(a);
+    } catch (const CommandArgs::Error& e) {
+      got = {std::string("error: ") + e.what()};
+    }
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+  }
+}
+
+TEST(CommandArgs, UsageLinesShowEachAlternativeAfterTheProgram) {
+  CommandArgs a("citygen archive", "full CITY.db3 OUT.zip | update OLD.db3 NEW.db3 OUT.zip", "Makes archives.");
+  EXPECT_EQ(a.helpText(),
+            "usage: citygen archive full CITY.db3 OUT.zip\n"
+            "       citygen archive update OLD.db3 NEW.db3 OUT.zip\n"
+            "\n"
+            "Makes archives.\n");
+}
+
+}  // namespace

@@ -157,6 +157,7 @@ const CommandArgs::Item* CommandArgs::findOption(const Alternative& alt, const s
 
 bool CommandArgs::parse(const std::vector<std::string>& args) {
   given_.clear();
+  lists_.clear();
   for (const auto& a : args) {
     if (a == "--") break;
     if (a == "--help" || a == "-h") return false;
@@ -233,6 +234,12 @@ bool CommandArgs::parse(const std::vector<std::string>& args) {
     } else if (left <= requiredLeft) {
       continue;
     }
+    if (item.kind == Kind::Positional && item.name.size() > 3 && item.name.ends_with("...")) {
+      auto& taken = lists_[item.name];
+      while (next < positionals.size()) taken.push_back(positionals[next++]);
+      given_[item.name] = taken.front();
+      continue;
+    }
     const std::string& value = positionals[next++];
     if (item.kind == Kind::Word && value != item.name) throw Error(value + ": expected " + item.name);
     given_[item.name] = value;
@@ -269,6 +276,11 @@ bool CommandArgs::has(const std::string& name) const { return given_.count(name)
 std::string CommandArgs::text(const std::string& name) const {
   auto it = given_.find(name);
   return it == given_.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> CommandArgs::list(const std::string& name) const {
+  auto it = lists_.find(name);
+  return it == lists_.end() ? std::vector<std::string>() : it->second;
 }
 
 std::string CommandArgs::required(const std::string& name) const {

@@ -6,6 +6,7 @@
 //   --out FILE.png [--zoom Z]      an option followed by a placeholder takes a value
 //   [--x X --y Y]                  what one pair of brackets holds is given together or not at all
 //   full CITY.db3 | update A B     lower-case words are literal; "|" separates alternatives
+//   OP [FIELD=VALUE...]            a last placeholder ending in "..." takes every remaining argument
 // Everywhere "--help" and "-h" ask for the help text; "--name=value" and "--" work as usual.
 // The checks below throw CommandArgs::Error ("NAME: what is wrong"); run() prints it as one line
 // after the program's name and exits 2, before the command has written anything.
@@ -51,6 +52,8 @@ class CommandArgs {
   bool has(const std::string& name) const;
   // The text given; empty when absent.
   std::string text(const std::string& name) const;
+  // What a placeholder ending in "..." took, in order (empty when absent).
+  std::vector<std::string> list(const std::string& name) const;
   // The text given; the name must be present (else "NAME: missing").
   std::string required(const std::string& name) const;
 
@@ -98,6 +101,7 @@ class CommandArgs {
   std::vector<Alternative> alternatives_;
   std::vector<int> groupParents_;  // by group: the brackets around it, or -1
   std::map<std::string, std::string> given_;
+  std::map<std::string, std::vector<std::string>> lists_;
 };
 
 }  // namespace citykit

@@ -14,11 +14,15 @@ void refuseDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   xmlStopParser(parser);
 }
 
+void ignoreMessage(void*, const char*, ...) {}
+
 }  // namespace
 
 void InitXMLOnce() {
   static const bool done = [] {
     xmlInitParser();
+    // Encoding and I/O complaints would otherwise reach standard error whatever the parse options.
+    xmlSetGenericErrorFunc(nullptr, ignoreMessage);
     return true;
   }();
   (void)done;

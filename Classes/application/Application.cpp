@@ -170,14 +170,14 @@ void Application::SetCity(const CityPtr& city) {
     }
     if (gTransportViewController) {
       gTransportViewController->BusSearchResultTable->reloadData();
-      gTransportViewController->FirstPoint->text = kCurrentPositionText;
-      gTransportViewController->SecondPoint->text = "";
+      gTransportViewController->FirstPoint->setText(kCurrentPositionText);
+      gTransportViewController->SecondPoint->setText("");
     }
   } else if (gMainVC_iPad) {
     gMainVC_iPad->ChangeSearchControl->setselectedSegmentIndex(0);
     gMainVC_iPad->BusSearchResultTable->reloadData();
-    gMainVC_iPad->FirstPoint->text = kCurrentPositionText;
-    gMainVC_iPad->SecondPoint->text = "";
+    gMainVC_iPad->FirstPoint->setText(kCurrentPositionText);
+    gMainVC_iPad->SecondPoint->setText("");
   }
 
   gMapController->HideAddress();

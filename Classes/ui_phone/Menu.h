@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/ui/Controls.h"
+#include "platform/ui/UIButton.h"
 #include "ui_phone/BaseViewController.h"
 
 class Menu : public BaseViewController {
@@ -12,7 +12,7 @@ class Menu : public BaseViewController {
   ~Menu() override;
 
   // Its title shows the current city's name.
-  std::unique_ptr<platform::UIButton> CityName;
+  std::shared_ptr<platform::UIButton> CityName;
   // Route planning; enabled only when the current city has transport data.
-  std::unique_ptr<platform::UIButton> PathButton;
+  std::shared_ptr<platform::UIButton> PathButton;
 };

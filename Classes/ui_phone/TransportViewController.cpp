@@ -2,7 +2,7 @@
 
 // Interim shell: the transport panels arrive with the phone screens.
 TransportViewController::TransportViewController()
-    : FirstPoint(std::make_unique<platform::UITextField>()),
-      SecondPoint(std::make_unique<platform::UITextField>()),
-      BusSearchResultTable(std::make_unique<platform::UITableView>()) {}
+    : FirstPoint(std::make_shared<platform::UITextField>()),
+      SecondPoint(std::make_shared<platform::UITextField>()),
+      BusSearchResultTable(std::make_shared<platform::UITableView>()) {}
 TransportViewController::~TransportViewController() = default;

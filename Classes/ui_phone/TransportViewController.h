@@ -3,7 +3,8 @@
 
 #include <memory>
 
-#include "platform/ui/Controls.h"
+#include "platform/ui/UITableView.h"
+#include "platform/ui/UITextField.h"
 #include "ui_phone/BaseViewController.h"
 
 class TransportViewController : public BaseViewController {
@@ -11,9 +12,9 @@ class TransportViewController : public BaseViewController {
   TransportViewController();
   ~TransportViewController() override;
 
-  std::unique_ptr<platform::UITextField> FirstPoint;
-  std::unique_ptr<platform::UITextField> SecondPoint;
-  std::unique_ptr<platform::UITableView> BusSearchResultTable;
+  std::shared_ptr<platform::UITextField> FirstPoint;
+  std::shared_ptr<platform::UITextField> SecondPoint;
+  std::shared_ptr<platform::UITableView> BusSearchResultTable;
   // Which of the screen's panels is up; 0 is the first (a stop tapped on the map is then shown).
   int CurrentWindowState = 0;
 };

@@ -6,9 +6,9 @@
 // Interim shell: only the fields the city switch writes; the panels arrive with the tablet screens.
 velkorViewController_iPad::velkorViewController_iPad()
     : ChangeSearchControl(std::make_unique<SegmentedControl>()),
-      BusSearchResultTable(std::make_unique<platform::UITableView>()),
-      FirstPoint(std::make_unique<platform::UITextField>()),
-      SecondPoint(std::make_unique<platform::UITextField>()) {}
+      BusSearchResultTable(std::make_shared<platform::UITableView>()),
+      FirstPoint(std::make_shared<platform::UITextField>()),
+      SecondPoint(std::make_shared<platform::UITextField>()) {}
 
 velkorViewController_iPad::~velkorViewController_iPad() {
   if (gMainVC_iPad == this) gMainVC_iPad = nullptr;
@@ -18,5 +18,5 @@ void velkorViewController_iPad::viewDidLoad() {
   gMainVC_iPad = this;
   if (gApp) gApp->LoadConfig();
   // Route planning starts from the current position.
-  FirstPoint->text = "Текущее местоположение";
+  FirstPoint->setText("Текущее местоположение");
 }

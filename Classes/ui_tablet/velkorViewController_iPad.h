@@ -3,7 +3,8 @@
 
 #include <memory>
 
-#include "platform/ui/Controls.h"
+#include "platform/ui/UITableView.h"
+#include "platform/ui/UITextField.h"
 #include "ui_tablet/SegmentedControl.h"
 
 class velkorViewController_iPad {
@@ -18,7 +19,7 @@ class velkorViewController_iPad {
 
   // The mode switch: 0 firm search, 1 stop and route search, 2 route planning.
   std::unique_ptr<SegmentedControl> ChangeSearchControl;
-  std::unique_ptr<platform::UITableView> BusSearchResultTable;
-  std::unique_ptr<platform::UITextField> FirstPoint;
-  std::unique_ptr<platform::UITextField> SecondPoint;
+  std::shared_ptr<platform::UITableView> BusSearchResultTable;
+  std::shared_ptr<platform::UITextField> FirstPoint;
+  std::shared_ptr<platform::UITextField> SecondPoint;
 };

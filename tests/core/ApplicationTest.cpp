@@ -145,9 +145,9 @@ TEST_F(AppTest, SetCityResetsThePhoneScreensAndControllers) {
     first->Name = "Дом";
     gTransportController->FirstPointItem = first;
     gTransportController->SecondPointItem = std::make_shared<CheckPointItem>();
-    gTransportViewController->FirstPoint->text = "улица";
-    gTransportViewController->SecondPoint->text = "остановка";
-    int reloads = gTransportViewController->BusSearchResultTable->reloadCount;
+    gTransportViewController->FirstPoint->setText("улица");
+    gTransportViewController->SecondPoint->setText("остановка");
+    int reloads = gTransportViewController->BusSearchResultTable->reloadCount();
 
     app->SetCity(city);
 
@@ -159,9 +159,9 @@ TEST_F(AppTest, SetCityResetsThePhoneScreensAndControllers) {
     EXPECT_EQ(city->TransportExist, fixture->routes);
     EXPECT_EQ(gMenu->CityName->titleForState(platform::UIControlStateNormal), fixture->name);
     EXPECT_EQ(gMenu->PathButton->isEnabled(), fixture->routes);
-    EXPECT_EQ(gTransportViewController->FirstPoint->text, kHere);
-    EXPECT_EQ(gTransportViewController->SecondPoint->text, "");
-    EXPECT_EQ(gTransportViewController->BusSearchResultTable->reloadCount, reloads + 1);
+    EXPECT_EQ(gTransportViewController->FirstPoint->text(), kHere);
+    EXPECT_EQ(gTransportViewController->SecondPoint->text(), "");
+    EXPECT_EQ(gTransportViewController->BusSearchResultTable->reloadCount(), reloads + 1);
     ASSERT_TRUE(gTransportController->FirstPointItem);
     EXPECT_NE(gTransportController->FirstPointItem, first);
     EXPECT_EQ(gTransportController->FirstPointItem->type, CheckPointItem::kCurrentPosition);
@@ -184,15 +184,15 @@ TEST_F(AppTest, SetCityResetsTheTabletScreen) {
   root.viewDidLoad();
   ASSERT_EQ(gMainVC_iPad, &root);
   root.ChangeSearchControl->setselectedSegmentIndex(2);
-  root.FirstPoint->text = "дом";
-  root.SecondPoint->text = "вокзал";
+  root.FirstPoint->setText("дом");
+  root.SecondPoint->setText("вокзал");
 
   app->SetCity(cityRecord(c));
 
   EXPECT_EQ(root.ChangeSearchControl->selectedSegmentIndex(), 0);
-  EXPECT_EQ(root.BusSearchResultTable->reloadCount, 1);
-  EXPECT_EQ(root.FirstPoint->text, kHere);
-  EXPECT_EQ(root.SecondPoint->text, "");
+  EXPECT_EQ(root.BusSearchResultTable->reloadCount(), 1);
+  EXPECT_EQ(root.FirstPoint->text(), kHere);
+  EXPECT_EQ(root.SecondPoint->text(), "");
   EXPECT_EQ(app->CurrentCity->Name, "Планшет");
 }
 

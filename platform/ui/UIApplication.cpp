@@ -1,0 +1,67 @@
+#include "platform/ui/UIApplication.h"
+
+#include "platform/base/Log.h"
+#include "platform/ui/ApplicationMain.h"
+#include "platform/ui/UIScrollView.h"
+#include "platform/ui/UIWindow.h"
+
+namespace platform {
+
+UIApplication& UIApplication::sharedApplication() {
+  static UIApplication app;
+  return app;
+}
+
+bool UIApplication::isIdleTimerDisabled() const { return idleTimerDisabled(); }
+void UIApplication::setIdleTimerDisabled(bool on) { platform::setIdleTimerDisabled(on); }
+
+void UIApplication::setNetworkActivityIndicatorVisible(bool on) {
+  if (on == networkIndicator_) return;
+  networkIndicator_ = on;
+  log_.push_back(on ? "network on" : "network off");
+}
+
+bool UIApplication::openURL(const std::string& url) {
+  for (unsigned char c : url)
+    if (c < 0x20 || c == 0x7f) {
+      Log("openURL refused: control characters in the address");
+      return false;
+    }
+  bool known = url.rfind("tel://", 0) == 0 || url.rfind("tel:", 0) == 0 || url.rfind("mailto:", 0) == 0 ||
+               url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+  if (!known) {
+    Log("openURL refused: %s", url.c_str());
+    return false;
+  }
+  opened_.push_back(url);
+  log_.push_back("open " + url);
+  if (launcher_) launcher_(url);
+  return true;
+}
+
+namespace {
+void collect(UIView* v, std::vector<UIScrollView*>& out) {
+  if (v->isHidden() || v->alpha() < 0.01) return;
+  if (auto* s = dynamic_cast<UIScrollView*>(v); s && s->scrollsToTop()) out.push_back(s);
+  for (auto& sub : v->subviews()) collect(sub.get(), out);
+}
+}  // namespace
+
+bool UIApplication::statusBarTap() {
+  UIWindow* w = UIWindow::keyWindow();
+  if (!w) return false;
+  std::vector<UIScrollView*> found;
+  collect(w, found);
+  if (found.size() != 1) return false;
+  found[0]->setContentOffset(CGPointMake(found[0]->contentOffset().x, 0), true);
+  return true;
+}
+
+void UIApplication::reset() {
+  networkIndicator_ = false;
+  opened_.clear();
+  log_.clear();
+  launcher_ = nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,145 @@
+#include "platform/ui/UIScrollView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/runloop/RunLoop.h"
+
+namespace platform {
+
+UIScrollView::UIScrollView(CGRect frame) : UIView(frame) {
+  setClipsToBounds(true);
+  setMultipleTouchEnabled(true);
+}
+
+CGPoint UIScrollView::maxContentOffset() const {
+  CGSize b = bounds().size;
+  return {std::max(0.0f, contentSize_.width - b.width), std::max(0.0f, contentSize_.height - b.height)};
+}
+
+CGPoint UIScrollView::clamp(CGPoint p) const {
+  CGPoint m = maxContentOffset();
+  return {std::clamp(p.x, 0.0f, m.x), std::clamp(p.y, 0.0f, m.y)};
+}
+
+void UIScrollView::setContentOffset(CGPoint offset, bool animated) {
+  CGRect b = bounds();
+  if (offset == b.origin) {
+    if (animated && delegate_) delegate_->scrollViewDidEndScrollingAnimation(*this);
+    return;
+  }
+  setBounds(CGRectMake(offset.x, offset.y, b.size.width, b.size.height));
+  setNeedsLayout();
+  if (delegate_) delegate_->scrollViewDidScroll(*this);
+  if (animated) {
+    std::weak_ptr<UIView> self = weak_from_this();
+    RunLoop::main().scheduleTimer(0.3, false, [self] {
+      if (auto v = self.lock()) {
+        auto* s = static_cast<UIScrollView*>(v.get());
+        if (s->delegate_) s->delegate_->scrollViewDidEndScrollingAnimation(*s);
+      }
+    });
+  }
+}
+
+void UIScrollView::scrollRectToVisible(CGRect r, bool animated) {
+  CGRect b = bounds();
+  CGPoint o = b.origin;
+  if (r.origin.y < o.y) o.y = r.origin.y;
+  else if (CGRectGetMaxY(r) > o.y + b.size.height) o.y = CGRectGetMaxY(r) - b.size.height;
+  if (r.origin.x < o.x) o.x = r.origin.x;
+  else if (CGRectGetMaxX(r) > o.x + b.size.width) o.x = CGRectGetMaxX(r) - b.size.width;
+  setContentOffset(clamp(o), animated);
+}
+
+void UIScrollView::setZoomScale(double scale, bool) {
+  scale = std::clamp(scale, minZoom_, std::max(minZoom_, maxZoom_));
+  UIView* v = delegate_ ? delegate_->viewForZoomingInScrollView(*this) : nullptr;
+  if (!v) {
+    zoom_ = scale;
+    return;
+  }
+  if (!zoomBase_) zoomBase_ = CGSizeMake(v->frame().size.width / static_cast<float>(zoom_),
+                                         v->frame().size.height / static_cast<float>(zoom_));
+  zoom_ = scale;
+  CGSize s = CGSizeMake(zoomBase_->width * static_cast<float>(scale), zoomBase_->height * static_cast<float>(scale));
+  v->setFrame(CGRectMake(0, 0, s.width, s.height));
+  contentSize_ = s;
+  if (delegate_) delegate_->scrollViewDidZoom(*this);
+}
+
+void UIScrollView::touchesBegan(const std::vector<UITouch>& touches, const UIEvent& event) {
+  if (touches.empty()) return;
+  int fingers = 0;
+  for (auto& t : event.allTouches)
+    if (t.phase != UITouchPhase::Ended && t.phase != UITouchPhase::Cancelled) ++fingers;
+  if (fingers >= 2 && event.allTouches.size() >= 2) {
+    CGPoint a = event.allTouches[0].location, b = event.allTouches[1].location;
+    pinchStart_ = std::hypot(a.x - b.x, a.y - b.y);
+    pinchZoom_ = zoom_;
+    moved_ = true;
+    return;
+  }
+  tracking_ = true;
+  moved_ = false;
+  CGPoint p = touches.front().location;
+  // In window terms: the bounds move under the finger as the content scrolls.
+  start_ = {p.x - bounds().origin.x, p.y - bounds().origin.y};
+  startOffset_ = bounds().origin;
+}
+
+void UIScrollView::touchesMoved(const std::vector<UITouch>& touches, const UIEvent& event) {
+  if (event.allTouches.size() >= 2 && pinchStart_ > 0) {
+    CGPoint a = event.allTouches[0].location, b = event.allTouches[1].location;
+    float d = std::hypot(a.x - b.x, a.y - b.y);
+    setZoomScale(pinchZoom_ * d / pinchStart_);
+    return;
+  }
+  if (!tracking_ || touches.empty() || !scrollEnabled_) return;
+  CGPoint p = touches.front().location;
+  CGPoint now{p.x - bounds().origin.x, p.y - bounds().origin.y};
+  float dx = now.x - start_.x, dy = now.y - start_.y;
+  if (!moved_ && std::hypot(dx, dy) <= kTapSlop) return;
+  if (!moved_) {
+    moved_ = dragging_ = true;
+    if (delegate_) delegate_->scrollViewWillBeginDragging(*this);
+  }
+  CGPoint o{startOffset_.x - dx, startOffset_.y - dy};
+  // Content no wider than the view does not move sideways unless it is meant to bounce.
+  if (contentSize_.width <= bounds().size.width && !bounceH_) o.x = startOffset_.x;
+  setContentOffset(clamp(o));
+}
+
+void UIScrollView::touchesEnded(const std::vector<UITouch>& touches, const UIEvent& event) {
+  if (pinchStart_ > 0) {
+    if (event.allTouches.size() <= touches.size()) pinchStart_ = 0;
+    return;
+  }
+  if (!tracking_ || touches.empty()) return;
+  tracking_ = false;
+  if (!moved_) {
+    CGPoint p = touches.front().location;
+    didTap(p, touches.front());
+    return;
+  }
+  dragging_ = false;
+  if (delegate_) delegate_->scrollViewDidEndDragging(*this, paging_);
+  if (paging_) snapToPage();
+}
+
+void UIScrollView::touchesCancelled(const std::vector<UITouch>&, const UIEvent&) {
+  tracking_ = false;
+  dragging_ = false;
+  pinchStart_ = 0;
+}
+
+void UIScrollView::snapToPage() {
+  CGSize b = bounds().size;
+  CGPoint o = bounds().origin;
+  if (b.width > 0) o.x = std::round(o.x / b.width) * b.width;
+  if (b.height > 0 && contentSize_.height > b.height) o.y = std::round(o.y / b.height) * b.height;
+  setContentOffset(clamp(o));
+  if (delegate_) delegate_->scrollViewDidEndDecelerating(*this);
+}
+
+}  // namespace platform

@@ -1,8 +1,12 @@
 #include "application/Application.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "addition/API/ServerController.h"
 #include "core/CheckPointItem.h"
@@ -213,6 +217,7 @@ void Application::SaveConfig() {
     Log("%s is not written: the Documents folder is not known yet", kConfigFile);
     return;
   }
+  if (!configWritable_) return;  // said once, when the file was found
   ConfigData config;
   config.City = CurrentCity->idnum;
   config.Zoom = DefaultZoom;
@@ -226,13 +231,38 @@ void Application::SaveConfig() {
   config.RSAKey = RSAKey;
   config.RSAAPILogin = RSAAPILogin;
   std::string bytes = EncodeConfig(config);
-  if (bytes.empty()) {
-    Log("%s could not be encoded; the previous file stays", kConfigFile);
+  // Never a file the next start would have to set aside.
+  BinaryPlistShape shape = CheckConfigShape(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (shape != BinaryPlistShape::Fits) {
+    Log("%s is not written: it would be %s; the previous file stays", kConfigFile, DescribeBinaryPlistShape(shape));
     return;
   }
   // It holds the site password and the API key: only the owner may read it.
   platform::writeFileAtomic(platform::joinPath(DocPath, kConfigFile), bytes, 0600);
 }
+
+namespace {
+
+// Moves an unreadable config.dat aside under the first free name of config.dat.bad, config.dat.bad.1,
+// config.dat.bad.2, ..., so that files kept from earlier starts stay. The name it got, or none.
+std::optional<std::string> keepAside(const std::string& path) {
+  constexpr int kMostKept = 1000;
+  for (int n = 0; n < kMostKept; ++n) {
+    std::string name = path + ".bad" + (n == 0 ? std::string() : "." + std::to_string(n));
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return name;
+    if (errno == EEXIST) continue;
+    // A file system without the no-replace form: look first, then move.
+    if (errno == EINVAL) {
+      struct stat st {};
+      if (::lstat(name.c_str(), &st) == 0) continue;
+      if (::rename(path.c_str(), name.c_str()) == 0) return name;
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 void Application::validateCity(City& city, int& saved) {
   // The one rule the city list uses too: only a file that answered and is plainly unusable goes.
@@ -244,14 +274,40 @@ void Application::LoadConfig() {
   DocPath = platform::documentsPath();
   std::string path = platform::joinPath(DocPath, kConfigFile);
   std::optional<ConfigData> config;
+  configWritable_ = true;
   if (platform::fileExists(path)) {
-    auto bytes = platform::readFile(path);
-    if (bytes) config = DecodeConfig(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
-    if (!config) {
+    const char* problem = nullptr;
+    // Far too big to be ours: not even read into memory.
+    if (platform::fileSize(path) > static_cast<int64_t>(kConfigLimits.maxBytes)) {
+      problem = DescribeBinaryPlistShape(BinaryPlistShape::TooLarge);
+    } else {
+      int error = 0;
+      auto bytes = platform::readFile(path, &error);
+      if (!bytes) {
+        // Not a damaged file but one this run may not read (permission, I/O): it is the user's
+        // configuration all the same, so it is neither moved nor written over.
+        configWritable_ = false;
+        Log("%s cannot be opened (%s); it is left as it is, and this run will not save its settings", kConfigFile,
+            std::strerror(error));
+      } else {
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes->data());
+        config = DecodeConfig(data, bytes->size());
+        if (!config) {
+          BinaryPlistShape shape = CheckConfigShape(data, bytes->size());
+          problem = shape == BinaryPlistShape::Fits ? "not a configuration" : DescribeBinaryPlistShape(shape);
+        }
+      }
+    }
+    if (problem) {
       // Keep what could not be read for a person to look at, and start as on a first run.
-      std::string bad = path + ".bad";
-      bool kept = ::rename(path.c_str(), bad.c_str()) == 0;
-      Log("%s could not be read; %s", kConfigFile, kept ? "it is kept as config.dat.bad" : "it could not be moved aside");
+      if (auto kept = keepAside(path)) {
+        Log("%s could not be read (%s); it is kept as %s", kConfigFile, problem,
+            kept->substr(kept->find_last_of('/') + 1).c_str());
+      } else {
+        configWritable_ = false;
+        Log("%s could not be read (%s) nor moved aside (%s); it is left as it is, and this run will not save its settings",
+            kConfigFile, problem, std::strerror(errno));
+      }
     }
   }
   if (config) {

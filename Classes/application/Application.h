@@ -50,7 +50,8 @@ class Application {
 
   // Reads config.dat from the Documents folder, validates the known cities and selects the saved one.
   void LoadConfig();
-  // Writes config.dat; nothing is written before a city has been selected.
+  // Writes config.dat; nothing is written before a city has been selected, nor while an existing
+  // config.dat could not be opened or moved aside (it stays the user's, untouched).
   void SaveConfig();
 
   // The render tick's interval in seconds.
@@ -72,6 +73,8 @@ class Application {
   std::unique_ptr<Timer> frameTimer_;
   std::unique_ptr<EAGLView> mapView_;
   std::unique_ptr<SQDB> cityDB_;
+  // False while config.dat is there but this run could neither read it nor move it aside.
+  bool configWritable_ = true;
 };
 
 // The file name of a city's database in the Documents folder, or empty when DBName could reach

@@ -3,8 +3,12 @@
 #include <plist/plist.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+
+#include "core/BinaryPlistShape.h"
+#include "core/BinaryPlistWriter.h"
 
 using platform::Value;
 
@@ -18,32 +22,51 @@ struct PlistFree {
 };
 using PlistPtr = std::unique_ptr<std::remove_pointer_t<plist_t>, PlistFree>;
 
-plist_t newText(const std::string& s) { return plist_new_string(s.c_str()); }
-plist_t newNone() { return plist_new_uid(0); }
+using Ref = BinaryPlistWriter::Ref;
 
-plist_t fromValue(const Value& v, int depth) {
+Ref fromValue(BinaryPlistWriter& w, const Value& v, int depth);
+
+Ref fromArray(BinaryPlistWriter& w, const Value::Array& array, int depth) {
+  std::vector<Ref> items;
+  items.reserve(array.size());
+  for (const auto& item : array) items.push_back(depth < kMaxDepth ? fromValue(w, item, depth + 1) : w.uid(0));
+  return w.array(items);
+}
+
+Ref fromValue(BinaryPlistWriter& w, const Value& v, int depth) {
   switch (v.type()) {
-    case Value::Type::Null: return newNone();
-    case Value::Type::Bool: return plist_new_bool(v.asBool() ? 1 : 0);
-    case Value::Type::Int: return plist_new_uint(static_cast<uint64_t>(v.asInt64()));
-    case Value::Type::Double: return plist_new_real(v.asDouble());
-    case Value::Type::Text: return newText(v.text());
-    case Value::Type::Bytes:
-      return plist_new_data(reinterpret_cast<const char*>(v.bytes().data()), v.bytes().size());
-    case Value::Type::Array: {
-      plist_t a = plist_new_array();
-      for (const auto& item : v.array())
-        plist_array_append_item(a, depth < kMaxDepth ? fromValue(item, depth + 1) : newNone());
-      return a;
-    }
+    case Value::Type::Null: return w.uid(0);
+    case Value::Type::Bool: return w.boolean(v.asBool());
+    case Value::Type::Int: return w.integer(v.asInt64());
+    case Value::Type::Double: return w.real(v.asDouble());
+    case Value::Type::Text: return w.text(v.text());
+    case Value::Type::Bytes: return w.data(v.bytes().data(), v.bytes().size());
+    case Value::Type::Array: return fromArray(w, v.array(), depth);
     case Value::Type::Dict: {
-      plist_t d = plist_new_dict();
+      std::vector<std::pair<Ref, Ref>> entries;
+      entries.reserve(v.dict().size());
       for (const auto& [key, item] : v.dict())
-        plist_dict_set_item(d, key.c_str(), depth < kMaxDepth ? fromValue(item, depth + 1) : newNone());
-      return d;
+        entries.emplace_back(w.text(key), depth < kMaxDepth ? fromValue(w, item, depth + 1) : w.uid(0));
+      return w.dict(entries);
     }
   }
-  return newNone();
+  return w.uid(0);
+}
+
+// Calls f for each item of an array, in order. The library's walk by index starts from the front
+// every time, which a long history would turn quadratic.
+template <typename F>
+void forEachItem(plist_t array, F&& f) {
+  plist_array_iter iter = nullptr;
+  plist_array_new_iter(array, &iter);
+  if (!iter) return;
+  for (;;) {
+    plist_t item = nullptr;
+    plist_array_next_item(array, iter, &item);
+    if (!item) break;
+    f(item);
+  }
+  std::free(iter);
 }
 
 // By pointer and length: a damaged file may hold a NUL inside a text, which the copying reader of
@@ -81,9 +104,8 @@ Value toValue(plist_t node, int depth) {
     case PLIST_ARRAY: {
       Value::Array a;
       if (depth >= kMaxDepth) return Value(std::move(a));
-      uint32_t n = plist_array_get_size(node);
-      a.reserve(n);
-      for (uint32_t i = 0; i < n; ++i) a.push_back(toValue(plist_array_get_item(node, i), depth + 1));
+      a.reserve(plist_array_get_size(node));
+      forEachItem(node, [&](plist_t item) { a.push_back(toValue(item, depth + 1)); });
       return Value(std::move(a));
     }
     case PLIST_DICT:
@@ -148,15 +170,15 @@ std::optional<std::string> optTextOf(plist_t node) {
   return std::nullopt;
 }
 
-plist_t encodeCity(const City& city) {
-  plist_t d = plist_new_dict();
-  plist_dict_set_item(d, "1", plist_new_uint(static_cast<uint64_t>(static_cast<int64_t>(city.idnum))));
-  plist_dict_set_item(d, "2", newText(city.Name));
-  plist_dict_set_item(d, "3", newText(city.DBName));
-  plist_dict_set_item(d, "4", plist_new_uint(static_cast<uint64_t>(static_cast<int64_t>(city.SizeDownloaded))));
-  if (city.version) plist_dict_set_item(d, "6", newText(*city.version));
-  plist_dict_set_item(d, "7", newText(city.GpsZone));
-  return d;
+Ref encodeCity(BinaryPlistWriter& w, const City& city) {
+  std::vector<std::pair<Ref, Ref>> d;
+  d.emplace_back(w.text("1"), w.integer(city.idnum));
+  d.emplace_back(w.text("2"), w.text(city.Name));
+  d.emplace_back(w.text("3"), w.text(city.DBName));
+  d.emplace_back(w.text("4"), w.integer(city.SizeDownloaded));
+  if (city.version) d.emplace_back(w.text("6"), w.text(*city.version));
+  d.emplace_back(w.text("7"), w.text(city.GpsZone));
+  return w.dict(d);
 }
 
 CityPtr decodeCity(plist_t d) {
@@ -170,11 +192,11 @@ CityPtr decodeCity(plist_t d) {
   return city;
 }
 
-plist_t encodeSearchItem(const SearchCacheItem& item) {
-  plist_t a = plist_new_array();
-  for (const auto* field : {&item.what, &item.where, &item.idnum})
-    plist_array_append_item(a, *field ? newText(**field) : newNone());
-  return a;
+Ref encodeSearchItem(BinaryPlistWriter& w, const SearchCacheItem& item) {
+  Ref a[3];
+  int n = 0;
+  for (const auto* field : {&item.what, &item.where, &item.idnum}) a[n++] = *field ? w.text(**field) : w.uid(0);
+  return w.array(a);
 }
 
 SearchCacheItemPtr decodeSearchItem(plist_t a) {
@@ -204,42 +226,43 @@ std::string SanitizeGpsZone(const std::optional<std::string>& zone) {
 }
 
 std::string EncodeConfig(const ConfigData& config) {
-  PlistPtr root(plist_new_dict());
-  plist_t r = root.get();
-  plist_dict_set_item(r, "City", plist_new_uint(static_cast<uint64_t>(config.City)));
-  plist_dict_set_item(r, "Zoom", plist_new_uint(static_cast<uint64_t>(config.Zoom)));
-  plist_dict_set_item(r, "PosX", plist_new_real(config.PosX));
-  plist_dict_set_item(r, "PosY", plist_new_real(config.PosY));
+  BinaryPlistWriter w;
+  std::vector<std::pair<Ref, Ref>> root;
+  auto put = [&](const char* key, Ref value) { root.emplace_back(w.text(key), value); };
+  put("City", w.integer(config.City));
+  put("Zoom", w.integer(config.Zoom));
+  put("PosX", w.real(config.PosX));
+  put("PosY", w.real(config.PosY));
   if (config.SearchCache) {
-    plist_t a = plist_new_array();
+    std::vector<Ref> a;
+    a.reserve(config.SearchCache->size());
     for (const auto& item : *config.SearchCache)
-      if (item) plist_array_append_item(a, encodeSearchItem(*item));
-    plist_dict_set_item(r, "SearchCache", a);
+      if (item) a.push_back(encodeSearchItem(w, *item));
+    put("SearchCache", w.array(a));
   }
   if (config.CityArray) {
-    plist_t a = plist_new_array();
+    std::vector<Ref> a;
+    a.reserve(config.CityArray->size());
     for (const auto& city : *config.CityArray)
-      if (city) plist_array_append_item(a, encodeCity(*city));
-    plist_dict_set_item(r, "CityArray", a);
+      if (city) a.push_back(encodeCity(w, *city));
+    put("CityArray", w.array(a));
   }
-  if (config.Bookmarks) plist_dict_set_item(r, "Bookmarks", fromValue(Value(*config.Bookmarks), 0));
+  if (config.Bookmarks) put("Bookmarks", fromArray(w, *config.Bookmarks, 0));
   const std::pair<const char*, const std::optional<std::string>*> texts[] = {
       {"APILogin", &config.APILogin}, {"APIPass", &config.APIPass}, {"RSAKey", &config.RSAKey},
       {"RSAAPILogin", &config.RSAAPILogin}};
   for (const auto& [key, text] : texts)
-    if (*text) plist_dict_set_item(r, key, newText(**text));
+    if (*text) put(key, w.text(**text));
+  return w.finish(w.dict(root));
+}
 
-  char* out = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(r, &out, &length);
-  if (!out) return {};
-  std::string bytes(out, length);
-  plist_to_bin_free(out);
-  return bytes;
+BinaryPlistShape CheckConfigShape(const uint8_t* data, size_t size) {
+  return CheckBinaryPlist(data, size, kConfigLimits);
 }
 
 std::optional<ConfigData> DecodeConfig(const uint8_t* data, size_t size) {
-  if (!data || size < 8 || size > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  // The parser recurses once per level and allocates per object: what it is handed must fit first.
+  if (CheckConfigShape(data, size) != BinaryPlistShape::Fits) return std::nullopt;
   plist_t parsed = nullptr;
   plist_from_bin(reinterpret_cast<const char*>(data), static_cast<uint32_t>(size), &parsed);
   PlistPtr root(parsed);
@@ -253,19 +276,15 @@ std::optional<ConfigData> DecodeConfig(const uint8_t* data, size_t size) {
   config.PosY = realOf(plist_dict_get_item(r, "PosY"));
   if (plist_t a = itemOfKind(r, "SearchCache", PLIST_ARRAY)) {
     config.SearchCache.emplace();
-    uint32_t n = plist_array_get_size(a);
-    for (uint32_t i = 0; i < n; ++i) {
-      plist_t item = plist_array_get_item(a, i);
-      if (item && plist_get_node_type(item) == PLIST_ARRAY) config.SearchCache->push_back(decodeSearchItem(item));
-    }
+    forEachItem(a, [&](plist_t item) {
+      if (plist_get_node_type(item) == PLIST_ARRAY) config.SearchCache->push_back(decodeSearchItem(item));
+    });
   }
   if (plist_t a = itemOfKind(r, "CityArray", PLIST_ARRAY)) {
     config.CityArray.emplace();
-    uint32_t n = plist_array_get_size(a);
-    for (uint32_t i = 0; i < n; ++i) {
-      plist_t item = plist_array_get_item(a, i);
-      if (item && plist_get_node_type(item) == PLIST_DICT) config.CityArray->push_back(decodeCity(item));
-    }
+    forEachItem(a, [&](plist_t item) {
+      if (plist_get_node_type(item) == PLIST_DICT) config.CityArray->push_back(decodeCity(item));
+    });
   }
   if (plist_t a = itemOfKind(r, "Bookmarks", PLIST_ARRAY)) config.Bookmarks = toValue(a, 0).array();
   config.APILogin = optTextOf(plist_dict_get_item(r, "APILogin"));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BinaryPlistShape.h"
 #include "core/City.h"
 #include "core/SearchCacheItem.h"
 #include "platform/base/Value.h"
@@ -31,11 +32,21 @@ struct ConfigData {
   std::optional<std::string> RSAAPILogin;
 };
 
-// The binary property list of `config`; empty when libplist could not write it.
+// The most config.dat may be: far above what use fills (a history of 200 000 searches is 13 MB and
+// 1 million objects, 200 000 recent-search records 24 MB and 2.6 million), far below what would
+// exhaust the parser's stack or the memory of a device. This system writes nothing nested deeper
+// than 20 levels.
+inline constexpr BinaryPlistLimits kConfigLimits{.maxBytes = 32u << 20, .maxDepth = 32, .maxObjects = 4'000'000};
+
+// The binary property list of `config`, in time linear in its size.
 std::string EncodeConfig(const ConfigData& config);
 
+// Whether config.dat's bytes are within kConfigLimits, found without parsing them.
+BinaryPlistShape CheckConfigShape(const uint8_t* data, size_t size);
+
 // Reads config.dat's bytes. None when they are not a binary property list with a dictionary at the
-// root; inside it, a value of the wrong kind reads as missing. Safe on any input.
+// root, or not within kConfigLimits; inside it, a value of the wrong kind reads as missing. Safe on
+// any input, in time linear in its size.
 std::optional<ConfigData> DecodeConfig(const uint8_t* data, size_t size);
 
 // A UTM zone as stored: a whole number 1 to 60 is kept, anything else becomes "46".

@@ -58,14 +58,19 @@ bool makeDirectories(const std::string& path) {
   return isDirectory(path);
 }
 
-std::optional<std::string> readFile(const std::string& path) {
+std::optional<std::string> readFile(const std::string& path, int* error) {
+  auto fail = [&](int code) -> std::optional<std::string> {
+    if (error) *error = code;
+    return std::nullopt;
+  };
   // A folder opens fine as a stream and reads as empty; only regular files have contents.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fd < 0) return fail(errno);
+  struct stat st {};
+  int code = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EISDIR;
+  if (code != 0) {
     ::close(fd);
-    return std::nullopt;
+    return fail(code);
   }
   std::string out;
   out.reserve(static_cast<size_t>(st.st_size));
@@ -74,8 +79,9 @@ std::optional<std::string> readFile(const std::string& path) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      int code = errno;
       ::close(fd);
-      return std::nullopt;
+      return fail(code);
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));

@@ -19,7 +19,9 @@ int64_t fileSize(const std::string& path);  // -1 when missing
 bool removeFile(const std::string& path);  // true when the file is gone afterwards
 bool removeTree(const std::string& path);
 bool makeDirectories(const std::string& path);
-std::optional<std::string> readFile(const std::string& path);
+// None when the file cannot be opened or read; `error` then gets the reason (an errno value; EISDIR
+// for a folder or anything else that is not a regular file).
+std::optional<std::string> readFile(const std::string& path, int* error = nullptr);
 
 // Writes through a temporary file in the same folder, flushed to disk, then renamed over the target.
 bool writeFileAtomic(const std::string& path, std::string_view data, unsigned mode = 0644);

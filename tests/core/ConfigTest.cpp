@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "core/AppFixture.h"
 #include "core/ConfigArchive.h"
+#include "core/RawPlist.h"
 #include "core/SQDB.h"
 #include "platform/base/Log.h"
 #include "search/BookmarkController.h"
@@ -344,6 +348,10 @@ TEST_F(ConfigTest, AnUnreadableFileIsKeptAsideAndTheSystemStartsEmpty) {
       {"empty", ""},
       {"root is an array", arrayRoot},
       {"XML, not binary", xml},
+      // Each of these would exhaust the parser's stack or memory if it were handed over.
+      {"nested 100 000 arrays deep", rawplist::deepConfig(100000)},
+      {"references that multiply to 2^40 objects", rawplist::multiplyingConfig(40)},
+      {"larger than any configuration", full + std::string(kConfigLimits.maxBytes, ' ')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -362,6 +370,83 @@ TEST_F(ConfigTest, AnUnreadableFileIsKeptAsideAndTheSystemStartsEmpty) {
     for (const auto& line : log.lines()) EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
     EXPECT_TRUE(platform::fileExists(docs.file("c1.db3"))) << "no city file is touched";
   }
+}
+
+TEST_F(ConfigTest, EveryUnreadableFileIsKeptBesideTheEarlierOnes) {
+  const char* const contents[] = {"first damaged file", "second damaged file", "third damaged file"};
+  const char* const keptAs[] = {"config.dat.bad", "config.dat.bad.1", "config.dat.bad.2"};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(platform::writeFileAtomic(docs.file("config.dat"), contents[i], 0600));
+    platform::LogCapture log;
+    newApp();
+    app->LoadConfig();
+    EXPECT_FALSE(platform::fileExists(docs.file("config.dat")));
+    EXPECT_TRUE(log.contains(std::string("kept as ") + keptAs[i])) << i;
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(readAll(docs.file(keptAs[i])), contents[i]);
+}
+
+// Readable config.dat exists but this process may not open it: as another user when the tests run
+// as root (root reads every file), else by taking the owner's read permission away.
+TEST_F(ConfigTest, AFileThatCannotBeOpenedIsNeitherMovedNorWrittenOver) {
+  makeCityFile({.id = 1, .dbName = "c1"});
+  ConfigData good;
+  good.City = 1;
+  good.CityArray = std::vector<CityPtr>{cityRecord({.id = 1, .dbName = "c1"})};
+  good.APIPass = kPassword;
+  const std::string original = EncodeConfig(good);
+  const std::string path = docs.file("config.dat");
+  ASSERT_TRUE(platform::writeFileAtomic(path, original, 0600));
+  // Anyone may create and rename files in the folder, so only the file's own mode stands in the way.
+  ASSERT_EQ(::chmod(docs.path().c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+        platform::LogCapture log;
+        newApp();
+        app->LoadConfig();
+        // Settings change and are saved, as on any run.
+        app->CurrentCity = cityRecord({.id = 1, .dbName = "c1"});
+        app->APIPass = "changed";
+        app->SaveConfig();
+        app->SaveConfig();
+        for (const auto& line : log.lines()) std::fprintf(stderr, "%s\n", line.c_str());
+        std::_Exit(log.count("config.dat") == 1 && app->CityArray.empty() ? 0 : 4);
+      },
+      ::testing::ExitedWithCode(0), "config.dat cannot be opened \\(Permission denied\\)");
+
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  EXPECT_EQ(readAll(path), original);
+  for (const auto& entry : std::filesystem::directory_iterator(docs.path()))
+    EXPECT_TRUE(entry.path().filename() == "config.dat" || entry.path().filename() == "c1.db3") << entry.path();
+}
+
+// A history this long is not a person's, but a file the next start would refuse must not replace
+// one it reads.
+TEST_F(ConfigTest, SavingNeverWritesAFileTheNextStartWouldSetAside) {
+  makeCityFile({.id = 1, .dbName = "c1"});
+  newApp();
+  app->LoadConfig();
+  app->CityArray = {cityRecord({.id = 1, .dbName = "c1"})};
+  app->SetCity(app->CityArray[0]);
+  app->SaveConfig();
+  const std::string before = readAll(docs.file("config.dat"));
+  ASSERT_FALSE(DecodeConfig(reinterpret_cast<const uint8_t*>(before.data()), before.size()) == std::nullopt);
+
+  auto item = std::make_shared<SearchCacheItem>();
+  item->what = std::string(1u << 20, 'a');
+  for (size_t i = 0; i <= kConfigLimits.maxBytes >> 20; ++i) {
+    auto copy = std::make_shared<SearchCacheItem>(*item);
+    copy->what->back() = static_cast<char>('a' + i % 26);  // unequal texts: each is written out
+    copy->what->front() = static_cast<char>('a' + i / 26);
+    app->SearchCache.push_back(copy);
+  }
+  platform::LogCapture log;
+  app->SaveConfig();
+  EXPECT_EQ(readAll(docs.file("config.dat")), before);
+  EXPECT_TRUE(log.contains("not written"));
 }
 
 ConfigData fullConfig() {

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 #include "application/Application.h"
 #include "application/Globals.h"
@@ -347,6 +348,26 @@ std::vector<CityController::ListRecord> CityController::ParseCityList(std::strin
   return out;
 }
 
+void CityController::MergeCityList(std::vector<CityPtr>& cities, const std::vector<ListRecord>& records) {
+  // By id, the first city of each id, as GetCityById finds it.
+  std::unordered_map<int, CityPtr> byId;
+  byId.reserve(cities.size() + records.size());
+  for (const auto& city : cities)
+    if (city) byId.emplace(city->idnum, city);
+  for (const auto& r : records) {
+    CityPtr& city = byId[r.id];
+    if (!city) {
+      city = std::make_shared<City>();
+      city->idnum = r.id;
+      cities.push_back(city);
+    }
+    city->NewVersion = r.NewVersion;
+    city->Name = r.Name;
+    city->DBName = r.DBName;
+    city->GpsZone = r.GpsZone;
+  }
+}
+
 std::string CityController::ProgressMessage(const std::string& cityName, int64_t current, int64_t total) {
   float cur = static_cast<float>(current) / 1048576.0f;
   float tot = static_cast<float>(total) / 1048576.0f;
@@ -374,24 +395,13 @@ void CityController::listFinished() {
   if (Screen && gApp && gApp->CurrentCity) Screen->setBackButtonHidden(false);
   auto records = ParseCityList(Data);
   if (auto* list = cities()) {
-    for (const auto& r : records) {
-      CityPtr city = gApp->GetCityById(r.id);
-      if (!city) {
-        city = std::make_shared<City>();
-        city->idnum = r.id;
-        list->push_back(city);
-      }
-      city->NewVersion = r.NewVersion;
-      city->Name = r.Name;
-      city->DBName = r.DBName;
-      city->GpsZone = r.GpsZone;
-    }
+    MergeCityList(*list, records);
     for (const auto& city : *list)
       if (city) ValidateCity(*city, platform::documentsPath());
     gApp->SaveConfig();
   }
   if (Screen) Screen->reloadCityTable();
-  Data.clear();
+  std::string().swap(Data);  // dropped, not only emptied: a list may have been megabytes
   platform::setNetworkActivityIndicatorVisible(false);
   if (Screen) Screen->setCityTableUserInteractionEnabled(true);
   if (ListFinished) ListFinished(true);
@@ -405,7 +415,7 @@ void CityController::listFailed() {
   } else {
     showAlert(kListFailedText);
   }
-  Data.clear();
+  std::string().swap(Data);  // dropped, not only emptied: a list may have been megabytes
   platform::setNetworkActivityIndicatorVisible(false);
   if (Screen) Screen->setCityTableUserInteractionEnabled(true);
   if (ListFinished) ListFinished(false);
@@ -479,6 +489,11 @@ void CityController::connectionDidReceiveResponse(platform::URLConnection& conne
       Log("city list: the server answered %ld", response.statusCode);
       connection.cancel();
       listFailed();
+    } else if (response.expectedContentLength > static_cast<int64_t>(kMaxListBytes)) {
+      Log("city list: the server announces %lld bytes, more than a city list can be",
+          static_cast<long long>(response.expectedContentLength));
+      connection.cancel();
+      listFailed();
     }
     return;
   }
@@ -536,6 +551,13 @@ bool CityController::roomForDownload() {
 
 void CityController::connectionDidReceiveData(platform::URLConnection& connection, const uint8_t* data, size_t length) {
   if (&connection == CityListLoader.get()) {
+    // Said or not in advance, a list past the cap is not kept growing in memory.
+    if (length > kMaxListBytes - Data.size()) {
+      Log("city list: more than %zu bytes, more than a city list can be", kMaxListBytes);
+      connection.cancel();
+      listFailed();
+      return;
+    }
     Data.append(reinterpret_cast<const char*>(data), length);
     return;
   }

@@ -101,6 +101,11 @@ class CityController : public platform::URLConnectionDelegate, public platform::
   };
   // The records of a city list text; malformed records are skipped and logged.
   static std::vector<ListRecord> ParseCityList(std::string_view text);
+  // Merges list records into `cities`: a record updates the first city of its id, or appends a new
+  // one; cities the list does not name stay as they are. Linear in both sizes.
+  static void MergeCityList(std::vector<CityPtr>& cities, const std::vector<ListRecord>& records);
+  // A city list is a few hundred bytes a city; one longer than this is refused whole.
+  static constexpr size_t kMaxListBytes = 4u << 20;
   // A name that may become part of a file name or an address: letters, digits, "_", "-", ".",
   // at most 64, not starting with ".".
   static bool IsSafeName(std::string_view name);

@@ -113,6 +113,83 @@ TEST_F(CatalogTest, ListFailureAlertsOnlyWhenNoCityIsKnown) {
   EXPECT_FALSE(screen.backHidden);
 }
 
+// A list past the cap is refused whole, whether its length is announced or only found while it
+// arrives: nothing of it is merged, and it fails as a list that could not be loaded.
+TEST_F(CatalogTest, AListLargerThanTheCapIsAFailedLoad) {
+  std::string list;
+  for (int id = 1; list.size() <= CityController::kMaxListBytes; ++id)
+    list += std::to_string(id) + "|Город номер " + std::to_string(id) + "|city" + std::to_string(id) + "|2|37!";
+  const struct {
+    const char* name;
+    bool lengthSent;
+    bool cityKnown;
+  } cases[] = {
+      {"length announced, no city known", true, false},
+      {"length not announced, no city known", false, false},
+      {"length not announced, a city known", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::AlertView::resetAll();
+    app->CityArray.clear();
+    if (c.cityKnown) {
+      auto city = std::make_shared<City>();
+      city->idnum = 1;
+      city->Name = "Старое имя";
+      city->DBName = "old";
+      app->CityArray.push_back(city);
+    }
+    citykit::HttpReply reply = citykit::HttpReply::text(200, list);
+    reply.sendLength = c.lengthSent;
+    serve("update2.php?t=1", reply);
+    size_t before = listResults.size();
+    controller()->LoadList();
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return listResults.size() > before; }, 20));
+    EXPECT_FALSE(listResults.back());
+    EXPECT_EQ(app->CityArray.size(), c.cityKnown ? 1u : 0u);
+    if (c.cityKnown) {
+      EXPECT_EQ(app->CityArray[0]->Name, "Старое имя");
+      EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+    } else {
+      EXPECT_EQ(visibleAlertTexts(), std::vector<std::string>{CityController::kListFailedText});
+    }
+    EXPECT_EQ(controller()->Data.capacity(), std::string().capacity()) << "the bytes received are let go";
+    EXPECT_FALSE(controller()->CityListLoader);
+    EXPECT_TRUE(screen.touches);
+  }
+  // A list within the cap still loads.
+  EXPECT_TRUE(loadList(list.substr(0, list.rfind('!', CityController::kMaxListBytes - 1) + 1)));
+  EXPECT_GT(app->CityArray.size(), 10000u);
+}
+
+TEST(CityList, MergeUpdatesTheFirstCityOfAnIdAndAppendsTheRestInListOrder) {
+  auto city = [](int id, const char* name) {
+    auto c = std::make_shared<City>();
+    c->idnum = id;
+    c->Name = name;
+    return c;
+  };
+  CityPtr a = city(1, "A"), b = city(2, "B"), again = city(1, "A again");
+  std::vector<CityPtr> cities{a, b, again};
+  CityController::MergeCityList(cities, {{2, "B2", "b", "3", "40"},
+                                         {3, "C", "c", "1", "41"},
+                                         {1, "A2", "a", "7", "42"},
+                                         {3, "C2", "c2", "2", "43"}});
+  ASSERT_EQ(cities.size(), 4u);
+  EXPECT_EQ(cities[0], a);
+  EXPECT_EQ(cities[1], b);
+  EXPECT_EQ(cities[2], again);
+  EXPECT_EQ(a->Name, "A2");
+  EXPECT_EQ(a->DBName, "a");
+  EXPECT_EQ(a->NewVersion, "7");
+  EXPECT_EQ(a->GpsZone, "42");
+  EXPECT_EQ(again->Name, "A again") << "only the first city of an id is the one the list updates";
+  EXPECT_EQ(b->Name, "B2");
+  EXPECT_EQ(cities[3]->idnum, 3);
+  EXPECT_EQ(cities[3]->Name, "C2") << "a later record of the same id updates the city the earlier one added";
+  EXPECT_EQ(cities[3]->DBName, "c2");
+}
+
 TEST_F(CatalogTest, SelectingACellNeedsAnInstalledCity) {
   cityDatabase(docs.file("city5.db3"), "12");
   ASSERT_TRUE(loadList("5|Город|city5|12|37!6|Село|city6|3|38!"));

@@ -15,7 +15,7 @@ void printList(const char* title, const Value& list) {
 
 int firmCommand(const citykit::CommandArgs& args) {
   const std::string path = args.cityFile("FILE.db3");
-  const int firm = static_cast<int>(args.integer("ID", 0, INT_MAX));
+  const int firm = static_cast<int>(args.integer("ID", 1, INT_MAX));
   auto db = cityctl::query::openCityFile(path);
   if (!db) return citykit::CommandArgs::kFailed;
   SearchClass sc;

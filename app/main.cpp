@@ -12,6 +12,7 @@
 
 #include "application/velkorAppDelegate.h"
 #include "platform/base/Files.h"
+#include "platform/base/FolderLock.h"
 #include "platform/base/ServiceAddresses.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/ApplicationMain.h"
@@ -94,6 +95,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "velkor: cannot create %s: %s\n", documents.c_str(), std::strerror(errno));
       return 1;
     }
+  }
+  // One process at a time in a Documents folder: a second one would write an old state back.
+  platform::FolderLock lock(documents);
+  if (!lock.locked()) {
+    std::fprintf(stderr, "velkor: the Documents folder %s is in use by another process\n", documents.c_str());
+    return 1;
   }
   platform::setDocumentsPath(documents);
   platform::setServiceAddresses(services);

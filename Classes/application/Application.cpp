@@ -322,11 +322,14 @@ void Application::LoadConfig() {
     APIPass = config->APIPass;
     RSAKey = config->RSAKey;
     RSAAPILogin = config->RSAAPILogin;
+    // Only this process works in the folder: whatever an earlier run left half done goes now.
+    CityController::RemoveLeftovers(DocPath, CityArray);
     for (auto& city : CityArray)
       if (city) validateCity(*city, saved);
     // -1 is "no selection", never a city.
     if (CityPtr city = saved == -1 ? nullptr : GetCityById(saved)) SetCity(city);
   } else {
+    CityController::RemoveLeftovers(DocPath, {});
     SearchCache.clear();
     CityArray.clear();
   }

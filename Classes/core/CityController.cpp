@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <unordered_map>
 
@@ -250,6 +251,27 @@ CityController::CityFileState CityController::CheckCityFile(const std::string& p
   return CheckCityDatabase(db.db(), ver);
 }
 
+void CityController::RemoveLeftovers(const std::string& folder, const std::vector<CityPtr>& cities) {
+  std::vector<std::string> archivePrefixes;
+  for (const auto& city : cities)
+    if (city && IsSafeName(city->DBName)) archivePrefixes.push_back(city->DBName);
+  std::error_code ec;
+  std::vector<std::string> gone;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    bool ours = name.rfind("config.dat.tmp-", 0) == 0 || name == kUpdateFolder || name == kInstallFolder;
+    for (const auto& db : archivePrefixes) {
+      if (name == db + ".zip") ours = true;
+      if (name.size() > db.size() + 11 && name.rfind(db + ".update", 0) == 0 && name.ends_with(".zip")) ours = true;
+    }
+    if (ours) gone.push_back(name);
+  }
+  for (const auto& name : gone) {
+    Log("removing %s, left by an install or save that did not finish", name.c_str());
+    platform::removeTree(platform::joinPath(folder, name));
+  }
+}
+
 CityController::CityFileState CityController::ValidateCity(City& city, const std::string& folder) {
   std::string fileName = CityDatabaseFileName(city);
   std::string path = fileName.empty() ? std::string() : platform::joinPath(folder, fileName);
@@ -263,6 +285,12 @@ CityController::CityFileState CityController::ValidateCity(City& city, const std
     case CityFileState::Usable:
       city.version = ver;
       city.NeedUpate = !(city.NewVersion && *city.NewVersion == ver);
+      // Reading the file played back any journal that held a change to undo; one still there
+      // after that is a stale piece of an install that was stopped before it wrote anything.
+      if (platform::fileExists(path + "-journal")) {
+        Log("removing %s-journal, left by an install that did not finish", fileName.c_str());
+        platform::removeFile(path + "-journal");
+      }
       break;
     case CityFileState::Unusable:
       Log("city %d: its database has no usable version; it is removed", city.idnum);
@@ -458,6 +486,8 @@ void CityController::StartDownloadRequest(bool tryUpdate) {
       IsDownloadingUpdate = true;
     }
   }
+  // Nothing else is being installed now: what an earlier install left goes first.
+  if (auto* list = cities()) RemoveLeftovers(platform::documentsPath(), *list);
   // The archive is kept under its server name while it downloads.
   FilePath = documents(name);
   platform::removeFile(*FilePath);

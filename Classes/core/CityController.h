@@ -148,6 +148,11 @@ class CityController : public platform::URLConnectionDelegate, public platform::
   // usable) and NeedUpate. A file that is plainly unusable is deleted; any other is kept.
   static CityFileState ValidateCity(City& city, const std::string& folder);
 
+  // Removes what an install or a save that did not finish left in `folder`: temporary copies of
+  // config.dat, the install and update folders, and the archives of `cities`. Only while no install
+  // runs (one process at a time works in the folder).
+  static void RemoveLeftovers(const std::string& folder, const std::vector<CityPtr>& cities);
+
   static const char* const kListFailedText;
   static const char* const kConnectionErrorText;
   static const char* const kDatabaseErrorText;

@@ -14,6 +14,7 @@
 #include "core/CityController.h"
 #include "application/Globals.h"
 #include "platform/base/Files.h"
+#include "platform/base/FolderLock.h"
 #include "platform/base/Log.h"
 #include "platform/base/ServiceAddresses.h"
 #include "platform/runloop/RunLoop.h"
@@ -49,6 +50,12 @@ int fetch(const citykit::CommandArgs& args) {
   if (!platform::makeDirectories(documents)) {
     std::fprintf(stderr, "cityctl fetch: cannot make the folder %s\n", documents.c_str());
     if (!created.empty()) platform::removeTree(created);
+    return 1;
+  }
+  // One process at a time in a Documents folder; a second one writes nothing there.
+  platform::FolderLock lock(documents);
+  if (!lock.locked()) {
+    std::fprintf(stderr, "cityctl fetch: the Documents folder %s is in use by another process\n", documents.c_str());
     return 1;
   }
   platform::setDocumentsPath(documents);

@@ -219,9 +219,19 @@ void HttpServer::serve(int fd) {
   if (!sendAll(fd, out.data(), out.size())) return;
 
   size_t limit = std::min(reply.dropAfter, bodyLength);
+  // A paced body goes out in pieces of a twentieth of a second each.
+  auto sendBody = [&](const char* data, size_t n) {
+    if (reply.bytesPerSecond == 0) return sendAll(fd, data, n);
+    const size_t piece = std::max<size_t>(1, reply.bytesPerSecond / 20);
+    for (size_t off = 0; off < n && !stopping_; off += piece) {
+      if (!sendAll(fd, data + off, std::min(piece, n - off))) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return !stopping_;
+  };
   if (req.method != "HEAD") {
     if (reply.bodyFile.empty() || !file.is_open()) {
-      if (!sendAll(fd, reply.body.data(), std::min(limit, reply.body.size()))) return;
+      if (!sendBody(reply.body.data(), std::min(limit, reply.body.size()))) return;
     } else {
       std::vector<char> chunk(256 * 1024);
       size_t sent = 0;
@@ -229,7 +239,7 @@ void HttpServer::serve(int fd) {
         size_t want = std::min(chunk.size(), limit - sent);
         file.read(chunk.data(), static_cast<std::streamsize>(want));
         size_t got = static_cast<size_t>(file.gcount());
-        if (got == 0 || !sendAll(fd, chunk.data(), got)) return;
+        if (got == 0 || !sendBody(chunk.data(), got)) return;
         sent += got;
       }
     }

@@ -36,6 +36,8 @@ struct HttpReply {
   size_t dropAfter = std::numeric_limits<size_t>::max();
   // After the bytes above, wait this long (or until the client hangs up) before closing.
   double stallSeconds = 0;
+  // The body at about this rate (a slow network); 0: as fast as the socket takes it.
+  size_t bytesPerSecond = 0;
 
   static HttpReply text(int status, std::string body);
 };

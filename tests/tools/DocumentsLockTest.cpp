@@ -1,0 +1,82 @@
+// One process at a time in a Documents folder: while another holds it, velkor and cityctl fetch
+// say the folder is in use, exit non-zero and write nothing there.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/base/Files.h"
+#include "platform/base/FolderLock.h"
+#include "support/Loopback.h"
+#include "support/RunTool.h"
+
+namespace {
+
+using testsupport::shellQuote;
+
+// The tool, stopped after 20 s should it not end by itself (a velkor the lock did not hold back).
+testsupport::ToolRun runTool(const std::string& tool, const std::string& args) {
+  platform::TempDir tmp;
+  std::string cmd = "timeout 20 " + shellQuote(std::string(VELKOR_BINARY_DIR) + "/" + tool) + " " + args + " 2>" +
+                    shellQuote(tmp.file("err")) + " >/dev/null";
+  testsupport::ToolRun r;
+  int st = std::system(cmd.c_str());
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.err = platform::readFile(tmp.file("err")).value_or("");
+  return r;
+}
+
+std::vector<std::pair<std::string, std::string>> contents(const std::string& dir) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (auto& e : std::filesystem::directory_iterator(dir))
+    out.emplace_back(e.path().filename().string(), platform::readFile(e.path().string()).value_or("?"));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(DocumentsLock, ASecondProcessOnTheFolderSaysItIsInUseAndWritesNothing) {
+  platform::TempDir dir;
+  const std::string docs = dir.file("docs");
+  ASSERT_TRUE(platform::makeDirectories(docs));
+  // A start that went ahead would move this unreadable file aside, and a fetch would clear the
+  // leftover and the archive.
+  ASSERT_TRUE(platform::writeFileAtomic(docs + "/config.dat", "not a configuration"));
+  ASSERT_TRUE(platform::writeFileAtomic(docs + "/config.dat.tmp-Ab12Cd", "half written"));
+  const auto before = contents(docs);
+  const int port = testsupport::closedLoopbackPort();
+  ASSERT_NE(port, 0);
+  const std::string server = "http://127.0.0.1:" + std::to_string(port);
+
+  struct Case {
+    const char* tool;
+    std::string args;
+    const char* message;
+  } cases[] = {
+      {"velkor", "--headless --documents " + shellQuote(docs), "velkor: the Documents folder"},
+      {"cityctl", "fetch --server " + server + " --documents " + shellQuote(docs) + " --city 5",
+       "cityctl fetch: the Documents folder"},
+  };
+  {
+    platform::FolderLock holder(docs);
+    ASSERT_TRUE(holder.locked());
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.tool);
+      auto r = runTool(c.tool, c.args);
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_NE(r.err.find(std::string(c.message) + " " + docs + " is in use by another process"), std::string::npos)
+          << r.err;
+      EXPECT_EQ(contents(docs), before);
+    }
+  }
+  // Once the folder is free the same fetch goes ahead (and finds no server).
+  auto r = runTool("cityctl", cases[1].args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find("in use"), std::string::npos) << r.err;
+  EXPECT_FALSE(platform::fileExists(docs + "/config.dat")) << "the unreadable file was not moved aside";
+  EXPECT_FALSE(platform::fileExists(docs + "/config.dat.tmp-Ab12Cd"));
+}
+
+}  // namespace

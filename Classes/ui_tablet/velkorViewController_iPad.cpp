@@ -5,7 +5,7 @@
 
 // Interim shell: only the fields the city switch writes; the panels arrive with the tablet screens.
 velkorViewController_iPad::velkorViewController_iPad()
-    : ChangeSearchControl(std::make_unique<SegmentedControl>()),
+    : ChangeSearchControl(std::make_shared<SegmentedControl>()),
       BusSearchResultTable(std::make_shared<platform::UITableView>()),
       FirstPoint(std::make_shared<platform::UITextField>()),
       SecondPoint(std::make_shared<platform::UITextField>()) {}

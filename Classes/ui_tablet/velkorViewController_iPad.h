@@ -18,7 +18,7 @@ class velkorViewController_iPad {
   void viewDidLoad();
 
   // The mode switch: 0 firm search, 1 stop and route search, 2 route planning.
-  std::unique_ptr<SegmentedControl> ChangeSearchControl;
+  std::shared_ptr<SegmentedControl> ChangeSearchControl;
   std::shared_ptr<platform::UITableView> BusSearchResultTable;
   std::shared_ptr<platform::UITextField> FirstPoint;
   std::shared_ptr<platform::UITextField> SecondPoint;

@@ -68,3 +68,14 @@ TEST(Resources, GlyphTableMatchesItsImage) {
   EXPECT_GT(g.GlyphRect(' ').width, 0);
   EXPECT_EQ(g.GlyphRect(0x80).width, 0);  // control codes take no room
 }
+
+// The rating bar crops a star line to its value and draws it at half size (83 x 15 points).
+TEST(Resources, StarLinesAreDrawnAtTwiceTheSizeTheyAreShownAt) {
+  for (const char* n : {"yellow_star_line", "grey_star_line", "green1_star_line", "green2_star_line",
+                        "green3_star_line", "green4_star_line"}) {
+    auto img = platform::Image::load(resource(std::string(n) + ".png"));
+    ASSERT_TRUE(img) << n;
+    EXPECT_EQ(img->width, 166) << n;
+    EXPECT_EQ(img->height, 30) << n;
+  }
+}

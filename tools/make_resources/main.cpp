@@ -404,7 +404,8 @@ void drawScreenImages() {
   save("plus.png", 29, 29, sign(true));
   save("minus.png", 29, 29, sign(false));
 
-  // Rating stars: single stars for the review form, lines of five for the rating bar (83 x 15).
+  // Rating stars: single stars for the review form, lines of five for the rating bar, drawn at twice
+  // the 83 x 15 points they are shown at.
   struct Star {
     const char* name;
     RGB colour;
@@ -414,8 +415,8 @@ void drawScreenImages() {
                         {"green4_star", {0.1, 0.62, 0.2}}, {"grey_star", {0.78, 0.78, 0.78}}};
   for (const Star& s : stars) {
     save(std::string(s.name) + ".png", 30, 30, [&](cairo_t* cr, double w, double h) { star(cr, w / 2, h / 2 + 1, w / 2 - 1, s.colour); });
-    save(std::string(s.name) + "_line.png", 83, 15, [&](cairo_t* cr, double, double h) {
-      for (int k = 0; k < 5; ++k) star(cr, 7.5 + k * 17, h / 2 + 0.5, 7, s.colour);
+    save(std::string(s.name) + "_line.png", 166, 30, [&](cairo_t* cr, double, double h) {
+      for (int k = 0; k < 5; ++k) star(cr, 15 + k * 34, h / 2 + 1, 14, s.colour);
     });
   }
 

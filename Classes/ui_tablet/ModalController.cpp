@@ -1,0 +1,4 @@
+#include "ui_tablet/ModalController.h"
+
+ModalController::ModalController() = default;
+ModalController::~ModalController() = default;

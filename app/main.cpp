@@ -14,6 +14,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/FolderLock.h"
 #include "platform/base/ServiceAddresses.h"
+#include "platform/contacts/AddressBook.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/ApplicationMain.h"
 #include "ui_phone/velkorViewController.h"
@@ -23,12 +24,14 @@ namespace {
 
 void usage(FILE* out) {
   std::fprintf(out,
-               "usage: velkor [--tablet] [--headless] [--documents DIR]\n"
+               "usage: velkor [--tablet] [--headless] [--documents DIR] [--contacts DIR]\n"
                "              [--update-server URL] [--map-server URL] [--api-server URL]\n"
                "  --tablet          run the tablet interface (default: phone)\n"
                "  --headless        no window: run the application and its render tick only\n"
                "  --documents DIR   the folder of config.dat and the city databases\n"
                "                    (default: $XDG_DATA_HOME/velkor/Documents)\n"
+               "  --contacts DIR    the address book's folder, a vCard file per person\n"
+               "                    (default: Contacts beside the Documents folder)\n"
                "  --update-server, --map-server, --api-server URL\n"
                "                    the outside services (default: %s, the local devserver)\n",
                platform::kDefaultServiceAddress);
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
   bool tablet = false;
   bool headless = false;
   std::string documents;
+  std::string contacts;
   platform::ServiceAddresses services;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -66,6 +70,7 @@ int main(int argc, char** argv) {
     else if (arg == "--phone") tablet = false;
     else if (arg == "--headless") headless = true;
     else if (arg == "--documents") documents = value("--documents");
+    else if (arg == "--contacts") contacts = value("--contacts");
     else if (arg == "--update-server") services.updateServer = value("--update-server");
     else if (arg == "--map-server") services.mapServer = value("--map-server");
     else if (arg == "--api-server") services.apiServer = value("--api-server");
@@ -104,6 +109,7 @@ int main(int argc, char** argv) {
   }
   platform::setDocumentsPath(documents);
   platform::setServiceAddresses(services);
+  if (!contacts.empty()) platform::AddressBook::setDefaultFolder(contacts);
 
   if (!headless) {
     // The window arrives with the screens; until then the interface runs as headless does.

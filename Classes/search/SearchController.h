@@ -87,16 +87,29 @@ class SearchController : public platform::AlertViewDelegate {
   std::vector<std::string> LinkArray;
   std::vector<std::string> EmailArray;
   bool ShowMoreAddress = false;
+  // The card table's sections: the first address, the row of all addresses, the e-mails, the
+  // links; -1 when absent.
   int AddressSectionNum = -1;
   int LinkSectionNum = -1;
   int EmailSectionNum = -1;
   int MoreAddressNum = -1;
   int CityIdForOrganization = 0;
+  // The number the phone alert offers, while it is up.
   std::optional<std::string> TellPhone;
-  std::string CardRubrics;
 
-  // Builds the card of a firm (a rubric item runs the rubric's search instead).
+  static constexpr const char* kPhoneAlertTitle = "Номер";
+  static constexpr const char* kShowAllAddresses = "Показать все адреса";
+
+  // Builds the card of a firm (a rubric item runs the rubric's search instead). `filterByWhere`
+  // keeps the offices at the where field's text.
   void ShowInformation(const SearchItemPtr& item, bool filterByWhere, int cityId, bool slide);
+  // Numbers the card's sections as both devices lay them out; answers their count.
+  int NumberSections();
+  // The texts of a section's rows as the card shows them; none for a section outside the card.
+  std::vector<std::string> InformationRows(int section) const;
+  // Acts on a tapped row: shows an address, offers a number, opens a site or an e-mail. A row
+  // outside the current card does nothing.
+  void SelectInformationCell(int section, int row);
 
   void alertViewDidDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) override;
 
@@ -108,6 +121,8 @@ class SearchController : public platform::AlertViewDelegate {
   void cancelPendingPage();
   std::string fieldWhat() const { return Screen ? Screen->whatText() : std::string(); }
   std::string fieldWhere() const { return Screen ? Screen->whereText() : std::string(); }
+  bool isAddressSection(int section) const;
+  void addToContacts();
   bool fillRubricLevel(std::vector<RubricItemPtr>& array, int parent, int level, int deepest,
                        std::vector<int>& path, int& budget);
 

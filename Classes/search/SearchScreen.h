@@ -36,4 +36,14 @@ class SearchScreen {
   virtual void reloadRubricTable() = 0;
   virtual void setNextPageIndicator(bool running) = 0;
   virtual void setRubricIndicator(bool running) = 0;
+
+  // ---- The firm card ----
+  // Brings the card of the firm `name` forward: the phone's root screen shows the search screen and
+  // its card slides in (or appears at once); the tablet shows its left panel when hidden and the
+  // firm information. The card's table scrolls to the top on a status-bar tap, the result and
+  // rubric tables no longer do.
+  virtual void showFirmCard(const std::string& name, bool slide) = 0;
+  // The line under the firm's name: its rubrics.
+  virtual void setFirmRubrics(const std::string& rubrics) = 0;
+  virtual void reloadInformationTable() = 0;
 };

@@ -33,7 +33,7 @@ class BookmarkReplayTest : public DirectoryTest {
       out += "map " + item->Name + " " + std::to_string(static_cast<int>(item->x)) + "," +
              std::to_string(static_cast<int>(item->y)) + ";";
     for (const auto& [text, kind] : gTransportController->AskedSearches) out += "transport " + text + " " + std::to_string(kind) + ";";
-    if (!searchScreen.calls.empty())
+    if (searchScreen.count("show search") || searchScreen.count("what="))
       out += "search " + searchScreen.what + "|" + searchScreen.where + " " + std::to_string(search().SearchDoneList.size()) + ";";
     if (search().CurrentSearchItem) out += "card " + search().CurrentSearchItem->Name + " " + std::to_string(search().AddressArray.size()) + ";";
     return out;

@@ -39,6 +39,11 @@ struct RecordingSearchScreen : SearchScreen {
   void reloadRubricTable() override { calls.push_back("reload rubrics"); }
   void setNextPageIndicator(bool on) override { nextPageSpinner = on; }
   void setRubricIndicator(bool on) override { rubricSpinner = on; }
+  void showFirmCard(const std::string& name, bool slide) override {
+    calls.push_back("card " + name + (slide ? " slide" : ""));
+  }
+  void setFirmRubrics(const std::string& rubrics) override { calls.push_back("rubrics " + rubrics); }
+  void reloadInformationTable() override { calls.push_back("reload card"); }
 
   size_t count(const std::string& call) const {
     size_t n = 0;
@@ -88,6 +93,42 @@ inline void addAddress(SQDB& db) {
   insert(db, "map_building", {kLenina9, 100, 1});
   insert(db, "map_guids", {kLenina9, 5000, 7000});
   insert(db, "db_vchars_adr", {1, "улица Ленина 9", "adress", kLenina9, 1});
+}
+
+// The pharmacy firm of the card tests.
+constexpr int kFirm = 1;
+
+//  office 11 at Ленина 9: two phones, a fax, hours       -> "УЛИЦА ЛЕНИНА Д. 9"
+//  office 12 without an address: one phone                -> "-"
+//  office 13 without an address: only e-mails and sites   -> no entry
+//  office 14 at Ленина 11, a house without a map id (0)   -> "УЛИЦА ЛЕНИНА Д. 11", a phone without digits
+inline void fillFirm(SQDB& db, int) {
+  using directory::insert;
+  directory::addAddress(db);
+  insert(db, "map_house", {101, "11"});
+  insert(db, "map_adress", {1001, 10, 1, 1, 0, 0});
+  insert(db, "map_building", {1001, 101, 1});
+  insert(db, "map_guids", {1001, 0, 0});
+  insert(db, "db_vchars_adr", {2, "улица Ленина 11", "adress", 1001, 1});
+  insert(db, "db_rub", {5, "Аптеки", Value()});
+  insert(db, "db_branch", {kFirm, "Аптека Здоровье", 1});
+  insert(db, "db_office", {11, kFirm, directory::kLenina9, 1});
+  insert(db, "db_office", {12, kFirm, Value(), 2});
+  insert(db, "db_office", {13, kFirm, Value(), 3});
+  insert(db, "db_office", {14, kFirm, 1001, 4});
+  insert(db, "dbl_office", {5, 11, 1});
+  for (int s = 21; s <= 24; ++s) insert(db, "db_service", {s, s - 10});
+  insert(db, "db_phones", {21, "123456", "p"});
+  insert(db, "db_phones", {21, "(495)1234567", "p"});
+  insert(db, "db_phones", {21, "654321", "f"});
+  for (int day = 1; day <= 7; ++day) insert(db, "db_rejime", {21, 540, 1080, day, 1});
+  insert(db, "db_phones", {22, "8 800 555-35-35", "p"});
+  insert(db, "db_email", {23, "info@apteka.ru"});
+  insert(db, "db_email", {23, "a@b.ru&body=x"});
+  insert(db, "db_http", {23, "apteka.ru"});
+  insert(db, "db_http", {23, "https://shop.apteka.ru/x"});
+  insert(db, "db_http", {23, "javascript:alert(1)"});
+  insert(db, "db_phones", {24, "по запросу", "p"});
 }
 
 }  // namespace directory

@@ -18,7 +18,14 @@ Session::Session(const std::string& documents) {
     std::string text = alert.message();
     for (auto& c : text)
       if (c == '\n') c = ' ';
-    std::printf("alert: %s\n", text.c_str());
+    // An alert that asks something says what it asks and offers.
+    if (alert.buttons().size() > 1) {
+      std::string buttons;
+      for (const auto& b : alert.buttons()) buttons += (buttons.empty() ? "" : " | ") + b;
+      std::printf("alert: %s: %s [%s]\n", alert.title().c_str(), text.c_str(), buttons.c_str());
+    } else {
+      std::printf("alert: %s\n", text.c_str());
+    }
   });
   app_ = std::make_unique<Application>(kDevicePhone);
   app_->LoadConfig();

@@ -28,6 +28,10 @@ class FieldsOnlyScreen : public SearchScreen {
   void reloadRubricTable() override {}
   void setNextPageIndicator(bool) override {}
   void setRubricIndicator(bool) override {}
+  void showFirmCard(const std::string&, bool) override {}
+  void setFirmRubrics(const std::string& text) override { rubrics = text; }
+  void reloadInformationTable() override {}
+  std::string rubrics;
 };
 
 // The application on `documents` with config.dat read and its city selected. Time runs on the run

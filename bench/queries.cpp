@@ -1,11 +1,13 @@
 // Directory query latency on a large synthetic city: what/where pages of four kinds and the firm card.
 //
-//   bench_queries [--city=FILE.db3] [--scale=N] [--plans] [benchmark flags]
+//   bench_queries [--city=FILE.db3] [--scale=N] [--plans] [--no-indexes] [benchmark flags]
 //
 // Without --city the city is generated into a temporary folder at --scale (default 110, over 100 000
-// firms). Each benchmark cycles through a few inputs of its kind, times every call and reports the
-// median and the 95th percentile in milliseconds as counters. --plans prints, for one call of each
-// kind, every statement it ran with its time and the query plan of the slowest.
+// firms). The application's own search indexes are added to the file first, as after an install, and
+// the size they add is printed (--no-indexes leaves the file as it is). Each benchmark cycles through a
+// few inputs of its kind, times every call and reports the median and the 95th percentile in
+// milliseconds as counters. --plans prints, for one call of each kind, every statement it ran with its
+// time and the query plan of the slowest.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -26,6 +28,7 @@
 #include "application/Globals.h"
 #include "core/SQDB.h"
 #include "core/SearchClass.h"
+#include "core/SearchIndexes.h"
 #include "platform/base/Files.h"
 #include "platform/base/Strings.h"
 
@@ -106,7 +109,7 @@ void chooseInputs() {
   }
 }
 
-bool openCity(const std::string& path, int scale) {
+bool openCity(const std::string& path, int scale, bool indexes) {
   if (path.empty()) {
     gTemp = std::make_unique<platform::TempDir>();
     std::string file = gTemp->file("bench.db3");
@@ -118,7 +121,7 @@ bool openCity(const std::string& path, int scale) {
     db.reset();
     std::fprintf(stderr, "%zu firms written in %.0f s\n", city.firms.size(),
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    return openCity(file, scale);
+    return openCity(file, scale, indexes);
   }
   if (!platform::fileExists(path)) {
     std::fprintf(stderr, "no city file at %s\n", path.c_str());
@@ -126,6 +129,14 @@ bool openCity(const std::string& path, int scale) {
   }
   gDB = std::make_unique<SQDB>();
   if (!gDB->openPath(path)) return false;
+  if (indexes) {
+    const auto before = platform::fileSize(path);
+    auto t0 = std::chrono::steady_clock::now();
+    if (!SearchIndexes::ensure(*gDB)) return false;
+    std::fprintf(stderr, "search indexes: %.1f MB added to the file's %.1f MB (%.0f ms)\n",
+                 static_cast<double>(platform::fileSize(path) - before) / 1e6, static_cast<double>(before) / 1e6,
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
   gCityDB = gDB.get();
   std::fprintf(stderr, "%d firms, %d offices, %d addresses\n", gDB->getIntEntry("SELECT count(*) FROM db_branch"),
                gDB->getIntEntry("SELECT count(*) FROM db_office"),
@@ -169,6 +180,10 @@ void BM_RubricPage(benchmark::State& state) {
 void BM_WhereOnlyPage(benchmark::State& state) {
   timed(state, gIn.wheres.size(), [](size_t i) { return pageCount(gSC->what_where("", gIn.wheres[i], 0)); });
 }
+// A where text that nearly every address matches.
+void BM_BroadWherePage(benchmark::State& state) {
+  timed(state, 1, [](size_t) { return pageCount(gSC->what_where("", "улица", 0)); });
+}
 void BM_FirmCard(benchmark::State& state) {
   timed(state, gIn.firms.size(), [](size_t i) {
     return static_cast<int>(platform::lookup(gSC->get_firm(gIn.firms[i], std::nullopt), "offices").array().size());
@@ -185,6 +200,7 @@ BENCHMARK(BM_PrefixPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TwoWordsWithWherePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RubricPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WhereOnlyPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BroadWherePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirmCard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirmCardWithWhere)->Unit(benchmark::kMillisecond);
 
@@ -239,6 +255,7 @@ void printPlans() {
     explain("two words with where", [] { gSC->what_where(gIn.twoWords[0].first, gIn.twoWords[0].second, 0); });
   if (!gIn.rubrics.empty()) explain("rubric page", [] { gSC->what_where(gIn.rubrics[0], "", 0); });
   if (!gIn.wheres.empty()) explain("where only", [] { gSC->what_where("", gIn.wheres[0], 0); });
+  explain("broad where", [] { gSC->what_where("", "улица", 0); });
   if (!gIn.firms.empty()) explain("firm card", [] { gSC->get_firm(gIn.firms[0], std::nullopt); });
   if (!gIn.firmWheres.empty())
     explain("firm card with where", [] { gSC->get_firm(gIn.firmWheres[0].first, gIn.firmWheres[0].second); });
@@ -250,16 +267,18 @@ int main(int argc, char** argv) {
   std::string city;
   int scale = 110;
   bool plans = false;
+  bool indexes = true;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--city=", 7) == 0) city = argv[i] + 7;
     else if (std::strncmp(argv[i], "--scale=", 8) == 0) scale = std::max(1, std::atoi(argv[i] + 8));
     else if (std::strcmp(argv[i], "--plans") == 0) plans = true;
+    else if (std::strcmp(argv[i], "--no-indexes") == 0) indexes = false;
     else rest.push_back(argv[i]);
   }
   int n = static_cast<int>(rest.size());
   benchmark::Initialize(&n, rest.data());
-  if (!openCity(city, scale)) return 1;
+  if (!openCity(city, scale, indexes)) return 1;
   SearchClass sc;
   gSC = &sc;
   chooseInputs();

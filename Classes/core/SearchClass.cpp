@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 
 #include "application/Application.h"
 #include "application/Globals.h"
+#include "core/SearchIndexes.h"
+#include "platform/base/Log.h"
 #include "platform/base/Strings.h"
 
 using platform::format;
@@ -80,11 +84,14 @@ Token nextToken(std::string_view s, size_t& pos) {
   return t;
 }
 
-// Rows of a paged statement: 21 fetched at page * 20, 20 shown.
-SQRow pagedResult(const std::string& sql, int page, const SQParams& params = {}) {
-  std::string paged = format("%s limit %d offset %d", sql.c_str(), SearchClass::kPageSize + 1,
-                             page * SearchClass::kPageSize);
-  std::vector<SQRow> rows = rowsOf(paged, params);
+// " limit 21 offset ?n": the offset is bound as a 64-bit number, so no page number can wrap it round
+// to an earlier page.
+std::string pageClause(size_t n) {
+  return format(" limit %d offset ?%zu", SearchClass::kPageSize + 1, n);
+}
+
+// A page's rows: 20 shown, and the number fetched (21 tells that a next page exists).
+SQRow pageResult(std::vector<SQRow> rows) {
   Value::Array res;
   for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(SearchClass::kPageSize); ++i)
     res.emplace_back(std::move(rows[i]));
@@ -94,12 +101,17 @@ SQRow pagedResult(const std::string& sql, int page, const SQParams& params = {})
   return out;
 }
 
-SQRow emptyPage() {
-  SQRow out;
-  out["res"] = Value(Value::Array{});
-  out["count"] = Value(int64_t{0});
-  return out;
+SQRow emptyPage() { return pageResult({}); }
+
+// Rows of a paged statement: 21 fetched at page * 20, 20 shown. There are no pages before the first.
+SQRow pagedResult(const std::string& sql, int page, SQParams params = {}) {
+  if (page < 0) return emptyPage();
+  params.push_back(intParam(static_cast<int64_t>(page) * SearchClass::kPageSize));
+  return pageResult(rowsOf(sql + pageClause(params.size()), params));
 }
+
+// Ids as a JSON array, the form in which a list of them is bound to a statement.
+std::string idArray(const std::vector<int64_t>& ids) { return "[" + JoinIdList(ids) + "]"; }
 
 // The buildings of an address as " <type> <number>" pieces, in house type order.
 std::string buildingsSuffix(int64_t idAdress, bool* any) {
@@ -132,43 +144,6 @@ std::vector<SQRow> addressQuery(const std::string& sql, const std::string& text)
   std::vector<SQRow> rows = rowsOf(sql, {textParam(SearchClass::get_search_string(text, true))});
   SearchClass::cSort(rows);
   return rows;
-}
-
-// The pieces of a normalised query text (get_search_string joins them with single spaces).
-std::vector<std::string> pieces(const std::string& q) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < q.size()) {
-    size_t j = q.find(' ', i);
-    if (j == std::string::npos) j = q.size();
-    if (j > i) out.push_back(q.substr(i, j - i));
-    i = j + 1;
-  }
-  return out;
-}
-
-// The rubric detection's words, each confined to the name column, and the row type, as one
-// full-text query over the whole table.
-std::string rubricMatch(const std::string& E) {
-  std::string m;
-  for (const auto& p : pieces(E)) m += "tsv:" + p + " ";
-  return m + "(obj_type:rub OR obj_type:tag)";
-}
-
-// True when every piece holds a letter or digit, so that the tokenizer finds a word in each.
-bool allPiecesHaveWords(const std::string& q) {
-  for (const auto& p : pieces(q)) {
-    bool word = false;
-    int32_t i = 0;
-    const int32_t n = static_cast<int32_t>(p.size());
-    while (i < n && !word) {
-      UChar32 c;
-      U8_NEXT(p.data(), i, n, c);
-      word = c >= 0 && u_isalnum(c);
-    }
-    if (!word) return false;
-  }
-  return true;
 }
 
 using DayEntry = std::array<int, 4>;  // begin, end, lunch begin, lunch end (minutes after midnight)
@@ -444,12 +419,125 @@ std::vector<SQRow> SearchClass::get_rubs(int parent) {
       {intParam(parent)});
 }
 
+// ---- Firm lists in display order ------------------------------------------------------------
+//
+// A firm list is ordered by priority, then name (RUSSIAN), then a key that keeps firms of equal
+// priority and name apart in a fixed order: the firm id, or for a rubric's list the rubric row that
+// first names one of the firm's offices (the order in which its plain statement meets them).
+//
+// With the application's own indexes (SearchIndexes) a page can be read by walking the firms in that
+// order and keeping those that qualify: a few hundred firms are looked at where the plain statement
+// reads and sorts every match. The walk is chosen when the matches are many enough for it to pay; if
+// it runs longer than the plain statement would, it is abandoned and the plain statement answers.
+// Both give the same rows in the same order.
+
+namespace {
+
+// Full-text rows hold ids as integers (or their decimal text); both forms are looked up.
+std::string idIn(const std::string& column, const std::string& id) {
+  return column + " IN (+" + id + ", CAST(" + id + " AS TEXT))";
+}
+
+// The firm has a 'branch' name row matching the full-text query ?n.
+std::string nameMatches(const std::string& firm, int n) {
+  return "EXISTS (SELECT 1 FROM db_vchars_tsv_content nm INDEXED BY velkor_name_object WHERE " +
+         idIn("nm.c2id_obj", firm) + " AND nm.c1obj_type = 'branch' AND +nm.docid IN (SELECT docid FROM db_vchars_tsv "
+         "WHERE tsv MATCH ?" + std::to_string(n) + "))";
+}
+
+std::string firmOrder() { return "\"" + SearchIndexes::firmOrderIndex() + "\""; }
+
+int64_t countUpTo(const std::string& sql, const SQParams& params) {
+  auto rows = rowsOf(sql, params);
+  return rows.empty() ? 0 : lookup(rows.front(), "n").asInt64();
+}
+
+int progressStop(void* left) {
+  return --*static_cast<int64_t*>(left) < 0 ? 1 : 0;
+}
+
+// Runs a walk, giving up (none) after about `steps` virtual machine steps.
+std::optional<std::vector<SQRow>> rowsWithin(const std::string& sql, const SQParams& params, int64_t steps) {
+  sqlite3* h = db() ? db()->db() : nullptr;
+  if (!h) return std::nullopt;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(h, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+    platform::Log("error at: %s", sql.c_str());
+    platform::Log("%s", sqlite3_errmsg(h));
+    sqlite3_finalize(stmt);
+    return std::nullopt;
+  }
+  for (size_t i = 0; i < params.size(); ++i) SQBind(stmt, static_cast<int>(i + 1), params[i]);
+  constexpr int kEvery = 1000;
+  int64_t left = steps / kEvery;
+  sqlite3_progress_handler(h, kEvery, progressStop, &left);
+  std::vector<SQRow> rows;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    SQRow row;
+    for (int c = 0; c < sqlite3_data_count(stmt); ++c) {
+      Value v = SQColumn(stmt, c);
+      if (!v.isNull()) row[sqlite3_column_name(stmt, c)] = std::move(v);
+    }
+    rows.push_back(std::move(row));
+  }
+  sqlite3_progress_handler(h, 0, nullptr, nullptr);
+  if (rc != SQLITE_DONE && rc != SQLITE_INTERRUPT) {
+    platform::Log("error at: %s", sql.c_str());
+    platform::Log("%s", sqlite3_errmsg(h));
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) return std::nullopt;
+  return rows;
+}
+
+}  // namespace
+
+std::optional<int64_t> SearchClass::walkBudget(int64_t matches, int page) const {
+  if (walk == Walk::Never || page < 0) return std::nullopt;
+  if (walk == Walk::Always) return INT64_MAX;
+  // A walk looks at about (rows up to the page's end) * firms / matches firms, each a few times dearer
+  // than one row of the plain statement.
+  const double firms = std::max(1, db()->getIntEntry("SELECT max(rowid) FROM db_branch"));
+  const double rows = (static_cast<double>(page) + 1) * kPageSize + 1;
+  const double m = static_cast<double>(matches);
+  if (rows * firms * kWalkCost > m * m) return std::nullopt;
+  return kWalkSteps + kStepsPerMatch * std::min<int64_t>(matches, INT64_MAX / (4 * kStepsPerMatch));
+}
+
+SQRow SearchClass::pageOf(const std::string& walkSql, const std::string& plainSql, std::optional<int64_t> budget,
+                          int page, const SQParams& params) const {
+  if (page < 0) return emptyPage();
+  if (budget) {
+    SQParams p = params;
+    p.push_back(intParam(static_cast<int64_t>(page) * kPageSize));
+    auto rows = rowsWithin(walkSql + pageClause(p.size()), p, *budget);
+    if (rows) return pageResult(std::move(*rows));
+  }
+  return pagedResult(plainSql, page, params);
+}
+
+SearchIndexes::Available SearchClass::indexes() const {
+  return db() ? SearchIndexes::available(*db()) : SearchIndexes::Available{};
+}
+
 SQRow SearchClass::get_firms_rub(int rubric, int page) {
-  return pagedResult(
-      "SELECT distinct dbb.id_branch as idf, dbb.name as name FROM dbl_office as dblo INNER JOIN db_branch as dbb ON "
-      "dbb.id_branch = dbo.id_branch INNER JOIN db_office as dbo ON dbo.id_office = dblo.id_office and dblo.idr = ?1 "
-      "ORDER BY priority DESC, name COLLATE RUSSIAN",
-      page, {intParam(rubric)});
+  // The rubric row that first names one of the firm's offices keeps equal names in the order the
+  // rubric's rows list them.
+  const std::string plain =
+      "SELECT dbb.id_branch as idf, dbb.name as name FROM dbl_office as dblo INNER JOIN db_office as dbo ON "
+      "dbo.id_office = dblo.id_office INNER JOIN db_branch as dbb ON dbb.id_branch = dbo.id_branch WHERE dblo.idr = ?1 "
+      "GROUP BY dbb.id_branch, dbb.name ORDER BY dbb.priority DESC, name COLLATE RUSSIAN, min(dblo.rowid)";
+  if (!indexes().firmOrder) return pagedResult(plain, page, {intParam(rubric)});
+  const std::string walkSql =
+      "SELECT idf, name FROM (SELECT dbb.id_branch as idf, dbb.name as name, dbb.priority as priority, (SELECT "
+      "min(dblo.rowid) FROM db_office dbo INDEXED BY velkor_office_firm CROSS JOIN dbl_office dblo INDEXED BY "
+      "velkor_rubric_office WHERE dbo.id_branch = dbb.id_branch AND dblo.id_office = dbo.id_office AND dblo.idr = ?1) "
+      "as first FROM db_branch dbb INDEXED BY " +
+      firmOrder() + ") WHERE first IS NOT NULL ORDER BY priority DESC, name COLLATE RUSSIAN, first";
+  const int64_t offices =
+      walk == Walk::Auto ? countUpTo("SELECT count(*) as n FROM dbl_office WHERE idr = ?1", {intParam(rubric)}) : 0;
+  return pageOf(walkSql, plain, walkBudget(offices, page), page, {intParam(rubric)});
 }
 
 SQRow SearchClass::get_firms_by_address(int address, int page) {
@@ -461,6 +549,12 @@ SQRow SearchClass::get_firms_by_address(int address, int page) {
 }
 
 std::optional<std::string> SearchClass::search_by_where(const std::string& q) {
+  std::optional<std::vector<int64_t>> ids = whereIds(q);
+  if (!ids) return std::nullopt;
+  return JoinIdList(*ids);
+}
+
+std::optional<std::vector<int64_t>> SearchClass::whereIds(const std::string& q) const {
   auto rows = rowsOf(
       "SELECT dva.id_obj as idf, dva.obj_type as obj_type FROM db_vchars_adr dva WHERE (dva.obj_type = 'adress' OR "
       "dva.obj_type = 'district' OR dva.obj_type = 'subdistrict') and dva.vchar MATCH ?1 ORDER BY dva.obj_type ASC",
@@ -484,7 +578,81 @@ std::optional<std::string> SearchClass::search_by_where(const std::string& q) {
       }
     }
   }
-  return JoinIdList(ids);
+  return ids;
+}
+
+SearchClass::WhereSet SearchClass::resolveWhere(const std::string& P) const {
+  WhereSet w;
+  const bool canMatch = indexes().addressMatch && broadWhereRows >= 0;
+  if (canMatch) {
+    // The matched rows themselves, up to one more than a narrow text has: their types and ids come
+    // from the table's own rows, read by row id.
+    auto rows = rowsOf(
+        "SELECT c.c2obj_type as obj_type, c.c3id_obj as idf FROM db_vchars_adr_content c WHERE c.docid IN (SELECT "
+        "docid FROM db_vchars_adr WHERE vchar MATCH ?1 LIMIT ?2)",
+        {textParam(P), intParam(static_cast<int64_t>(broadWhereRows) + 1)});
+    if (rows.empty()) return w;  // nothing matched: none
+    bool anyAddress = false;
+    std::vector<int64_t> ids;
+    for (const auto& r : rows) {
+      if (lookup(r, "obj_type").asText() != "adress") continue;
+      anyAddress = true;
+      ids.push_back(lookup(r, "idf").asInt64());
+    }
+    if (anyAddress && rows.size() > static_cast<size_t>(broadWhereRows)) {
+      // Too many addresses to list: each office's address is tested against the text instead.
+      w.kind = WhereSet::Match;
+      w.param = textParam(P);
+      return w;
+    }
+    if (anyAddress) {
+      // Matched addresses make districts irrelevant, so these are the ids the plain resolution gives.
+      w.kind = WhereSet::List;
+      w.param = Value(idArray(ids));
+      return w;
+    }
+  }
+  std::optional<std::vector<int64_t>> ids = whereIds(P);
+  if (!ids) return w;
+  w.kind = WhereSet::List;
+  w.param = Value(idArray(*ids));
+  return w;
+}
+
+std::string SearchClass::officeIn(const std::string& office, const WhereSet& where, int n) {
+  const std::string p = "?" + std::to_string(n);
+  if (where.kind == WhereSet::Match)
+    return "EXISTS (SELECT 1 FROM db_vchars_adr_content am INDEXED BY velkor_address_object WHERE " +
+           idIn("am.c3id_obj", office + ".id_adress") +
+           " AND am.c2obj_type = 'adress' AND +am.docid IN (SELECT docid FROM db_vchars_adr WHERE vchar MATCH " + p +
+           "))";
+  return office + ".id_adress in (SELECT value FROM json_each(" + p + "))";
+}
+
+std::optional<int64_t> SearchClass::findRubric(const std::string& E) const {
+  const Value length = intParam(static_cast<int64_t>(platform::charLength(E)));
+  std::vector<SQRow> rub;
+  if (indexes().firmOrder) {
+    // The same rows as the plain statement below, in its order (match order, then rubric row), but
+    // the type of a match is read only for rubric and tag rows: a word common in firm names no
+    // longer costs a read of every firm that holds it.
+    rub = rowsOf(
+        "SELECT c.c0tsv as name, c.c2id_obj as idf FROM db_rub dr CROSS JOIN db_vchars_tsv_content c INDEXED BY "
+        "velkor_name_object WHERE length(dr.name) = ?2 AND " +
+            idIn("c.c2id_obj", "dr.idr") +
+            " AND (c.c1obj_type = 'rub' OR c.c1obj_type = 'tag') AND +c.docid IN (SELECT docid FROM db_vchars_tsv "
+            "WHERE tsv MATCH ?1) AND EXISTS (SELECT 1 FROM dbl_office dblo WHERE dblo.idr = dr.idr) ORDER BY c.docid, "
+            "dr.rowid LIMIT 1",
+        {textParam(E), length});
+  } else {
+    rub = rowsOf(
+        "SELECT dbt.tsv as name,dbt.id_obj as idf FROM db_vchars_tsv dbt INNER JOIN db_rub dr ON dr.idr = dbt.id_obj "
+        "WHERE (dbt.obj_type = 'rub' or dbt.obj_type = 'tag') AND dbt.tsv MATCH ?1 AND length(dr.name) = ?2 AND "
+        "(SELECT count(*) FROM dbl_office dblo WHERE dblo.idr = dr.idr) > 0",
+        {textParam(E), length});
+  }
+  if (rub.empty()) return std::nullopt;
+  return lookup(rub.front(), "idf").asInt64();
 }
 
 SQRow SearchClass::what_where(const std::string& what, const std::string& where, int page) {
@@ -493,74 +661,94 @@ SQRow SearchClass::what_where(const std::string& what, const std::string& where,
 
   // A what text that spells a rubric's name (and the rubric has offices) means that rubric.
   std::optional<int64_t> rubric;
-  if (!W.empty()) {
-    const std::string E = get_search_string(what, false);
-    const Value length = intParam(static_cast<int64_t>(platform::charLength(E)));
-    // Every firm name holding the words matches them too, and reading each match's row to learn its
-    // type costs more than the rest of the page; so the full-text index itself first keeps rubric and
-    // tag rows. A word that the tokenizer reads as no word at all would make that form match nothing
-    // where the plain form ignores it, so then the plain form decides.
-    auto rub = rowsOf(
-        "SELECT dbt.tsv as name,dbt.id_obj as idf FROM db_vchars_tsv dbt INNER JOIN db_rub dr ON dr.idr = dbt.id_obj "
-        "WHERE (dbt.obj_type = 'rub' or dbt.obj_type = 'tag') AND dbt.db_vchars_tsv MATCH ?1 AND length(dr.name) = "
-        "?2 AND (SELECT count(*) FROM dbl_office dblo WHERE dblo.idr = dr.idr) > 0",
-        {textParam(rubricMatch(E)), length});
-    if (rub.empty() && !allPiecesHaveWords(E))
-      rub = rowsOf(
-          "SELECT dbt.tsv as name,dbt.id_obj as idf FROM db_vchars_tsv dbt INNER JOIN db_rub dr ON dr.idr = "
-          "dbt.id_obj WHERE (dbt.obj_type = 'rub' or dbt.obj_type = 'tag') AND dbt.tsv MATCH ?1 AND length(dr.name) "
-          "= ?2 AND (SELECT count(*) FROM dbl_office dblo WHERE dblo.idr = dr.idr) > 0",
-          {textParam(E), length});
-    if (!rub.empty()) rubric = lookup(rub.front(), "idf").asInt64();
-  }
+  if (!W.empty()) rubric = findRubric(get_search_string(what, false));
 
   if (!P.empty()) {
-    std::optional<std::string> found = search_by_where(P);
-    if (!found) return emptyPage();
-    const std::string ids = JoinIdList(ParseIdList(*found));
-    if (W.empty())
-      return pagedResult(
+    const WhereSet ids = resolveWhere(P);
+    if (ids.kind == WhereSet::None) return emptyPage();
+    if (W.empty()) {
+      const std::string plain =
           "SELECT dbb.name as name, 'branch' as obj_type, dbb.id_branch as idf FROM db_branch dbb INNER JOIN db_office "
-          "dbo ON dbo.id_branch = dbb.id_branch AND dbo.id_adress != 0 and dbo.id_adress in (" +
-              ids + ") GROUP BY dbb.id_branch ORDER BY dbb.priority DESC, name COLLATE RUSSIAN",
-          page);
+          "dbo ON dbo.id_branch = dbb.id_branch AND dbo.id_adress != 0 and " +
+          officeIn("dbo", ids, 1) + " GROUP BY dbb.id_branch ORDER BY dbb.priority DESC, name COLLATE RUSSIAN, idf";
+      if (ids.kind != WhereSet::Match) return pagedResult(plain, page, {ids.param});
+      // Many addresses: nearly every firm has an office at one of them.
+      const std::string walkSql =
+          "SELECT dbb.name as name, 'branch' as obj_type, dbb.id_branch as idf FROM db_branch dbb INDEXED BY " +
+          firmOrder() +
+          " WHERE EXISTS (SELECT 1 FROM db_office dbo INDEXED BY velkor_office_firm WHERE dbo.id_branch = "
+          "dbb.id_branch AND dbo.id_adress != 0 AND " +
+          officeIn("dbo", ids, 1) + ") ORDER BY dbb.priority DESC, dbb.name COLLATE RUSSIAN, dbb.id_branch";
+      std::optional<int64_t> budget;
+      if (walk != Walk::Never) budget = walk == Walk::Always ? INT64_MAX : kWalkSteps + kStepsPerMatch * broadWhereRows;
+      return pageOf(walkSql, plain, budget, page, {ids.param});
+    }
     if (rubric)
       return pagedResult(
           "SELECT dbb.id_branch as idf, 'branch' as obj_type, dbb.name as name FROM dbl_office as dblo INNER JOIN "
           "db_office dbo ON dbo.id_office = dblo.id_office INNER JOIN db_office dbo2 ON (dbo.id_branch = "
-          "dbo2.id_branch and dbo2.id_adress != 0 and dbo2.id_adress in (" +
-              ids +
-              ")) INNER JOIN db_branch as dbb ON dbb.id_branch = dbo.id_branch AND dblo.idr = ?1 GROUP BY "
-              "dbb.id_branch ORDER BY dbb.priority DESC, name COLLATE RUSSIAN",
-          page, {intParam(*rubric)});
+          "dbo2.id_branch and dbo2.id_adress != 0 and " +
+              officeIn("dbo2", ids, 2) +
+              ") INNER JOIN db_branch as dbb ON dbb.id_branch = dbo.id_branch AND dblo.idr = ?1 GROUP BY "
+              "dbb.id_branch ORDER BY dbb.priority DESC, name COLLATE RUSSIAN, idf",
+          page, {intParam(*rubric), ids.param});
     return pagedResult(
         "SELECT dbb.name as name,t1.obj_type as obj_type, t1.id_obj as idf FROM db_vchars_tsv t1 INNER JOIN db_branch "
         "dbb ON dbb.id_branch = t1.id_obj INNER JOIN db_office dbo ON (dbo.id_branch = t1.id_obj and dbo.id_adress != "
-        "0 and dbo.id_adress in (" +
-            ids +
-            ")) AND t1.obj_type = 'branch' and t1.tsv MATCH ?1 GROUP BY t1.id_obj ORDER BY dbb.priority DESC, name "
-            "COLLATE RUSSIAN",
-        page, {textParam(W)});
+        "0 and " +
+            officeIn("dbo", ids, 2) +
+            ") AND t1.obj_type = 'branch' and t1.tsv MATCH ?1 GROUP BY t1.id_obj ORDER BY dbb.priority DESC, name "
+            "COLLATE RUSSIAN, idf",
+        page, {textParam(W), ids.param});
   }
   if (!W.empty()) {
     if (rubric) return get_firms_rub(static_cast<int>(*rubric), page);
-    return pagedResult(
+    const std::string plain =
         "SELECT dbb.name as name,t1.obj_type as obj_type, t1.id_obj as idf FROM db_vchars_tsv t1 INNER JOIN db_branch "
         "dbb ON dbb.id_branch = t1.id_obj AND t1.obj_type = 'branch' and t1.tsv MATCH ?1 GROUP BY idf ORDER BY "
-        "dbb.priority DESC, name COLLATE RUSSIAN",
-        page, {textParam(W)});
+        "dbb.priority DESC, name COLLATE RUSSIAN, idf";
+    if (!indexes().firmOrder) return pagedResult(plain, page, {textParam(W)});
+    const std::string walkSql =
+        "SELECT dbb.name as name, 'branch' as obj_type, dbb.id_branch as idf FROM db_branch dbb INDEXED BY " +
+        firmOrder() + " WHERE " + nameMatches("dbb.id_branch", 1) +
+        " ORDER BY dbb.priority DESC, dbb.name COLLATE RUSSIAN, dbb.id_branch";
+    int64_t matches = 0;
+    if (walk == Walk::Auto) {
+      // Enough matches for the walk to pay are counted, no more.
+      const int64_t firms = std::max<int64_t>(1, db()->getIntEntry("SELECT max(rowid) FROM db_branch"));
+      const double rows = (static_cast<double>(page) + 1) * kPageSize + 1;
+      const auto enough = static_cast<int64_t>(std::sqrt(rows * static_cast<double>(firms) * kWalkCost)) + 1;
+      matches = countUpTo("SELECT count(*) as n FROM (SELECT 1 FROM db_vchars_tsv WHERE tsv MATCH ?1 LIMIT ?2)",
+                          {textParam(W), intParam(enough)});
+    }
+    return pageOf(walkSql, plain, walkBudget(matches, page), page, {textParam(W)});
   }
   return emptyPage();
 }
 
-std::string SearchClass::get_branch_for_firm(int firm, const std::optional<std::string>& ids) {
+SearchClass::Statement SearchClass::get_branch_for_firm(int firm, const std::optional<std::string>& ids) {
+  WhereSet list;
+  if (ids) {
+    list.kind = WhereSet::List;
+    list.param = Value(idArray(ParseIdList(*ids)));
+  }
+  return officeStatement(firm, list);
+}
+
+SearchClass::Statement SearchClass::officeStatement(int firm, const WhereSet& where) {
+  Statement st;
+  st.params.push_back(intParam(firm));
   std::string filter;
-  if (ids) filter = "AND (dbo.id_adress is NULL OR dbo.id_adress in (" + JoinIdList(ParseIdList(*ids)) + ")) ";
-  return format(
+  if (where.kind != WhereSet::None) {
+    filter = "AND (dbo.id_adress is NULL OR " + officeIn("dbo", where, 2) + ") ";
+    st.params.push_back(where.param);
+  }
+  st.sql =
       "SELECT dbo.id_office as id_office, dbo.id_adress as id_adress, (SELECT dbs.id_service FROM db_service dbs "
       "WHERE dbs.id_office = dbo.id_office) as id_service FROM db_branch dbb  INNER JOIN db_office dbo  ON "
-      "(dbo.id_branch = dbb.id_branch) AND dbb.id_branch = %d %s ORDER BY dbo.ord ASC",
-      firm, filter.c_str());
+      "(dbo.id_branch = dbb.id_branch) AND dbb.id_branch = ?1 " +
+      filter + "ORDER BY dbo.ord ASC";
+  return st;
 }
 
 std::vector<std::string> SearchClass::WorkTimeLines(const std::vector<SQRow>& rows) {
@@ -622,10 +810,11 @@ std::vector<std::string> SearchClass::WorkTimeLines(const std::vector<SQRow>& ro
 
 SQRow SearchClass::get_firm(int firm, const std::optional<std::string>& where) {
   SQRow card;
-  std::vector<SQRow> offices = rowsOf(get_branch_for_firm(firm, std::nullopt));
+  const Statement all = get_branch_for_firm(firm, std::nullopt);
+  std::vector<SQRow> offices = rowsOf(all.sql, all.params);
   if (where && !where->empty() && offices.size() > 1) {
-    std::optional<std::string> ids = search_by_where(get_search_string(*where, true));
-    std::vector<SQRow> filtered = rowsOf(get_branch_for_firm(firm, ids));
+    const Statement some = officeStatement(firm, resolveWhere(get_search_string(*where, true)));
+    std::vector<SQRow> filtered = rowsOf(some.sql, some.params);
     card["more_address"] = Value(filtered.size() != offices.size());
     offices = std::move(filtered);
   }

@@ -15,6 +15,7 @@
 #include "core/CameraItem.h"
 #include "core/City.h"
 #include "core/SQDB.h"
+#include "core/SearchIndexes.h"
 
 class SearchClass {
  public:
@@ -65,9 +66,14 @@ class SearchClass {
   SQRow what_where(const std::string& what, const std::string& where, int page);  // {name, obj_type, idf}
   // Address ids for a full-text query, joined by ","; none when nothing matched.
   std::optional<std::string> search_by_where(const std::string& q);
+  // A statement and the values bound to its parameters (?1, ?2, ...).
+  struct Statement {
+    std::string sql;
+    SQParams params;
+  };
   // The office statement of a firm, filtered to the listed address ids (and offices without address).
-  // The list is parsed into integers; anything that is no integer is dropped.
-  std::string get_branch_for_firm(int firm, const std::optional<std::string>& ids);
+  // The list is parsed into integers (anything that is no integer is dropped) and bound as a list.
+  Statement get_branch_for_firm(int firm, const std::optional<std::string>& ids);
   // The firm card: {"offices", "rubs"?, "more_address"?} (see SearchClass.cpp).
   SQRow get_firm(int firm, const std::optional<std::string>& where);
 
@@ -78,6 +84,43 @@ class SearchClass {
   // Where the phone area code comes from: the current city, or null when none is set. By default the
   // application's current city; tools and tests may point it elsewhere.
   std::function<CityPtr()> currentCity;
+
+  // How firm pages are read when the file has the application's indexes (SearchIndexes): by walking
+  // the firms in display order when that pays (Auto), always, or never. Both give the same pages;
+  // tests and benchmarks pick one to compare them.
+  enum class Walk { Auto, Always, Never };
+  Walk walk = Walk::Auto;
+  // A where text matching more full-text rows than this has its addresses tested office by office
+  // instead of listed (when the file has the indexes for it).
+  int broadWhereRows = 2000;
+
+ private:
+  // The address set of a where text: none (nothing matched), a list of ids, or every address whose
+  // row matches the full-text query.
+  struct WhereSet {
+    enum Kind { None, List, Match } kind = None;
+    Value param;  // List: the ids as a JSON array; Match: the full-text query
+  };
+  WhereSet resolveWhere(const std::string& P) const;
+  std::optional<std::vector<int64_t>> whereIds(const std::string& q) const;
+  // "<office>.id_adress" is in the set; the set's value is bound to ?n.
+  static std::string officeIn(const std::string& office, const WhereSet& where, int n);
+  // A firm's offices, those without an address and those at the set's addresses (all when None).
+  static Statement officeStatement(int firm, const WhereSet& where);
+  // The rubric a normalised what text names, if any.
+  std::optional<int64_t> findRubric(const std::string& E) const;
+
+  // A firm list walk's cost: one firm looked at is dearer than one row of the plain statement by about
+  // this factor; and its budget in virtual machine steps, beyond which the plain statement answers.
+  static constexpr double kWalkCost = 4.0;
+  static constexpr int64_t kWalkSteps = 400000;
+  static constexpr int64_t kStepsPerMatch = 150;
+  // The step budget of a walk over firms of which `matches` qualify, or none when the plain statement
+  // is the cheaper way to this page.
+  std::optional<int64_t> walkBudget(int64_t matches, int page) const;
+  SQRow pageOf(const std::string& walkSql, const std::string& plainSql, std::optional<int64_t> budget, int page,
+               const SQParams& params) const;
+  SearchIndexes::Available indexes() const;
 };
 
 // The address-list order: by city, then by name with digit runs compared by value. Not a strict weak

@@ -198,7 +198,9 @@ TEST_F(SearchCity, HostileWhatAndWhereNeverBreakTheStatements) {
 TEST_F(SearchCity, OfficeStatementFiltersByParsedIds) {
   auto ids = [&](const std::optional<std::string>& list) {
     std::vector<int> out;
-    for (const auto& r : db_->resultsOfQuery(sc_.get_branch_for_firm(searchfixture::kFirm, list)))
+    const SearchClass::Statement st = sc_.get_branch_for_firm(searchfixture::kFirm, list);
+    EXPECT_EQ(st.sql.find("1003"), std::string::npos) << "the ids are bound, never part of the statement";
+    for (const auto& r : db_->resultsOfQuery(st.sql, st.params))
       out.push_back(lookup(r, "id_office").asInt());
     return out;
   };

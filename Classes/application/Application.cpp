@@ -15,6 +15,7 @@
 #include "application/Globals.h"
 #include "core/SQDB.h"
 #include "core/SearchClass.h"
+#include "core/SearchIndexes.h"
 #include "core/Timer.h"
 #include "map/CameraController.h"
 #include "map/EAGLView.h"
@@ -161,6 +162,7 @@ void Application::SetCity(const CityPtr& city) {
     Log("city %d: its file is not a usable city database; the current city stays", city->idnum);
     return;
   }
+  SearchIndexes::ensure(*db);  // a copy installed before they existed gets them now
   cityDB_ = std::move(db);
   gCityDB = cityDB_.get();
 

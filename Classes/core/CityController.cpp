@@ -14,6 +14,7 @@
 #include "application/Application.h"
 #include "application/Globals.h"
 #include "core/SQDB.h"
+#include "core/SearchIndexes.h"
 #include "core/ZipArchive.h"
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
@@ -725,6 +726,8 @@ bool CityController::install() {
     Log("city %d: the archive could not be installed; the city stays as it was", DownloadingCity->idnum);
     return false;
   }
+  // The search indexes are the application's own: made once on a new copy, kept through its updates.
+  if (!IsDownloadingUpdate) SearchIndexes::ensureFile(documents(DownloadingCity->DBName + ".db3"));
   // The version is the one the file now holds, which is what the next start will read from it.
   DownloadingCity->version = ver;
   DownloadingCity->NeedUpate = !(DownloadingCity->NewVersion && *DownloadingCity->NewVersion == ver);

@@ -452,6 +452,55 @@ int64_t countUpTo(const std::string& sql, const SQParams& params) {
   return rows.empty() ? 0 : lookup(rows.front(), "n").asInt64();
 }
 
+// The first column of every row, as integers.
+std::vector<int64_t> int64Column(const std::string& sql, const SQParams& params) {
+  std::vector<int64_t> out;
+  sqlite3* h = db() ? db()->db() : nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  if (!h || sqlite3_prepare_v2(h, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+    if (h) platform::Log("error at: %s", sql.c_str());
+    sqlite3_finalize(stmt);
+    return out;
+  }
+  for (size_t i = 0; i < params.size(); ++i) SQBind(stmt, static_cast<int>(i + 1), params[i]);
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) out.push_back(sqlite3_column_int64(stmt, 0));
+  if (rc != SQLITE_DONE) {
+    platform::Log("error at: %s", sql.c_str());
+    platform::Log("%s", sqlite3_errmsg(h));
+  }
+  sqlite3_finalize(stmt);
+  return out;
+}
+
+void matchedRow(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const auto* rows = static_cast<const std::vector<int64_t>*>(sqlite3_user_data(ctx));
+  sqlite3_result_int(ctx, std::binary_search(rows->begin(), rows->end(), sqlite3_value_int64(argv[0])) ? 1 : 0);
+}
+
+// While alive, the SQL function velkor_matched_address(rowid) tells whether an address full-text row
+// is among a where text's matched rows; the statements that test offices against a broad where text
+// use it.
+constexpr const char* kMatchedFunction = "velkor_matched_address";
+class MatchedRowsScope {
+ public:
+  explicit MatchedRowsScope(const std::vector<int64_t>* rows) {
+    if (!rows || !db() || !db()->db()) return;
+    if (sqlite3_create_function_v2(db()->db(), kMatchedFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                   const_cast<std::vector<int64_t>*>(rows), matchedRow, nullptr, nullptr,
+                                   nullptr) == SQLITE_OK)
+      db_ = db()->db();
+  }
+  ~MatchedRowsScope() {
+    if (db_) sqlite3_create_function_v2(db_, kMatchedFunction, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+  MatchedRowsScope(const MatchedRowsScope&) = delete;
+  MatchedRowsScope& operator=(const MatchedRowsScope&) = delete;
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
 int progressStop(void* left) {
   return --*static_cast<int64_t*>(left) < 0 ? 1 : 0;
 }
@@ -518,7 +567,15 @@ SQRow SearchClass::pageOf(const std::string& walkSql, const std::string& plainSq
 }
 
 SearchIndexes::Available SearchClass::indexes() const {
-  return db() ? SearchIndexes::available(*db()) : SearchIndexes::Available{};
+  if (!db() || !db()->db()) return {};
+  // The schema's version changes with every index made or dropped, on any connection.
+  const int version = db()->getIntEntry("PRAGMA schema_version");
+  if (db()->db() != indexesOf_.db || version != indexesOf_.schema) {
+    indexesOf_.available = SearchIndexes::available(*db());
+    indexesOf_.db = db()->db();
+    indexesOf_.schema = version;
+  }
+  return indexesOf_.available;
 }
 
 SQRow SearchClass::get_firms_rub(int rubric, int page) {
@@ -583,29 +640,28 @@ std::optional<std::vector<int64_t>> SearchClass::whereIds(const std::string& q) 
 
 SearchClass::WhereSet SearchClass::resolveWhere(const std::string& P) const {
   WhereSet w;
-  const bool canMatch = indexes().addressMatch && broadWhereRows >= 0;
-  if (canMatch) {
-    // The matched rows themselves, up to one more than a narrow text has: their types and ids come
-    // from the table's own rows, read by row id.
-    auto rows = rowsOf(
-        "SELECT c.c2obj_type as obj_type, c.c3id_obj as idf FROM db_vchars_adr_content c WHERE c.docid IN (SELECT "
-        "docid FROM db_vchars_adr WHERE vchar MATCH ?1 LIMIT ?2)",
-        {textParam(P), intParam(static_cast<int64_t>(broadWhereRows) + 1)});
-    if (rows.empty()) return w;  // nothing matched: none
-    bool anyAddress = false;
+  if (indexes().addressMatch && broadWhereRows >= 0) {
+    // The matched rows' ids, in one pass over the full-text index; their types and object ids are read
+    // from the table's own rows by row id, and only for as many rows as a narrow text has.
+    auto matched = std::make_shared<std::vector<int64_t>>(int64Column(
+        "SELECT docid FROM db_vchars_adr WHERE vchar MATCH ?1", {textParam(P)}));
+    if (matched->empty()) return w;  // nothing matched: none
+    std::sort(matched->begin(), matched->end());
+    const bool broad = matched->size() > static_cast<size_t>(broadWhereRows);
+    std::vector<int64_t> head(matched->begin(),
+                              broad ? matched->begin() + broadWhereRows + 1 : matched->end());
     std::vector<int64_t> ids;
-    for (const auto& r : rows) {
-      if (lookup(r, "obj_type").asText() != "adress") continue;
-      anyAddress = true;
+    for (const auto& r : rowsOf("SELECT c.c3id_obj as idf FROM db_vchars_adr_content c WHERE c.c2obj_type = 'adress' "
+                                "AND c.docid IN (SELECT value FROM json_each(?1))",
+                                {Value(idArray(head))}))
       ids.push_back(lookup(r, "idf").asInt64());
-    }
-    if (anyAddress && rows.size() > static_cast<size_t>(broadWhereRows)) {
-      // Too many addresses to list: each office's address is tested against the text instead.
+    if (!ids.empty() && broad) {
+      // Too many addresses to list: each office's address is tested against the matched rows instead.
       w.kind = WhereSet::Match;
-      w.param = textParam(P);
+      w.matched = std::move(matched);
       return w;
     }
-    if (anyAddress) {
+    if (!ids.empty()) {
       // Matched addresses make districts irrelevant, so these are the ids the plain resolution gives.
       w.kind = WhereSet::List;
       w.param = Value(idArray(ids));
@@ -619,14 +675,17 @@ SearchClass::WhereSet SearchClass::resolveWhere(const std::string& P) const {
   return w;
 }
 
+SQParams SearchClass::withWhere(SQParams params, const WhereSet& where) {
+  if (where.kind == WhereSet::List) params.push_back(where.param);
+  return params;
+}
+
 std::string SearchClass::officeIn(const std::string& office, const WhereSet& where, int n) {
-  const std::string p = "?" + std::to_string(n);
   if (where.kind == WhereSet::Match)
     return "EXISTS (SELECT 1 FROM db_vchars_adr_content am INDEXED BY velkor_address_object WHERE " +
-           idIn("am.c3id_obj", office + ".id_adress") +
-           " AND am.c2obj_type = 'adress' AND +am.docid IN (SELECT docid FROM db_vchars_adr WHERE vchar MATCH " + p +
-           "))";
-  return office + ".id_adress in (SELECT value FROM json_each(" + p + "))";
+           idIn("am.c3id_obj", office + ".id_adress") + " AND am.c2obj_type = 'adress' AND " + kMatchedFunction +
+           "(am.docid))";
+  return office + ".id_adress in (SELECT value FROM json_each(?" + std::to_string(n) + "))";
 }
 
 std::optional<int64_t> SearchClass::findRubric(const std::string& E) const {
@@ -666,12 +725,13 @@ SQRow SearchClass::what_where(const std::string& what, const std::string& where,
   if (!P.empty()) {
     const WhereSet ids = resolveWhere(P);
     if (ids.kind == WhereSet::None) return emptyPage();
+    const MatchedRowsScope scope(ids.matched.get());
     if (W.empty()) {
       const std::string plain =
           "SELECT dbb.name as name, 'branch' as obj_type, dbb.id_branch as idf FROM db_branch dbb INNER JOIN db_office "
           "dbo ON dbo.id_branch = dbb.id_branch AND dbo.id_adress != 0 and " +
           officeIn("dbo", ids, 1) + " GROUP BY dbb.id_branch ORDER BY dbb.priority DESC, name COLLATE RUSSIAN, idf";
-      if (ids.kind != WhereSet::Match) return pagedResult(plain, page, {ids.param});
+      if (ids.kind != WhereSet::Match) return pagedResult(plain, page, withWhere({}, ids));
       // Many addresses: nearly every firm has an office at one of them.
       const std::string walkSql =
           "SELECT dbb.name as name, 'branch' as obj_type, dbb.id_branch as idf FROM db_branch dbb INDEXED BY " +
@@ -681,7 +741,7 @@ SQRow SearchClass::what_where(const std::string& what, const std::string& where,
           officeIn("dbo", ids, 1) + ") ORDER BY dbb.priority DESC, dbb.name COLLATE RUSSIAN, dbb.id_branch";
       std::optional<int64_t> budget;
       if (walk != Walk::Never) budget = walk == Walk::Always ? INT64_MAX : kWalkSteps + kStepsPerMatch * broadWhereRows;
-      return pageOf(walkSql, plain, budget, page, {ids.param});
+      return pageOf(walkSql, plain, budget, page, {});
     }
     if (rubric)
       return pagedResult(
@@ -691,7 +751,7 @@ SQRow SearchClass::what_where(const std::string& what, const std::string& where,
               officeIn("dbo2", ids, 2) +
               ") INNER JOIN db_branch as dbb ON dbb.id_branch = dbo.id_branch AND dblo.idr = ?1 GROUP BY "
               "dbb.id_branch ORDER BY dbb.priority DESC, name COLLATE RUSSIAN, idf",
-          page, {intParam(*rubric), ids.param});
+          page, withWhere({intParam(*rubric)}, ids));
     return pagedResult(
         "SELECT dbb.name as name,t1.obj_type as obj_type, t1.id_obj as idf FROM db_vchars_tsv t1 INNER JOIN db_branch "
         "dbb ON dbb.id_branch = t1.id_obj INNER JOIN db_office dbo ON (dbo.id_branch = t1.id_obj and dbo.id_adress != "
@@ -699,7 +759,7 @@ SQRow SearchClass::what_where(const std::string& what, const std::string& where,
             officeIn("dbo", ids, 2) +
             ") AND t1.obj_type = 'branch' and t1.tsv MATCH ?1 GROUP BY t1.id_obj ORDER BY dbb.priority DESC, name "
             "COLLATE RUSSIAN, idf",
-        page, {textParam(W), ids.param});
+        page, withWhere({textParam(W)}, ids));
   }
   if (!W.empty()) {
     if (rubric) return get_firms_rub(static_cast<int>(*rubric), page);
@@ -739,10 +799,8 @@ SearchClass::Statement SearchClass::officeStatement(int firm, const WhereSet& wh
   Statement st;
   st.params.push_back(intParam(firm));
   std::string filter;
-  if (where.kind != WhereSet::None) {
-    filter = "AND (dbo.id_adress is NULL OR " + officeIn("dbo", where, 2) + ") ";
-    st.params.push_back(where.param);
-  }
+  if (where.kind != WhereSet::None) filter = "AND (dbo.id_adress is NULL OR " + officeIn("dbo", where, 2) + ") ";
+  st.params = withWhere(st.params, where);
   st.sql =
       "SELECT dbo.id_office as id_office, dbo.id_adress as id_adress, (SELECT dbs.id_service FROM db_service dbs "
       "WHERE dbs.id_office = dbo.id_office) as id_service FROM db_branch dbb  INNER JOIN db_office dbo  ON "
@@ -813,7 +871,9 @@ SQRow SearchClass::get_firm(int firm, const std::optional<std::string>& where) {
   const Statement all = get_branch_for_firm(firm, std::nullopt);
   std::vector<SQRow> offices = rowsOf(all.sql, all.params);
   if (where && !where->empty() && offices.size() > 1) {
-    const Statement some = officeStatement(firm, resolveWhere(get_search_string(*where, true)));
+    const WhereSet ids = resolveWhere(get_search_string(*where, true));
+    const MatchedRowsScope scope(ids.matched.get());
+    const Statement some = officeStatement(firm, ids);
     std::vector<SQRow> filtered = rowsOf(some.sql, some.params);
     card["more_address"] = Value(filtered.size() != offices.size());
     offices = std::move(filtered);

@@ -8,6 +8,7 @@
 // file are parsed into integers before they reach an IN (...) list.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,8 +100,11 @@ class SearchClass {
   // row matches the full-text query.
   struct WhereSet {
     enum Kind { None, List, Match } kind = None;
-    Value param;  // List: the ids as a JSON array; Match: the full-text query
+    Value param;                                           // List: the ids as a JSON array
+    std::shared_ptr<const std::vector<int64_t>> matched;  // Match: the matched full-text rows' ids, sorted
   };
+  // The parameters followed by the set's value when it is bound (a List).
+  static SQParams withWhere(SQParams params, const WhereSet& where);
   WhereSet resolveWhere(const std::string& P) const;
   std::optional<std::vector<int64_t>> whereIds(const std::string& q) const;
   // "<office>.id_adress" is in the set; the set's value is bound to ?n.
@@ -121,6 +125,12 @@ class SearchClass {
   SQRow pageOf(const std::string& walkSql, const std::string& plainSql, std::optional<int64_t> budget, int page,
                const SQParams& params) const;
   SearchIndexes::Available indexes() const;
+  struct IndexesSeen {
+    const sqlite3* db = nullptr;
+    int schema = -1;
+    SearchIndexes::Available available;
+  };
+  mutable IndexesSeen indexesOf_;
 };
 
 // The address-list order: by city, then by name with digit runs compared by value. Not a strict weak

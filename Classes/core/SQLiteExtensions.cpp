@@ -558,6 +558,12 @@ int tokNext(CursorBase* base, const char** token, int* nBytes, int* start, int* 
   return SQLITE_OK;
 }
 
+// Registered as "icu", the name the city files' full-text tables declare. Unlike the ICU tokenizer
+// that ships with SQLite, which keeps every non-space segment (« » – — … “ ” | -) as a term, this one
+// indexes and queries words only: a person typing «Ромашка», фитнес—клуб or кафе… expects the words to
+// be found, not the result narrowed or emptied by the punctuation. Files indexed by that tokenizer
+// still search correctly through this one, since every query term this one makes is a word, and the
+// words are indexed alike by both.
 int registerTokenizer(sqlite3* db) {
   int rc = sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 1, nullptr);
   if (rc != SQLITE_OK) return rc;

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/SQDB.h"
+#include "core/SearchClass.h"
 #include "core/SQLiteExtensions.h"
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
@@ -240,4 +246,140 @@ TEST(IcuTokenizer, ShortcutGivesExactlyWhatIcuGives) {
     EXPECT_LE(t.start, t.end);
     EXPECT_LE(t.end, static_cast<int>(bad.size()));
   }
+}
+
+namespace {
+
+// A tokenizer in the manner of the ICU tokenizer that ships with SQLite: every word-break segment that
+// is not all white space is a term, punctuation included, case-folded. (The full-text tokenizer
+// interface, version 0.)
+struct PunctModule;
+struct PunctTokenizer {
+  const PunctModule* module;
+};
+struct PunctCursor {
+  PunctTokenizer* tokenizer;
+  UBreakIterator* brk = nullptr;
+  UText text = UTEXT_INITIALIZER;
+  const char* input = nullptr;
+  int pos = 0;
+  int index = 0;
+  std::string token;
+};
+struct PunctModule {
+  int version;
+  int (*create)(int, const char* const*, PunctTokenizer**);
+  int (*destroy)(PunctTokenizer*);
+  int (*open)(PunctTokenizer*, const char*, int, PunctCursor**);
+  int (*close)(PunctCursor*);
+  int (*next)(PunctCursor*, const char**, int*, int*, int*, int*);
+};
+
+const PunctModule kPunctModule = {
+    0,
+    [](int, const char* const*, PunctTokenizer** out) {
+      *out = new PunctTokenizer{nullptr};
+      return SQLITE_OK;
+    },
+    [](PunctTokenizer* t) {
+      delete t;
+      return SQLITE_OK;
+    },
+    [](PunctTokenizer* t, const char* input, int n, PunctCursor** out) {
+      auto* c = new PunctCursor;
+      c->tokenizer = t;
+      if (n < 0) n = static_cast<int>(std::strlen(input));
+      UErrorCode st = U_ZERO_ERROR;
+      c->input = input;
+      c->brk = ubrk_open(UBRK_WORD, "ru_RU", nullptr, 0, &st);
+      utext_openUTF8(&c->text, input, n, &st);
+      ubrk_setUText(c->brk, &c->text, &st);
+      *out = c;
+      return U_SUCCESS(st) ? SQLITE_OK : SQLITE_ERROR;
+    },
+    [](PunctCursor* c) {
+      utext_close(&c->text);
+      ubrk_close(c->brk);
+      delete c;
+      return SQLITE_OK;
+    },
+    [](PunctCursor* c, const char** token, int* bytes, int* start, int* end, int* position) {
+      for (;;) {
+        int from = c->pos;
+        int to = ubrk_next(c->brk);
+        if (to == UBRK_DONE) return SQLITE_DONE;
+        c->pos = to;
+        const auto* s = reinterpret_cast<const unsigned char*>(c->input);
+        c->token.clear();
+        int first = -1;
+        for (int i = from; i < to;) {
+          int at = i;
+          UChar32 cp;
+          U8_NEXT(s, i, to, cp);
+          if (first < 0 && u_isspace(cp)) continue;
+          if (first < 0) first = at;
+          char buf[4];
+          int32_t k = 0;
+          U8_APPEND_UNSAFE(buf, k, u_foldCase(cp, U_FOLD_CASE_DEFAULT));
+          c->token.append(buf, static_cast<size_t>(k));
+        }
+        if (first < 0) continue;
+        *token = c->token.data();
+        *bytes = static_cast<int>(c->token.size());
+        *start = first;
+        *end = to;
+        *position = c->index++;
+        return SQLITE_OK;
+      }
+    },
+};
+
+}  // namespace
+
+// A file whose full-text table was filled by a tokenizer that keeps punctuation as terms is searched
+// by what people type as well as one filled by ours: the words are found, and punctuation typed with
+// them neither narrows nor empties the result.
+TEST(IcuTokenizer, TablesIndexedWithPunctuationTermsSearchByTheirWords) {
+  TempDir dir;
+  const std::string path = dir.file("p.db3");
+  const std::vector<std::string> names = {"Кафе «Ромашка»", "Фитнес—клуб «Сила»", "кафе… и бар", "Ромашка-2"};
+  {
+    SQDB db;
+    ASSERT_TRUE(db.openPath(path));
+    ASSERT_EQ(sqlite3_db_config(db.db(), SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 1, nullptr), SQLITE_OK);
+    const PunctModule* module = &kPunctModule;
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.db(), "SELECT fts3_tokenizer('icu', ?1)", -1, &stmt, nullptr), SQLITE_OK);
+    sqlite3_bind_blob(stmt, 1, &module, sizeof module, SQLITE_STATIC);
+    EXPECT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    sqlite3_finalize(stmt);
+    ASSERT_TRUE(db.executeSimpleQuery("CREATE VIRTUAL TABLE f USING fts3 (name, tokenize=icu ru_RU)"));
+    for (const auto& n : names) ASSERT_TRUE(db.executeQuery("INSERT INTO f (name) VALUES (?1)", {Value(n)}));
+    ASSERT_TRUE(db.executeSimpleQuery("CREATE VIRTUAL TABLE terms USING fts4aux(f)"));
+    // The file really holds punctuation terms...
+    for (const char* term : {"«", "»", "—", "…"})
+      EXPECT_EQ(db.getIntEntry("SELECT count(*) FROM terms WHERE term = ?1 AND col = '*'", {Value(term)}), 1) << term;
+    // ...and its own tokenizer narrows a search by the punctuation typed.
+    EXPECT_EQ(column(db, "SELECT name FROM f WHERE f MATCH ?1",
+                     {Value(SearchClass::get_search_string("кафе…", true))}),
+              std::vector<std::string>{"кафе… и бар"});
+  }
+  SQDB db;
+  ASSERT_TRUE(db.openPath(path));
+  struct Case {
+    const char* typed;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"«Ромашка»", {"Кафе «Ромашка»", "Ромашка-2"}},
+      {"кафе…", {"Кафе «Ромашка»", "кафе… и бар"}},
+      {"фитнес—клуб", {"Фитнес—клуб «Сила»"}},
+      {"Сила»", {"Фитнес—клуб «Сила»"}},
+      {"ромашка 2", {"Ромашка-2"}},
+      {"—", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(column(db, "SELECT name FROM f WHERE f MATCH ?1 ORDER BY rowid",
+                     {Value(SearchClass::get_search_string(c.typed, true))}),
+              c.found)
+        << c.typed;
 }

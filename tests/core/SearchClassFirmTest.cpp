@@ -115,6 +115,20 @@ TEST_F(SearchCity, RubricFirmsArePagedByTwenty) {
   EXPECT_EQ(count(sc_.get_firms_rub(1, 2)), 0);
 }
 
+// The offset of a page is its number times twenty: no page number may wrap it round to an earlier page.
+TEST_F(SearchCity, PagesPastTheEndAreEmptyWhateverTheirNumber) {
+  for (int page : {2, 107374183, 107374184, 214748364, 2147483646, 2147483647, -1}) {
+    const SQRow pages[] = {sc_.get_firms_rub(1, page), sc_.get_firms_by_address(searchfixture::kLenina9, page),
+                           sc_.what_where("кафе", "", page), sc_.what_where("кофейня", "", page),
+                           sc_.what_where("", "ленина", page), sc_.what_where("кафе", "ленина", page),
+                           sc_.what_where("кофейня", "ленина", page)};
+    for (const SQRow& p : pages) {
+      EXPECT_EQ(count(p), 0) << page;
+      EXPECT_TRUE(names(p).empty()) << page;
+    }
+  }
+}
+
 TEST_F(SearchCity, FirmsAtAnAddress) {
   auto page = sc_.get_firms_by_address(searchfixture::kLenina9, 0);
   EXPECT_EQ(count(page), 14);  // 13 odd cafés and the pharmacy
@@ -333,6 +347,13 @@ TEST_F(SearchCity, CityctlPrintsAPageAndACard) {
   for (const char* line : {"rubrics: Продукты, Аптеки\n", "more addresses: yes\n", "office 11: улица Ленина д. 9\n",
                            "  hours: пн-пт: 9:00 - 18:00 обед 13:00 - 14:00\n", "  e-mail: info@zdorovie.ru\n"})
     EXPECT_NE(card.find(line), std::string::npos) << line << card;
+
+  // The last pages the command accepts lie past the end, and show nothing.
+  for (const char* page : {"107374185", "2147483647"}) {
+    auto [far, status] = cityctl({"search", file, "кафе", "", page});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(far, "fetched: 0\n") << page;
+  }
 
   // A missing file is refused rather than created empty.
   const std::string missing = dir_->file("missing.db3");

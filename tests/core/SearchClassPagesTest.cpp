@@ -298,3 +298,44 @@ TEST_F(SynthPages, RubricLookupGivesWhatItsStatementGivesForEveryText) {
   }
   EXPECT_GT(rubrics, 20);  // the table names real rubrics, not only texts that name none
 }
+
+// A firm card's where filter keeps the offices the original statement kept, however the where text's
+// addresses reach the statement.
+TEST_F(SynthPages, FirmCardWhereFilterKeepsTheOriginalOffices) {
+  auto officesOf = [](SQDB& db, int firm, const std::string& filter) {
+    std::vector<int> out;
+    for (const auto& r : db.resultsOfQuery(format(
+             "SELECT dbo.id_office as id_office FROM db_branch dbb  INNER JOIN db_office dbo  ON (dbo.id_branch = "
+             "dbb.id_branch) AND dbb.id_branch = %d %s ORDER BY dbo.ord ASC",
+             firm, filter.c_str())))
+      out.push_back(lookup(r, "id_office").asInt());
+    return out;
+  };
+  std::vector<std::string> wheres{"улица", "район", "микрорайон", "нигде", "1"};
+  for (const auto& r : plain_->resultsOfQuery("SELECT name FROM map_street WHERE id_street % 7 = 2 LIMIT 4"))
+    wheres.push_back(text(r, "name"));
+  auto firms = plain_->resultsOfQuery(
+      "SELECT id_branch FROM db_office GROUP BY id_branch HAVING count(*) > 2 ORDER BY count(*) DESC LIMIT 6");
+  ASSERT_FALSE(firms.empty());
+  for (const auto& f : firms) {
+    const int firm = lookup(f, "id_branch").asInt();
+    for (const auto& where : wheres) {
+      const std::vector<int> all = officesOf(*plain_, firm, "");
+      const std::optional<std::string> ids = referenceWhere(*plain_, SearchClass::get_search_string(where, true));
+      const std::vector<int> kept =
+          ids ? officesOf(*plain_, firm, "AND (dbo.id_adress is NULL OR dbo.id_adress in (" + *ids + ")) ") : all;
+      for (SQDB* db : {plain_, indexed_}) {
+        for (int broad : {2000, 3}) {
+          gCityDB = db;
+          SearchClass sc;
+          sc.broadWhereRows = broad;
+          const SQRow card = sc.get_firm(firm, where);
+          std::vector<int> got;
+          for (const auto& o : lookup(card, "offices").array()) got.push_back(o["id_office"].asInt());
+          EXPECT_EQ(got, kept) << firm << " / " << where << " / " << broad;
+          EXPECT_EQ(lookup(card, "more_address"), Value(kept.size() != all.size())) << firm << " / " << where;
+        }
+      }
+    }
+  }
+}

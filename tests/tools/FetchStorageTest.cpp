@@ -83,11 +83,11 @@ class FetchStorageTest : public ::testing::Test {
     ASSERT_TRUE(z.CloseZipFile2());
   }
 
+  enum class Storage { Plain, Tmpfs, ReadOnly };
   // Runs `cityctl fetch --city 5` (with --update when asked) on a Documents folder holding the old
-  // city: on a tmpfs of `tmpfsBytes` when that is above 0, else on a plain folder whose city file is
-  // read-only to the (unprivileged) user that runs the fetch. False when the set-up is not possible
-  // here.
-  bool fetch(const std::string& server, bool update, int64_t tmpfsBytes, Outcome& o) {
+  // city: a plain folder, a tmpfs of `tmpfsBytes`, or a plain folder whose city file is read-only to
+  // the (unprivileged) user that runs the fetch. False when the set-up is not possible here.
+  bool fetch(const std::string& server, bool update, Storage storage, int64_t tmpfsBytes, Outcome& o) {
     std::string docs = dir.file("docs"), after = dir.file("after");
     platform::removeTree(docs);
     platform::removeTree(after);
@@ -98,7 +98,7 @@ class FetchStorageTest : public ::testing::Test {
                            shellQuote(dir.file("err"));
     std::string script;
     std::string cmd;
-    if (tmpfsBytes > 0) {
+    if (storage == Storage::Tmpfs) {
       script = "mount -t tmpfs -o size=" + std::to_string(tmpfsBytes) + " tmpfs " + shellQuote(docs) + " || exit 97\n" +
                "cp " + shellQuote(oldCity) + " " + shellQuote(docs + "/city5.db3") + " || exit 97\n" + fetchCmd + "\n" +
                "echo $? > " + shellQuote(dir.file("status")) + "\n" + "cp -a " + shellQuote(docs) + "/. " +
@@ -107,10 +107,12 @@ class FetchStorageTest : public ::testing::Test {
       cmd = (geteuid() == 0 ? "unshare -m sh " : "unshare -Urm sh ") + shellQuote(dir.file("run.sh"));
     } else {
       std::filesystem::copy_file(oldCity, docs + "/city5.db3");
-      if (::chmod((docs + "/city5.db3").c_str(), 0444) != 0) return false;
+      if (storage == Storage::ReadOnly && ::chmod((docs + "/city5.db3").c_str(), 0444) != 0) return false;
       script = fetchCmd + "\necho $? > " + shellQuote(dir.file("status")) + "\n";
       platform::writeFileAtomic(dir.file("run.sh"), script);
-      if (geteuid() == 0) {
+      if (storage == Storage::Plain) {
+        cmd = "sh " + shellQuote(dir.file("run.sh"));
+      } else if (geteuid() == 0) {
         // Root writes through any mode: the fetch runs as nobody, owner of the folder.
         std::string chown = "chown -R 65534:65534 " + shellQuote(dir.path());
         if (std::system(chown.c_str()) != 0) return false;
@@ -164,7 +166,7 @@ TEST_F(FetchStorageTest, AFullDeviceFailsTheInstallWithItsAlertAndKeepsTheCity) 
     testsupport::DevServer server(root, dir.file("devserver.log"));
     ASSERT_FALSE(server.url().empty());
     Outcome o;
-    if (!fetch(server.url(), c.update, city + c.spare, o)) GTEST_SKIP() << "no tmpfs can be mounted here";
+    if (!fetch(server.url(), c.update, Storage::Tmpfs, city + c.spare, o)) GTEST_SKIP() << "no tmpfs can be mounted here";
     EXPECT_EQ(o.status, 1) << o.out;
     EXPECT_NE(o.out.find(std::string("alert: ") + CityController::kDeviceFullText), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("installed 5"), std::string::npos) << o.out;
@@ -180,12 +182,65 @@ TEST_F(FetchStorageTest, ACityFileThatCannotBeWrittenFailsTheUpdate) {
   ASSERT_FALSE(server.url().empty());
   const auto before = cityRows(oldCity);
   Outcome o;
-  if (!fetch(server.url(), true, 0, o)) GTEST_SKIP() << "the fetch cannot run as an unprivileged user here";
+  if (!fetch(server.url(), true, Storage::ReadOnly, 0, o)) GTEST_SKIP() << "the fetch cannot run as an unprivileged user here";
   EXPECT_EQ(o.status, 1) << o.out;
   EXPECT_NE(o.out.find(std::string("alert: ") + CityController::kDatabaseErrorText), std::string::npos) << o.out;
   EXPECT_EQ(o.out.find("installed 5"), std::string::npos) << o.out;
   EXPECT_EQ(o.files, std::vector<std::string>{"city5.db3"});
   EXPECT_EQ(cityRows(afterCity), before);
+}
+
+TEST_F(FetchStorageTest, AnArchiveThatIsNoCityOrUpdateFailsTheFetchAndOnlyExtraEntriesAreSkipped) {
+  std::string garbage = dir.file("garbage");
+  ASSERT_TRUE(platform::writeFileAtomic(garbage, std::string(5000, 'x')));
+  std::string wide = database("wide.db3", 100, true, true);
+  {
+    SQDB db;
+    ASSERT_TRUE(db.openPath(wide));
+    ASSERT_TRUE(db.executeSimpleQuery("DROP TABLE version; CREATE TABLE version (ver TEXT, rev INTEGER, x TEXT);"
+                                      "INSERT INTO version VALUES ('13', 1, 'x');"));
+  }
+  std::string good = database("good.db3", 100, true, true);
+  std::string whole = database("whole.db3", 100, true, false);
+  struct Case {
+    const char* why;
+    bool update;
+    std::vector<std::pair<std::string, std::string>> entries;
+    bool installs;
+  } cases[] = {
+      {"the update's database is no database", true, {{"1.db3", garbage}}, false},
+      {"the update holds no numbered database", true, {{"readme.txt", garbage}, {"one.db3", good}}, false},
+      {"the update's version table does not fit", true, {{"1.db3", wide}}, false},
+      {"the full archive is no city", false, {{"city5.db3", garbage}}, false},
+      {"the full archive brings extra entries", false, {{"readme.txt", garbage}, {"__MACOSX/._city5.db3", garbage}, {"city5.db3", whole}}, true},
+  };
+  const auto before = cityRows(oldCity);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string name = c.update ? "city5.update12.zip" : "city5.zip";
+    platform::removeFile(root + "/city5.zip");
+    platform::removeFile(root + "/city5.update12.zip");
+    ZipArchive z;
+    ASSERT_TRUE(z.CreateZipFile2(root + "/" + name));
+    for (const auto& [entry, file] : c.entries) ASSERT_TRUE(z.addFileToZip(file, entry));
+    ASSERT_TRUE(z.CloseZipFile2());
+    testsupport::DevServer server(root, dir.file("devserver.log"));
+    ASSERT_FALSE(server.url().empty());
+    Outcome o;
+    ASSERT_TRUE(fetch(server.url(), c.update, Storage::Plain, 0, o));
+    if (c.installs) {
+      EXPECT_EQ(o.status, 0) << o.out;
+      EXPECT_NE(o.out.find("installed 5\tcity5\tversion 13"), std::string::npos) << o.out;
+      EXPECT_EQ(o.files, (std::vector<std::string>{"city5.db3", "config.dat"}));
+      EXPECT_EQ(cityRows(afterCity), cityRows(whole));
+    } else {
+      EXPECT_EQ(o.status, 1) << o.out;
+      EXPECT_NE(o.out.find(std::string("alert: ") + CityController::kDatabaseErrorText), std::string::npos) << o.out;
+      EXPECT_EQ(o.out.find("installed 5"), std::string::npos) << o.out;
+      EXPECT_EQ(o.files, std::vector<std::string>{"city5.db3"});
+      EXPECT_EQ(cityRows(afterCity), before);
+    }
+  }
 }
 
 }  // namespace

@@ -116,9 +116,11 @@ TEST_F(CatalogTest, ListFailureAlertsOnlyWhenNoCityIsKnown) {
 // A list past the cap is refused whole, whether its length is announced or only found while it
 // arrives: nothing of it is merged, and it fails as a list that could not be loaded.
 TEST_F(CatalogTest, AListLargerThanTheCapIsAFailedLoad) {
+  // Long names: few records fill the cap, so the list within it at the end loads quickly.
+  const std::string longName = "Город с очень длинным названием " + std::string(2000, 'x');
   std::string list;
   for (int id = 1; list.size() <= CityController::kMaxListBytes; ++id)
-    list += std::to_string(id) + "|Город номер " + std::to_string(id) + "|city" + std::to_string(id) + "|2|37!";
+    list += std::to_string(id) + "|" + longName + "|city" + std::to_string(id) + "|2|37!";
   const struct {
     const char* name;
     bool lengthSent;
@@ -159,7 +161,7 @@ TEST_F(CatalogTest, AListLargerThanTheCapIsAFailedLoad) {
   }
   // A list within the cap still loads.
   EXPECT_TRUE(loadList(list.substr(0, list.rfind('!', CityController::kMaxListBytes - 1) + 1)));
-  EXPECT_GT(app->CityArray.size(), 10000u);
+  EXPECT_GT(app->CityArray.size(), 1000u);
 }
 
 TEST(CityList, MergeUpdatesTheFirstCityOfAnIdAndAppendsTheRestInListOrder) {

@@ -1,10 +1,13 @@
-// libFuzzer harness for the city list text: any bytes parse or are skipped, never crash, and every
-// record kept has names that can only stay inside the Documents folder.
+// libFuzzer harness for the city list text (corpus: tests/fuzz/corpus/city_list_fuzz/): any bytes
+// parse or are skipped, never crash, every record kept has names that can only stay inside the
+// Documents folder, and the merge makes one city per id holding that id's last record.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/CityController.h"
 #include "platform/base/Log.h"
@@ -17,6 +20,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.DBName.find('/') != std::string::npos || r.DBName[0] == '.') std::abort();
     int zone = std::atoi(r.GpsZone.c_str());
     if (zone < 1 || zone > 60) std::abort();
+  }
+  std::unordered_map<int, const CityController::ListRecord*> last;
+  for (const auto& r : records) last[r.id] = &r;
+  std::vector<CityPtr> cities;
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass only updates
+    CityController::MergeCityList(cities, records);
+    if (cities.size() != last.size()) std::abort();
+  }
+  for (const auto& city : cities) {
+    auto it = last.find(city->idnum);
+    if (it == last.end()) std::abort();
+    const auto& r = *it->second;
+    if (city->Name != r.Name || city->DBName != r.DBName || city->NewVersion != r.NewVersion ||
+        city->GpsZone != r.GpsZone)
+      std::abort();
   }
   return 0;
 }

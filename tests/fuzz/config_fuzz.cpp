@@ -1,6 +1,9 @@
-// libFuzzer harness for the config.dat reader: any bytes must decode or be refused, never crash,
-// and whatever decodes obeys the reading rules. The bookmarks read go through the bookmark store:
-// loaded, listed a page at a time with their cells, a row moved, and saved; every record comes back.
+// libFuzzer harness for the config.dat reader (corpus: tests/fuzz/corpus/config_fuzz/, with files
+// nested deeper and referencing more than the reader keeps): any bytes must decode or be refused,
+// never crash (run it with the stack limit of a normal start), nothing beyond the reader's limits is
+// ever parsed, and whatever decodes obeys the reading rules and writes out to a file that reads back
+// the same. The bookmarks read go through the bookmark store: loaded, listed a page at a time with
+// their cells, a row moved, and saved; every record comes back.
 
 #include <cstddef>
 #include <cstdint>
@@ -90,11 +93,44 @@ void checkBookmarks(const Value::Array& input) {
   }
 }
 
+bool sameNumber(double a, double b) { return a == b || (a != a && b != b); }
+
+// What was read writes again, and reads back as the same configuration (texts may come back with
+// malformed UTF-8 replaced, so only their presence is compared).
+void checkWritesBack(const ConfigData& config) {
+  std::string bytes = EncodeConfig(config);
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  // Replacing malformed UTF-8 can grow a text past the size limit; such a file is not written.
+  if (CheckConfigShape(data, bytes.size()) == BinaryPlistShape::TooLarge) return;
+  auto back = DecodeConfig(data, bytes.size());
+  if (!back) std::abort();
+  if (back->City != config.City || back->Zoom != config.Zoom || !sameNumber(back->PosX, config.PosX) ||
+      !sameNumber(back->PosY, config.PosY))
+    std::abort();
+  auto size = [](const auto& list) { return list ? static_cast<long>(list->size()) : -1L; };
+  if (size(back->SearchCache) != size(config.SearchCache) || size(back->CityArray) != size(config.CityArray) ||
+      size(back->Bookmarks) != size(config.Bookmarks))
+    std::abort();
+  if (back->APILogin.has_value() != config.APILogin.has_value() ||
+      back->APIPass.has_value() != config.APIPass.has_value() || back->RSAKey.has_value() != config.RSAKey.has_value() ||
+      back->RSAAPILogin.has_value() != config.RSAAPILogin.has_value())
+    std::abort();
+  if (config.CityArray)
+    for (size_t i = 0; i < config.CityArray->size(); ++i) {
+      const City &a = *config.CityArray->at(i), &b = *back->CityArray->at(i);
+      if (a.idnum != b.idnum || a.SizeDownloaded != b.SizeDownloaded || a.GpsZone != b.GpsZone ||
+          a.version.has_value() != b.version.has_value())
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const bool fits = CheckConfigShape(data, size) == BinaryPlistShape::Fits;
   auto config = DecodeConfig(data, size);
   if (!config) return 0;
+  if (!fits) std::abort();  // the parser was handed something beyond the limits
   if (config->CityArray) {
     for (const auto& city : *config->CityArray) {
       int zone = std::atoi(city->GpsZone.c_str());
@@ -102,7 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (config->Bookmarks) checkBookmarks(*config->Bookmarks);
-  // What was read writes again.
-  if (EncodeConfig(*config).empty()) std::abort();
+  checkWritesBack(*config);
   return 0;
 }

@@ -425,6 +425,8 @@ void CityController::listFinished() {
   auto records = ParseCityList(Data);
   if (auto* list = cities()) {
     MergeCityList(*list, records);
+    // The list may name a city whose first install was stopped before config.dat knew of it.
+    if (!CityDownloader && !FilePath && !Unpacking && !unpackTimer_) RemoveLeftovers(platform::documentsPath(), *list);
     for (const auto& city : *list)
       if (city) ValidateCity(*city, platform::documentsPath());
     gApp->SaveConfig();

@@ -50,4 +50,16 @@ TEST_F(LeftoversTest, AnInstallFirstRemovesWhatAnEarlierInstallLeft) {
   EXPECT_EQ(docsFiles(), untouched());
 }
 
+// A first install stopped before config.dat was ever written: the start cannot tell the archive is
+// ours, the first list can.
+TEST_F(LeftoversTest, TheListClearsTheArchiveOfAStoppedFirstInstall) {
+  leaveLeftovers();
+  app->LoadConfig();
+  EXPECT_TRUE(platform::fileExists(docs.file("city5.zip")));
+  EXPECT_FALSE(platform::fileExists(docs.file("config.dat.tmp-Q1w2E3")));
+  ASSERT_TRUE(loadList("5|Город|city5|12|37!"));
+  auto left = docsFiles();
+  EXPECT_EQ(left, (std::vector<std::string>{"city55.zip", "city6.update3.zip.keep", "notes.txt", "other.zip"}));
+}
+
 }  // namespace

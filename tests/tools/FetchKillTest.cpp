@@ -196,4 +196,42 @@ TEST_F(FetchKillTest, AnInstallKilledAtAnyMomentLeavesTheOldCityOrTheNewAndNothi
   }
 }
 
+// The very first install, before config.dat knows of any city: what a kill leaves is cleared once
+// the next start has the list.
+TEST_F(FetchKillTest, AFirstInstallKilledAtAnyMomentLeavesNoCityOrTheNewOne) {
+  const std::string docs = dir.file("docs");
+  auto t0 = std::chrono::steady_clock::now();
+  pid_t pid = spawnFetch(docs, false);
+  ASSERT_GT(pid, 0);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  ASSERT_TRUE(cityRows(docs + "/city5.db3") == newRows);
+
+  const int points = 8;
+  for (int i = 1; i <= points; ++i) {
+    const double at = whole * i / (points + 1);
+    SCOPED_TRACE("killed after " + std::to_string(at) + " s of " + std::to_string(whole));
+    platform::removeTree(docs);
+    pid = spawnFetch(docs, false);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::duration<double>(at));
+    kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
+
+    auto next = testsupport::runTool("cityctl", "fetch --server " + server->baseURL() + " --documents '" + docs + "'",
+                                     testsupport::StdErr::Capture);
+    EXPECT_EQ(next.status, 0) << next.err;
+    auto files = filesIn(docs);
+    // Installed (and perhaps recorded), or nothing at all.
+    bool installed = files == std::vector<std::string>{"city5.db3"} ||
+                     files == std::vector<std::string>{"city5.db3", "config.dat"};
+    EXPECT_TRUE(installed || files.empty()) << ::testing::PrintToString(files) << next.err;
+    if (installed) {
+      EXPECT_TRUE(cityRows(docs + "/city5.db3") == newRows) << "a city in between";
+    }
+  }
+}
+
 }  // namespace

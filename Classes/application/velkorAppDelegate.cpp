@@ -3,6 +3,7 @@
 #include "application/Application.h"
 #include "application/Globals.h"
 #include "map/EAGLView.h"
+#include "platform/ui/UIWindow.h"
 #include "ui_phone/velkorViewController.h"
 #include "ui_tablet/velkorViewController_iPad.h"
 
@@ -19,7 +20,8 @@ void velkorAppDelegate::applicationDidFinishLaunching() {
   // Showing the root screen loads its view, which restores the configuration.
   if (viewController) {
     app_ = std::make_unique<Application>(kDevicePhone);
-    viewController->viewDidLoad();
+    platform::UIView* root = viewController->view();
+    if (platform::UIWindow* window = platform::UIWindow::keyWindow()) window->addSubview(root->shared_from_this());
   } else if (viewController_iPad) {
     app_ = std::make_unique<Application>(kDeviceTablet);
     viewController_iPad->viewDidLoad();

@@ -1,5 +1,46 @@
 #include "ui_phone/Menu.h"
 
-// Interim shell: the menu's layout and actions arrive with the phone screens.
-Menu::Menu() : CityName(std::make_unique<platform::UIButton>()), PathButton(std::make_unique<platform::UIButton>()) {}
+#include "application/Globals.h"
+#include "ui_phone/About.h"
+#include "ui_phone/Bookmarks.h"
+#include "ui_phone/CitySelector.h"
+#include "ui_phone/Config.h"
+#include "ui_phone/MapViewer.h"
+#include "ui_phone/SearchViewController.h"
+#include "ui_phone/layouts/MenuLayout.h"
+#include "ui_phone/velkorViewController.h"
+
+Menu::Menu() = default;
 Menu::~Menu() = default;
+
+void Menu::loadView() { setView(MenuLayout::Build(*this)); }
+
+void Menu::ShowPathFinding(platform::UIControl*) {
+  if (!gMainVC || !gMapViewer) return;
+  gMainVC->ShowView(gMapViewer, true);
+  gMapViewer->BusButtonClick(nullptr);
+}
+
+void Menu::ShowBookmarks(platform::UIControl*) {
+  if (gMainVC) gMainVC->ShowView(gBookmarks, true);
+}
+
+void Menu::SelectCity(platform::UIControl*) {
+  if (gMainVC) gMainVC->ShowView(gCitySelector, true);
+}
+
+void Menu::AboutClick(platform::UIControl*) {
+  if (gMainVC) gMainVC->ShowView(gAbout, true);
+}
+
+void Menu::ConfigClick(platform::UIControl*) {
+  if (gMainVC) gMainVC->ShowView(gConfig, true);
+}
+
+void Menu::SearchFirmClick(platform::UIControl*) {
+  if (gMainVC) gMainVC->ShowView(gSearchViewController, true);
+}
+
+void Menu::MapClick(platform::UIControl*) {
+  if (gMainVC) gMainVC->ShowView(gMapViewer, true);
+}

@@ -35,7 +35,7 @@ struct ConfigData {
 // The most config.dat may be: far above what use fills (a history of 200 000 searches is 13 MB and
 // 1 million objects, 200 000 recent-search records 24 MB and 2.6 million), far below what would
 // exhaust the parser's stack or the memory of a device. This system writes nothing nested deeper
-// than 20 levels.
+// than 18 levels (a bookmark record nests at most 16 below the root and its list).
 inline constexpr BinaryPlistLimits kConfigLimits{.maxBytes = 32u << 20, .maxDepth = 32, .maxObjects = 4'000'000};
 
 // The binary property list of `config`, in time linear in its size.

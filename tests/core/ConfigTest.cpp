@@ -511,6 +511,29 @@ TEST(ConfigArchive, TruncatedAndDamagedFilesAreSafeToRead) {
   }
 }
 
+// However deep a bookmark's parameters nest, what is written stays far inside the reading limit, so
+// a save can never produce a file the next start refuses as too deep.
+TEST(ConfigArchive, DeepBookmarksAreCutWhenWrittenNotRefusedWhenRead) {
+  Value deep = Value(7);
+  for (int i = 0; i < 40; ++i) deep = Value(Value::Array{deep});
+  ConfigData config;
+  config.Bookmarks = Value::Array{deep};
+  std::string bytes = EncodeConfig(config);
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  BinaryPlistLimits limits = kConfigLimits;
+  limits.maxDepth = 18;
+  EXPECT_EQ(CheckBinaryPlist(data, bytes.size(), limits), BinaryPlistShape::Fits);
+  limits.maxDepth = 17;
+  EXPECT_EQ(CheckBinaryPlist(data, bytes.size(), limits), BinaryPlistShape::TooDeep);
+  auto back = DecodeConfig(data, bytes.size());
+  ASSERT_TRUE(back);
+  ASSERT_TRUE(back->Bookmarks);
+  ASSERT_EQ(back->Bookmarks->size(), 1u);
+  int levels = 0;
+  for (const Value* v = &back->Bookmarks->front(); v->isArray() && !v->array().empty(); v = &v->array().front()) ++levels;
+  EXPECT_EQ(levels, 15) << "kept down to the depth the reader keeps";
+}
+
 TEST(ConfigArchive, NumbersWrittenAsOtherKindsStillRead) {
   plist_t root = plist_new_dict();
   plist_dict_set_item(root, "City", plist_new_real(12.0));

@@ -189,6 +189,8 @@ void Application::SetCity(const CityPtr& city) {
   gMapController->HideAddress();
   gMapController->Clear();
   gSearchController->Clear();
+  // A planner load or path search asked for in the previous city must not run on this one.
+  gTransportController->CancelPending();
   gTransportController->Clear();
   if (gTransportController->FirstPointItem) {
     auto here = std::make_shared<CheckPointItem>();

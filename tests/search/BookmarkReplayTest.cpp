@@ -32,7 +32,7 @@ class BookmarkReplayTest : public DirectoryTest {
     if (const auto& item = gMapController->CurrentAddress)
       out += "map " + item->Name + " " + std::to_string(static_cast<int>(item->x)) + "," +
              std::to_string(static_cast<int>(item->y)) + ";";
-    for (const auto& [text, kind] : gTransportController->AskedSearches) out += "transport " + text + " " + std::to_string(kind) + ";";
+    if (transportScreen.searchKind != -1) out += "transport " + std::to_string(transportScreen.searchKind) + ";";
     if (searchScreen.count("show search") || searchScreen.count("what="))
       out += "search " + searchScreen.what + "|" + searchScreen.where + " " + std::to_string(search().SearchDoneList.size()) + ";";
     if (search().CurrentSearchItem) out += "card " + search().CurrentSearchItem->Name + " " + std::to_string(search().AddressArray.size()) + ";";
@@ -54,8 +54,8 @@ TEST_F(BookmarkReplayTest, EachKindReopensWhatItRecorded) {
       {0, "Кофейня 1", firm, 1, "map Кофейня 1 0,0;"},
       {1, "кофейня", {}, 1, "search кофейня| 3;"},
       {2, "ленина 9", {}, 1, "search |ленина 9 3;"},
-      {3, "12", {}, 1, "transport 12 1;"},
-      {4, "Вокзал", {}, 1, "transport Вокзал 0;"},
+      {3, "12", {}, 1, "transport 1;"},
+      {4, "Вокзал", {}, 1, "transport 0;"},
       {5, "Вокзал#!#Театр", {}, 1, ""},
       {6, "кофейня#!#ленина 9", {}, 1, "search кофейня|ленина 9 3;"},
       {6, "кофейня", {}, 1, ""},
@@ -70,7 +70,7 @@ TEST_F(BookmarkReplayTest, EachKindReopensWhatItRecorded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.type) + " " + c.name + " city " + std::to_string(c.city));
     gMapController->CurrentAddress.reset();
-    gTransportController->AskedSearches.clear();
+    transportScreen.searchKind = -1;
     searchScreen.calls.clear();
     search().CurrentSearchItem.reset();
     bookmarks().mLastBookmark.reset();

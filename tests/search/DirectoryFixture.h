@@ -15,6 +15,8 @@
 #include "search/SearchController.h"
 #include "search/SearchScreen.h"
 #include "platform/ui/Alert.h"
+#include "transport/TransportController.h"
+#include "transport/TransportScreen.h"
 
 // Remembers every call as a line and keeps the three field texts.
 struct RecordingSearchScreen : SearchScreen {
@@ -64,6 +66,33 @@ struct RecordingBookmarksScreen : BookmarksScreen {
     q.pop_back();
     return c;
   }
+};
+
+struct RecordingTransportScreen : TransportScreen {
+  std::vector<std::string> calls;
+  std::string searchText, pointTexts[2];
+  int searchKind = -1, windowState = -1, mode = -1, loads = 0;
+  bool waiting = false, candidates = false;
+  std::string waitMessage, doneTitle;
+  void showTransportPanel() override { calls.push_back("panel"); }
+  void selectTransportSegment() override { calls.push_back("segment"); }
+  void setSearchKind(int k) override { searchKind = k; }
+  void setSearchText(const std::string& t) override { searchText = t; }
+  void resignSearchKeyboard() override { calls.push_back("resign"); }
+  void setWindowState(int s) override { windowState = s; }
+  void setDoneButtonTitle(const std::string& t) override { doneTitle = t; }
+  void showMode(int t) override { mode = t; }
+  void setPlannerControlsWaiting(bool w, const std::string& m) override {
+    waiting = w;
+    waitMessage = m;
+  }
+  void LoadPathfinding() override {
+    ++loads;
+    waiting = false;
+  }
+  void reloadResultTable() override { calls.push_back("reload"); }
+  void setPointText(int field, const std::string& t) override { pointTexts[field] = t; }
+  void showPointCandidates(bool shown) override { candidates = shown; }
 };
 
 namespace directory {
@@ -145,6 +174,7 @@ class DirectoryTest : public AppTest {
   void TearDown() override {
     if (gSearchController) gSearchController->Screen = nullptr;
     if (gBookmarkController) gBookmarkController->Screen = nullptr;
+    if (gTransportController) gTransportController->Screen = nullptr;
     platform::AlertView::setObserver({});
     platform::AlertView::resetAll();
     AppTest::TearDown();
@@ -170,6 +200,7 @@ class DirectoryTest : public AppTest {
     ASSERT_TRUE(app->CurrentCity);
     gSearchController->Screen = &searchScreen;
     gBookmarkController->Screen = &bookmarksScreen;
+    gTransportController->Screen = &transportScreen;
   }
   void openCity(const std::function<void(SQDB&, int)>& fill = {}) { openCities({CityFixture{}}, fill); }
 
@@ -186,5 +217,6 @@ class DirectoryTest : public AppTest {
 
   RecordingSearchScreen searchScreen;
   RecordingBookmarksScreen bookmarksScreen;
+  RecordingTransportScreen transportScreen;
   std::vector<std::string> alerts;
 };

@@ -74,8 +74,9 @@ void printReplay(Session& s) {
   if (sc.CurrentSearchItem)
     std::printf("card: %s (%zu addresses)\n", sc.CurrentSearchItem->Name.c_str(), sc.AddressArray.size());
   if (const auto& item = gMapController->CurrentAddress) std::printf("map: %s\n", item->Name.c_str());
-  for (const auto& [text, kind] : gTransportController->AskedSearches)
-    std::printf("transport search: %s (%s)\n", text.c_str(), kind == 1 ? "route number" : "stop name");
+  if (!gTransportController->SearchDoneList.empty())
+    std::printf("transport: %zu %s\n", gTransportController->SearchDoneList.size(),
+                gTransportController->LastSearchByRouteList ? "routes" : "stops");
 }
 
 int bookmarks(const citykit::CommandArgs& args) {

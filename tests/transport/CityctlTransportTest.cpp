@@ -1,0 +1,75 @@
+// cityctl transport end to end on a synthetic town: a stop search, a route's stops, and a plan
+// between two stop names by road and by public transport.
+
+#include <gtest/gtest.h>
+
+#include "core/AppFixture.h"
+#include "core/ConfigArchive.h"
+#include "support/RunTool.h"
+
+using testsupport::runTool;
+using testsupport::shellQuote;
+
+class CityctlTransportTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    auto made = runTool("citygen", "synth --scale 1 --seed 7 " + shellQuote(docs.file("town.db3")));
+    ASSERT_EQ(made.status, 0);
+    ConfigData config;
+    config.City = 1;
+    config.CityArray = std::vector<CityPtr>{cityRecord({.id = 1, .dbName = "town"})};
+    ASSERT_TRUE(platform::writeFileAtomic(docs.file("config.dat"), EncodeConfig(config), 0600));
+    SQDB db;
+    ASSERT_TRUE(db.openPath(docs.file("town.db3")));
+    // The first and the last stop of the first route's first direction.
+    auto route = db.resultsOfQuery("SELECT name, stops FROM dv_routes WHERE direction = 0 ORDER BY id LIMIT 1");
+    ASSERT_EQ(route.size(), 1u);
+    routeName = platform::lookup(route[0], "name").asText();
+    const std::string stops = platform::lookup(route[0], "stops").asText();
+    const std::string firstId = stops.substr(0, stops.find(','));
+    std::string lastId = stops.substr(stops.rfind(',', stops.size() - 2) + 1);
+    if (!lastId.empty() && lastId.back() == ',') lastId.pop_back();
+    from = db.getStringEntry("SELECT name FROM dv_stops WHERE id = " + std::to_string(std::stoi(firstId)));
+    to = db.getStringEntry("SELECT name FROM dv_stops WHERE id = " + std::to_string(std::stoi(lastId)));
+    ASSERT_FALSE(from.empty());
+    ASSERT_FALSE(to.empty());
+  }
+  testsupport::ToolRun transport(const std::string& args) {
+    return runTool("cityctl", "transport " + args + " --documents " + shellQuote(docs.path()));
+  }
+  std::string routeName, from, to;
+};
+
+TEST_F(CityctlTransportTest, StopsARouteAndAPlanByRoadAndByTransit) {
+  auto stops = transport("stops " + shellQuote(from));
+  ASSERT_EQ(stops.status, 0) << stops.out;
+  EXPECT_NE(stops.out.find("section 0\t\n  0.0\t" + from + "\t>"), std::string::npos) << stops.out;
+
+  auto route = transport("route " + shellQuote(routeName));
+  EXPECT_NE(route.out.find("section 0\tИнформация\n  0.0\tмаршрут № " + routeName + "\n  0.1\tначальная: " + from +
+                           "\n  0.2\tконечная: " + to + "\n"),
+            std::string::npos)
+      << route.out;
+  EXPECT_NE(route.out.find("section 2\tОбратный маршрут\n"), std::string::npos);
+
+  auto car = transport("plan " + shellQuote(from) + " " + shellQuote(to) + " --car");
+  ASSERT_EQ(car.status, 0) << car.out;
+  EXPECT_NE(car.out.find("from: Остановка: " + from), std::string::npos) << car.out;
+  EXPECT_NE(car.out.find("  0.0\tДлина пути: "), std::string::npos) << car.out;
+  EXPECT_NE(car.out.find("  0.1\tПерейти на карту"), std::string::npos);
+
+  auto transit = transport("plan " + shellQuote(from) + " " + shellQuote(to));
+  ASSERT_EQ(transit.status, 0) << transit.out;
+  EXPECT_NE(transit.out.find("section 0\tВариант пути\n  0.0\tПоказать на карте\n"), std::string::npos) << transit.out;
+  EXPECT_NE(transit.out.find("  0.1\t1) "), std::string::npos) << "the first leg's heading";
+
+  auto nowhere = transport("plan " + shellQuote(from) + " нигдетакого");
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_NE(nowhere.out.find("alert: Пункт не найден"), std::string::npos) << nowhere.out;
+  auto here = transport("plan место " + shellQuote(to));
+  EXPECT_NE(here.out.find("alert: К сожалению не удалось определить ваше местоположение"), std::string::npos) << here.out;
+
+  auto recorded = runTool("cityctl", "bookmarks list 1 --documents " + shellQuote(docs.path()));
+  EXPECT_NE(recorded.out.find("Поиск:\t" + from + "\t1"), std::string::npos) << recorded.out;
+}

@@ -1,0 +1,123 @@
+// cityctl transport: the transport function of the selected city as the transport screens run it:
+// stop and route searches, a route's stops, the routes through a stop, and a plan between two points
+// typed as a person types them.
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "DirectorySession.h"
+#include "application/Globals.h"
+#include "citykit/Command.h"
+#include "map/EAGLView.h"
+#include "transport/TransportController.h"
+#include "transport/TransportScreen.h"
+
+namespace {
+
+using cityctl::directory::Session;
+
+// The point fields and the candidate list a person would see.
+class PanelWithoutWindow : public TransportScreen {
+ public:
+  std::string points[2];
+  bool candidates = false;
+  void showTransportPanel() override {}
+  void setSearchKind(int) override {}
+  void setSearchText(const std::string&) override {}
+  void resignSearchKeyboard() override {}
+  void showMode(int) override {}
+  void setPlannerControlsWaiting(bool, const std::string&) override {}
+  void LoadPathfinding() override {}
+  void reloadResultTable() override {}
+  void setPointText(int field, const std::string& text) override { points[field] = text; }
+  void showPointCandidates(bool shown) override { candidates = shown; }
+};
+
+void printRows(const TransportController& t) {
+  const auto sections = t.ResultSections();
+  for (size_t s = 0; s < sections.size(); ++s) {
+    std::printf("section %zu\t%s\n", s, sections[s].title.c_str());
+    for (size_t r = 0; r < sections[s].rows.size(); ++r) {
+      const auto& row = sections[s].rows[r];
+      std::printf("  %zu.%zu\t%s%s\n", s, r, row.text.c_str(), row.detail ? "\t>" : "");
+    }
+  }
+}
+
+// Types `text` into point field `field`; with several candidates picks number `pick` (from 1).
+bool enterPoint(TransportController& t, PanelWithoutWindow& panel, int field, const std::string& text, int pick) {
+  t.EnterPoint(field, text);
+  if (panel.candidates) {
+    for (size_t i = 0; i < t.CheckPointArray.size(); ++i)
+      std::printf("candidate %zu\t%s\n", i + 1, TransportController::PointText(t.CheckPointArray[i]).c_str());
+    if (pick > static_cast<int>(t.CheckPointArray.size())) {
+      std::fprintf(stderr, "no candidate %d for %s\n", pick, text.c_str());
+      t.CancelPointChoice();
+      return false;
+    }
+    t.ChoosePoint(pick - 1);
+  }
+  std::printf("%s: %s\n", field == 0 ? "from" : "to", panel.points[field].c_str());
+  return !panel.points[field].empty();
+}
+
+int transport(const citykit::CommandArgs& args) {
+  const std::string documents = args.directory("--documents");
+  const int pick = static_cast<int>(args.integer("--pick", 1, INT_MAX, 1));
+  Session s(documents);
+  if (!s.ready()) return citykit::CommandArgs::kFailed;
+  PanelWithoutWindow panel;
+  TransportController& t = *gTransportController;
+  t.Screen = &panel;
+  if (args.has("--here")) {
+    gMapView->GpsLocation.x = args.number("--here", -1e7, 1e7);
+    gMapView->GpsLocation.y = args.number("Y", -1e7, 1e7);
+  }
+  int status = citykit::CommandArgs::kOk;
+  if (args.has("stops") || args.has("routes")) {
+    t.ShowSearchBusStop(args.required("TEXT"), args.has("routes") ? 1 : 0);
+    printRows(t);
+  } else if (args.has("route")) {
+    SearchItem route;
+    route.Type = "route";
+    route.Name = args.required("NAME");
+    t.CurrentSearchItem = std::make_shared<SearchItem>(route);
+    t.LoadRoute(route);
+    printRows(t);
+  } else if (args.has("stop")) {
+    SearchItem stop;
+    stop.Type = "bus";
+    stop.idnum = platform::Value(static_cast<int64_t>(args.integer("ID", INT_MIN, INT_MAX)));
+    t.CurrentSearchItem = std::make_shared<SearchItem>(stop);
+    t.LoadBusStop(stop);
+    printRows(t);
+  } else {
+    t.SelectBusSearchType(1);
+    s.wait(TransportController::kPlannerLoadDelay);
+    if (enterPoint(t, panel, 0, args.required("FROM"), pick) && enterPoint(t, panel, 1, args.required("TO"), pick)) {
+      t.FindPath(args.has("--car"));
+      s.wait(TransportController::kPathSearchDelay);
+      printRows(t);
+    } else {
+      status = citykit::CommandArgs::kFailed;
+    }
+  }
+  t.Screen = nullptr;
+  s.save();
+  return status;
+}
+
+}  // namespace
+
+REGISTER_COMMAND("transport",
+                 "stops --documents DIR TEXT | routes --documents DIR TEXT | route --documents DIR NAME | "
+                 "stop --documents DIR ID | plan --documents DIR [--here X Y] FROM TO [--car] [--pick N]",
+                 "The transport function of the selected city, as the transport screens run it.\n"
+                 "stops and routes search stops by name and routes by number; route lists the stops of route NAME\n"
+                 "in both directions, stop the routes through stop ID; plan types FROM and TO into the point\n"
+                 "fields (a stop, an address, or \"место\" for the current position, --here X Y in map units),\n"
+                 "picking candidate N (default 1) when a text finds several, and plans by public transport or,\n"
+                 "with --car, by road. Prints the result rows as the screens show them and any alert; searches\n"
+                 "are recorded in DIR/config.dat.",
+                 transport);

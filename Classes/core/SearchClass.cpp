@@ -542,15 +542,18 @@ std::optional<std::vector<SQRow>> rowsWithin(const std::string& sql, const SQPar
 
 }  // namespace
 
+int64_t SearchClass::enoughMatches(int page) const {
+  // A walk looks at about (rows up to the page's end) * firms / matches firms, each a few times dearer
+  // than one row of the plain statement: it pays from sqrt(rows * firms * cost) matches on.
+  const double firms = std::max(1, db()->getIntEntry("SELECT max(rowid) FROM db_branch"));
+  const double rows = (std::max(0.0, static_cast<double>(page)) + 1) * kPageSize + 1;
+  return static_cast<int64_t>(std::min(std::sqrt(rows * firms * kWalkCost), 1e15)) + 1;
+}
+
 std::optional<int64_t> SearchClass::walkBudget(int64_t matches, int page) const {
   if (walk == Walk::Never || page < 0) return std::nullopt;
   if (walk == Walk::Always) return INT64_MAX;
-  // A walk looks at about (rows up to the page's end) * firms / matches firms, each a few times dearer
-  // than one row of the plain statement.
-  const double firms = std::max(1, db()->getIntEntry("SELECT max(rowid) FROM db_branch"));
-  const double rows = (static_cast<double>(page) + 1) * kPageSize + 1;
-  const double m = static_cast<double>(matches);
-  if (rows * firms * kWalkCost > m * m) return std::nullopt;
+  if (matches < enoughMatches(page)) return std::nullopt;
   return kWalkSteps + kStepsPerMatch * std::min<int64_t>(matches, INT64_MAX / (4 * kStepsPerMatch));
 }
 
@@ -593,7 +596,9 @@ SQRow SearchClass::get_firms_rub(int rubric, int page) {
       "as first FROM db_branch dbb INDEXED BY " +
       firmOrder() + ") WHERE first IS NOT NULL ORDER BY priority DESC, name COLLATE RUSSIAN, first";
   const int64_t offices =
-      walk == Walk::Auto ? countUpTo("SELECT count(*) as n FROM dbl_office WHERE idr = ?1", {intParam(rubric)}) : 0;
+      walk == Walk::Auto ? countUpTo("SELECT count(*) as n FROM (SELECT 1 FROM dbl_office WHERE idr = ?1 LIMIT ?2)",
+                                     {intParam(rubric), intParam(enoughMatches(page))})
+                         : 0;
   return pageOf(walkSql, plain, walkBudget(offices, page), page, {intParam(rubric)});
 }
 
@@ -772,15 +777,11 @@ SQRow SearchClass::what_where(const std::string& what, const std::string& where,
         "SELECT dbb.name as name, 'branch' as obj_type, dbb.id_branch as idf FROM db_branch dbb INDEXED BY " +
         firmOrder() + " WHERE " + nameMatches("dbb.id_branch", 1) +
         " ORDER BY dbb.priority DESC, dbb.name COLLATE RUSSIAN, dbb.id_branch";
-    int64_t matches = 0;
-    if (walk == Walk::Auto) {
-      // Enough matches for the walk to pay are counted, no more.
-      const int64_t firms = std::max<int64_t>(1, db()->getIntEntry("SELECT max(rowid) FROM db_branch"));
-      const double rows = (static_cast<double>(page) + 1) * kPageSize + 1;
-      const auto enough = static_cast<int64_t>(std::sqrt(rows * static_cast<double>(firms) * kWalkCost)) + 1;
-      matches = countUpTo("SELECT count(*) as n FROM (SELECT 1 FROM db_vchars_tsv WHERE tsv MATCH ?1 LIMIT ?2)",
-                          {textParam(W), intParam(enough)});
-    }
+    const int64_t matches =
+        walk == Walk::Auto
+            ? countUpTo("SELECT count(*) as n FROM (SELECT 1 FROM db_vchars_tsv WHERE tsv MATCH ?1 LIMIT ?2)",
+                        {textParam(W), intParam(enoughMatches(page))})
+            : 0;
     return pageOf(walkSql, plain, walkBudget(matches, page), page, {textParam(W)});
   }
   return emptyPage();

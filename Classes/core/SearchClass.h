@@ -122,6 +122,8 @@ class SearchClass {
   // The step budget of a walk over firms of which `matches` qualify, or none when the plain statement
   // is the cheaper way to this page.
   std::optional<int64_t> walkBudget(int64_t matches, int page) const;
+  // How many matches make a walk to this page pay.
+  int64_t enoughMatches(int page) const;
   SQRow pageOf(const std::string& walkSql, const std::string& plainSql, std::optional<int64_t> budget, int page,
                const SQParams& params) const;
   SearchIndexes::Available indexes() const;

@@ -339,3 +339,27 @@ TEST_F(SynthPages, FirmCardWhereFilterKeepsTheOriginalOffices) {
     }
   }
 }
+
+// Whatever is typed, no way of reading a page fails a statement.
+TEST_F(SynthPages, HostileTextsNeverBreakAnyWayOfReading) {
+  const std::string texts[] = {"'", "''; DROP TABLE db_branch; --", "\"ооо", "OR", "ооо OR 1", "(", "NEAR",
+                               "a\"b\"c\"", "*", "-ооо", "ооо NOT 1", "^", "tsv:ооо", "c1obj_type:branch",
+                               std::string(2000, 'x'), "\xFF\xFE", "ооо\xC3"};
+  platform::LogCapture log;
+  for (SQDB* db : {plain_, indexed_}) {
+    for (auto walk : {SearchClass::Walk::Always, SearchClass::Walk::Never, SearchClass::Walk::Auto}) {
+      gCityDB = db;
+      SearchClass sc;
+      sc.walk = walk;
+      sc.broadWhereRows = 3;
+      for (const auto& t : texts) {
+        for (const std::string& where : {std::string(), std::string("улица"), t}) {
+          EXPECT_LE(lookup(sc.what_where(t, where, 0), "count").asInt(), 21);
+          EXPECT_LE(lookup(sc.what_where("кафе", where, 1), "count").asInt(), 21);
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+  EXPECT_GT(indexed_->getIntEntry("SELECT count(*) FROM db_branch"), 1000);
+}

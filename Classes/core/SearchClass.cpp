@@ -445,6 +445,19 @@ std::string nameMatches(const std::string& firm, int n) {
          "WHERE tsv MATCH ?" + std::to_string(n) + "))";
 }
 
+// The firm-name rows matching the full-text query ?1. Read through the full-text table, each matched
+// row costs a statement of its own; where the file has the search indexes (whose presence says the
+// table keeps its rows in the usual place) the same rows are read from that table by row id.
+struct NameRows {
+  std::string table, type, id, match;
+};
+NameRows nameRows(bool direct) {
+  if (direct)
+    return {"db_vchars_tsv_content t1", "t1.c1obj_type", "t1.c2id_obj",
+            "t1.docid IN (SELECT docid FROM db_vchars_tsv WHERE tsv MATCH ?1)"};
+  return {"db_vchars_tsv t1", "t1.obj_type", "t1.id_obj", "t1.tsv MATCH ?1"};
+}
+
 std::string firmOrder() { return "\"" + SearchIndexes::firmOrderIndex() + "\""; }
 
 int64_t countUpTo(const std::string& sql, const SQParams& params) {
@@ -757,21 +770,21 @@ SQRow SearchClass::what_where(const std::string& what, const std::string& where,
               ") INNER JOIN db_branch as dbb ON dbb.id_branch = dbo.id_branch AND dblo.idr = ?1 GROUP BY "
               "dbb.id_branch ORDER BY dbb.priority DESC, name COLLATE RUSSIAN, idf",
           page, withWhere({intParam(*rubric)}, ids));
-    return pagedResult(
-        "SELECT dbb.name as name,t1.obj_type as obj_type, t1.id_obj as idf FROM db_vchars_tsv t1 INNER JOIN db_branch "
-        "dbb ON dbb.id_branch = t1.id_obj INNER JOIN db_office dbo ON (dbo.id_branch = t1.id_obj and dbo.id_adress != "
-        "0 and " +
-            officeIn("dbo", ids, 2) +
-            ") AND t1.obj_type = 'branch' and t1.tsv MATCH ?1 GROUP BY t1.id_obj ORDER BY dbb.priority DESC, name "
-            "COLLATE RUSSIAN, idf",
-        page, withWhere({textParam(W)}, ids));
+    const NameRows n = nameRows(indexes().firmOrder);
+    return pagedResult("SELECT dbb.name as name," + n.type + " as obj_type, " + n.id + " as idf FROM " + n.table +
+                           " INNER JOIN db_branch dbb ON dbb.id_branch = " + n.id + " INNER JOIN db_office dbo ON "
+                           "(dbo.id_branch = " + n.id + " and dbo.id_adress != 0 and " + officeIn("dbo", ids, 2) +
+                           ") AND " + n.type + " = 'branch' and " + n.match + " GROUP BY " + n.id +
+                           " ORDER BY dbb.priority DESC, name COLLATE RUSSIAN, idf",
+                       page, withWhere({textParam(W)}, ids));
   }
   if (!W.empty()) {
     if (rubric) return get_firms_rub(static_cast<int>(*rubric), page);
-    const std::string plain =
-        "SELECT dbb.name as name,t1.obj_type as obj_type, t1.id_obj as idf FROM db_vchars_tsv t1 INNER JOIN db_branch "
-        "dbb ON dbb.id_branch = t1.id_obj AND t1.obj_type = 'branch' and t1.tsv MATCH ?1 GROUP BY idf ORDER BY "
-        "dbb.priority DESC, name COLLATE RUSSIAN, idf";
+    const NameRows n = nameRows(indexes().firmOrder);
+    const std::string plain = "SELECT dbb.name as name," + n.type + " as obj_type, " + n.id + " as idf FROM " + n.table +
+                              " INNER JOIN db_branch dbb ON dbb.id_branch = " + n.id + " AND " + n.type +
+                              " = 'branch' and " + n.match +
+                              " GROUP BY idf ORDER BY dbb.priority DESC, name COLLATE RUSSIAN, idf";
     if (!indexes().firmOrder) return pagedResult(plain, page, {textParam(W)});
     const std::string walkSql =
         "SELECT dbb.name as name, 'branch' as obj_type, dbb.id_branch as idf FROM db_branch dbb INDEXED BY " +

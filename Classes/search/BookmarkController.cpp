@@ -300,6 +300,8 @@ void BookmarkController::TryOpenBookmark(const BookmarkPtr& b) {
       gSearchController->ShowInformation(std::make_shared<SearchItem>(*item), false, b->CityId, false);
       break;
     case Bookmark::kStop:
+      // The phone's transport panel shows the stop's details over the map.
+      if (gDeviceType == kDevicePhone && gTransportController->Screen) gTransportController->Screen->setWindowState(3);
       gMapController->ShowAddress(std::make_shared<SearchItem>(*item));
       break;
     default: break;  // kind 5 and unknown kinds reopen nothing

@@ -459,3 +459,50 @@ std::vector<TransportController::Section> TransportController::itinerarySections
   }
   return out;
 }
+
+void TransportController::SelectResultRow(int section, int row) {
+  const auto sections = ResultSections();
+  if (section < 0 || row < 0 || section >= static_cast<int>(sections.size()) ||
+      row >= static_cast<int>(sections[static_cast<size_t>(section)].rows.size()))
+    return;
+  const Row& r = sections[static_cast<size_t>(section)].rows[static_cast<size_t>(row)];
+  if (IsPathFindingEnabled()) {
+    // The car's "Перейти на карту", or an itinerary's "Показать на карте".
+    if (!r.link) return;
+    if (!car_ && gMapView) gMapView->ShowPublicRoute(section);
+    if (Screen) Screen->setWindowState(3);
+    return;
+  }
+  SearchItemPtr item = r.item;
+  const bool routeView = LastSearchByRouteNum;
+  if (!item) {
+    // The route's own row shows the route.
+    if (!routeView || section != 0 || row != 0 || !CurrentSearchItem) return;
+    if (Screen) Screen->setWindowState(3);
+    if (gMapController) gMapController->ShowAddress(CurrentSearchItem);
+    return;
+  }
+  if (Screen) Screen->setWindowState(3);
+  if (!routeView) CurrentSearchItem = item;
+  if (gMapController) gMapController->ShowAddress(item);
+  if (CurrentSearchItem && CurrentSearchItem->Type == "bus" && gBookmarkController) {
+    const SearchItem& s = *CurrentSearchItem;
+    if (BookmarkPtr b = gBookmarkController->AddLastSearch(s.Name, Bookmark::kStop))
+      b->Parameters = {s.idnum, Value(s.Name), Value(s.Type), Value(s.uuid), Value(s.goid),
+                       Value(static_cast<int>(s.x)), Value(static_cast<int>(s.y))};
+  }
+}
+
+void TransportController::ResultRowDetail(int section, int row) {
+  if (IsPathFindingEnabled()) return;
+  const auto sections = ResultSections();
+  if (section < 0 || row < 0 || section >= static_cast<int>(sections.size()) ||
+      row >= static_cast<int>(sections[static_cast<size_t>(section)].rows.size()))
+    return;
+  SearchItemPtr item = sections[static_cast<size_t>(section)].rows[static_cast<size_t>(row)].item;
+  if (!item) return;
+  CurrentSearchItem = item;
+  if (Screen) Screen->resignSearchKeyboard();
+  if (item->Type == "route") LoadRoute(*item);
+  else LoadBusStop(*item);
+}

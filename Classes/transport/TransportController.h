@@ -89,6 +89,11 @@ class TransportController {
   };
   // The stop and route results, or with the planner the path or itineraries found.
   std::vector<Section> ResultSections() const;
+  // A tapped result row: a stop or route is shown on the map (a stop chosen from a list is
+  // recorded as a recent search), a route's own row shows the route, a plan's row its path.
+  void SelectResultRow(int section, int row);
+  // The detail button of a result row: the stops of a route, or the routes through a stop.
+  void ResultRowDetail(int section, int row);
   bool IsPathFindingEnabled() const { return BusSearchType == 1; }
 
  private:

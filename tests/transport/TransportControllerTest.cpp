@@ -9,6 +9,7 @@
 
 #include "citykit/AsciiNetwork.h"
 #include "map/EAGLView.h"
+#include "map/MapController.h"
 #include "search/Bookmark.h"
 #include "search/DirectoryFixture.h"
 
@@ -325,4 +326,45 @@ TEST_F(TransportControllerTest, ASearchPendingAcrossACityChangeIsDropped) {
   EXPECT_TRUE(alerts.empty());
   EXPECT_TRUE(gMapView->paths.empty());
   EXPECT_EQ(t.pathFinding->path_count, 0);
+}
+
+TEST_F(TransportControllerTest, ChoosingResultRows) {
+  auto& t = transport();
+  t.ShowSearchBusStop("остановка b", 0);
+  bookmarks().mLast.clear();
+  t.SelectResultRow(0, 0);
+  EXPECT_EQ(transportScreen.windowState, 3);
+  ASSERT_TRUE(gMapController->CurrentAddress);
+  EXPECT_EQ(gMapController->CurrentAddress->Name, "Остановка b");
+  ASSERT_EQ(bookmarks().mLast.size(), 1u) << "a stop chosen from a list is recorded";
+  BookmarkPtr chosen = bookmarks().mLast.begin()->second;
+  EXPECT_EQ(chosen->Type, Bookmark::kStop);
+  EXPECT_EQ(chosen->Parameters, (Value::Array{Value(2), Value("Остановка b"), Value("bus"), Value(1002), Value(0),
+                                              Value(1200), Value(100)}));
+
+  // Its replay shows the stop over the phone's transport panel.
+  transportScreen.windowState = -1;
+  gMapController->CurrentAddress.reset();
+  bookmarks().TryOpenBookmark(chosen);
+  EXPECT_EQ(transportScreen.windowState, 3);
+  ASSERT_TRUE(gMapController->CurrentAddress);
+  EXPECT_EQ(gMapController->CurrentAddress->x, 1200.0f);
+
+  // The detail button of a route lists its stops; in that list a stop's lists its routes.
+  t.ShowSearchBusStop("7", 1);
+  t.ResultRowDetail(0, 0);
+  EXPECT_TRUE(t.LastSearchByRouteNum);
+  EXPECT_EQ(t.FrontDirectionCount, 3);
+  bookmarks().mLast.clear();
+  t.SelectResultRow(0, 0);
+  EXPECT_EQ(gMapController->CurrentAddress->Type, "route") << "the route's own row shows the route";
+  t.SelectResultRow(1, 1);
+  EXPECT_EQ(gMapController->CurrentAddress->Name, "Остановка b");
+  EXPECT_TRUE(bookmarks().mLast.empty()) << "a stop of the route view is not recorded";
+  t.ResultRowDetail(1, 1);
+  EXPECT_EQ(t.FrontDirectionCount, -1);
+  EXPECT_EQ(t.SearchDoneList.size(), 2u);
+  t.SelectResultRow(5, 0);  // outside the list: nothing
+  t.ResultRowDetail(0, 9);
+  EXPECT_EQ(t.SearchDoneList.size(), 2u);
 }

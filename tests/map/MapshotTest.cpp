@@ -58,3 +58,55 @@ TEST_F(ViewTest, TabletFramesDrawNineTilesAroundThePosition) {
   EXPECT_EQ(view->mSegments.count("6-5"), 1u);  // row 1 of column 2, in sight below
   EXPECT_EQ(view->mSegments.count("3-5"), 0u);  // column 3 starts past the right edge
 }
+
+namespace {
+
+// A tap in the middle of the phone view centred on a map point of level 8 (one level unit a metre),
+// far enough from the city's edges that the view is not pushed aside.
+TEST(MapshotTap, NamesTheHouseStopOrStreetUnderThePoint) {
+  platform::TempDir dir;
+  const std::string db = dir.file("town.db3");
+  ASSERT_EQ(testsupport::runTool("citygen", "synth --scale 1 --seed 7 '" + db + "'").status, 0);
+  SQDB city;
+  ASSERT_TRUE(city.openPath(db));
+  const char* inside = "x BETWEEN 200 AND 1380 AND y BETWEEN 250 AND 1040";
+  auto house = city.resultsOfQueryArray(std::string("SELECT h.id, h.x, h.y FROM HouseInfo h WHERE h.id NOT IN "
+                                                    "(SELECT id FROM RoadInfo) AND ") + inside + " ORDER BY h.id LIMIT 1");
+  auto stop = city.resultsOfQueryArray(std::string("SELECT id, name, x, y FROM dv_stops WHERE type = 29 AND ") + inside +
+                                       " ORDER BY id LIMIT 1");
+  // A street's middle with no stop within 16 m.
+  auto street = city.resultsOfQueryArray(
+      std::string("SELECT r.id, r.goid, h.x, h.y FROM RoadInfo r JOIN HouseInfo h ON h.id = r.id WHERE ") + inside +
+      " AND NOT EXISTS (SELECT 1 FROM dv_stops s WHERE abs(s.x - h.x) <= 16 AND abs(s.y - h.y) <= 16) ORDER BY r.id "
+      "LIMIT 1");
+  ASSERT_EQ(house.size(), 1u);
+  ASSERT_EQ(stop.size(), 1u);
+  ASSERT_EQ(street.size(), 1u);
+  struct Row {
+    double x, y;
+    std::string expect;  // the start of the printed line
+  } rows[] = {
+      {house[0][1].asDouble(), house[0][2].asDouble(), "house " + house[0][0].asText() + " "},
+      {stop[0][2].asDouble(), stop[0][3].asDouble(), "stop " + stop[0][0].asText() + " " + stop[0][1].asText() + "\n"},
+      {street[0][2].asDouble(), street[0][3].asDouble(),
+       "street " + street[0][0].asText() + " " + street[0][1].asText() + " "},
+  };
+  for (const Row& r : rows) {
+    std::string text;
+    const std::string args = "mapshot '" + db + "' --zoom 8 --x " + std::to_string(r.x) + " --y " + std::to_string(r.y) +
+                             " --tap 160 240 --out '" + dir.file("tap.png") + "'";
+    ASSERT_EQ(cityctl(args, &text), 0) << text;
+    EXPECT_EQ(text.rfind(r.expect, 0), 0u) << text;
+    EXPECT_TRUE(platform::fileExists(dir.file("tap.png")));
+  }
+  // A tap where there is nothing to find says so.
+  std::string text;
+  ASSERT_EQ(cityctl("mapshot '" + db + "' --zoom 8 --x 200 --y 250 --tap 1 1 --out '" + dir.file("tap.png") + "'", &text),
+            0);
+  EXPECT_EQ(text.rfind("nothing\n", 0), 0u) << text;
+  // A point off the view is refused before anything is drawn.
+  EXPECT_EQ(cityctl("mapshot '" + db + "' --tap 320 10 --out '" + dir.file("off.png") + "'", &text), 2);
+  EXPECT_FALSE(platform::fileExists(dir.file("off.png")));
+}
+
+}  // namespace

@@ -103,8 +103,17 @@ TEST_F(SynthMap, EveryTileDecodesWithNothingDroppedAndShowsTheModel) {
     EXPECT_NEAR(stops[int(s.markerId)].y, s.p.y / 0.5, 0.01);
   }
   // The houses, roads and stops the map shows agree with the directory's tables.
+  // HouseInfo places every house and every road (a shown street is centred on its row).
   auto guids = db->resultsOfQuery("SELECT count(*) AS n FROM HouseInfo");
-  EXPECT_EQ(size_t(platform::lookup(guids[0], "n").asInt()), city_->houses.size());
+  EXPECT_EQ(size_t(platform::lookup(guids[0], "n").asInt()), city_->houses.size() + city_->roads.size());
+  for (const SynthRoad& r : city_->roads) {
+    auto at = db->resultsOfQuery("SELECT x, y FROM HouseInfo WHERE id = ?1", {Value(r.id)});
+    ASSERT_EQ(at.size(), 1u) << "road " << r.id;
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (const auto& p : r.points) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    const double x = platform::lookup(at[0], "x").asDouble(), y = platform::lookup(at[0], "y").asDouble();
+    EXPECT_TRUE(x >= x0 - 0.01 && x <= x1 + 0.01 && y >= y0 - 0.01 && y <= y1 + 0.01) << "road " << r.id;
+  }
   auto uuoid = db->resultsOfQuery("SELECT uuoid FROM dv_stops");
   for (const auto& r : uuoid) EXPECT_TRUE(stops.count(platform::lookup(r, "uuoid").asInt()));
 }

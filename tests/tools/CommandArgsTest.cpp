@@ -87,4 +87,43 @@ TEST(CommandArgs, UsageLinesShowEachAlternativeAfterTheProgram) {
             "Makes archives.\n");
 }
 
+TEST(CommandArgs, AnOptionWithSeveralPlaceholdersTakesThatManyValues) {
+  CommandArgs a("cityctl mapshot", "FILE.db3 [--path X1 Y1 X2 Y2] [--tap X Y] [--zoom Z]");
+  ASSERT_TRUE(a.parse({"city.db3", "--path", "1", "-2.5", "3", "4", "--zoom", "5"}));
+  EXPECT_EQ(a.numbers("--path", -10, 10), (std::vector<double>{1, -2.5, 3, 4}));
+  EXPECT_EQ(a.numbers("--zoom", 0, 9), (std::vector<double>{5}));
+  EXPECT_FALSE(a.has("--tap"));
+  EXPECT_EQ(a.text("FILE.db3"), "city.db3");
+  EXPECT_NE(a.helpText().find("[--path X1 Y1 X2 Y2]"), std::string::npos);
+
+  struct Row {
+    std::vector<std::string> args;
+    std::string error;
+  } rows[] = {
+      {{"city.db3", "--tap", "1"}, "--tap: needs 2 values (X Y)"},
+      {{"city.db3", "--tap", "1", "--zoom", "2"}, "--tap: needs 2 values (X Y)"},
+      {{"city.db3", "--tap=1"}, "--tap: needs 2 values (X Y)"},
+      {{"city.db3", "--tap", "1", "2", "3"}, "3: unexpected argument"},
+  };
+  for (const Row& r : rows) {
+    try {
+      a.parse(r.args);
+      ADD_FAILURE() << r.error;
+    } catch (const CommandArgs::Error& e) {
+      EXPECT_EQ(std::string(e.what()), r.error);
+    }
+  }
+  // Outside brackets the placeholders after an option's first are positional, as before.
+  CommandArgs b("cityctl bookmarks", "favorite --documents DIR KIND ID");
+  ASSERT_TRUE(b.parse({"favorite", "--documents", "d", "3", "7"}));
+  EXPECT_EQ(b.text("--documents"), "d");
+  EXPECT_EQ(b.text("KIND"), "3");
+  EXPECT_EQ(b.text("ID"), "7");
+
+  ASSERT_TRUE(a.parse({"city.db3", "--tap", "1", "x"}));
+  EXPECT_THROW(a.numbers("--tap", 0, 10), CommandArgs::Error);
+  ASSERT_TRUE(a.parse({"city.db3", "--tap", "1", "11"}));
+  EXPECT_THROW(a.numbers("--tap", 0, 10), CommandArgs::Error);
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
-// cityctl mapshot: one frame of a city's map, drawn headless the way the map view draws it, as PNG.
+// cityctl mapshot: one frame of a city's map, drawn headless the way the map view draws it, as PNG;
+// optionally with an object shown, a road path or an itinerary, the traffic cameras, and a tap.
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,15 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "application/Application.h"
+#include "application/Globals.h"
 #include "citykit/Command.h"
 #include "citykit/PendingOutput.h"
 #include "core/City.h"
-#include "application/Globals.h"
 #include "core/SQDB.h"
+#include "core/SearchClass.h"
+#include "map/CameraController.h"
 #include "map/EAGLView.h"
+#include "map/MapController.h"
 #include "platform/base/Files.h"
 #include "platform/gl/GLContext.h"
 #include "platform/graphics/Resources.h"
+#include "platform/runloop/RunLoop.h"
+#include "transport/PathFinding.h"
+#include "transport/TransportController.h"
 
 namespace {
 
@@ -25,8 +33,69 @@ bool isPng(const std::string& path) {
 
 struct Level {
   int zoom;
-  double width, height;
+  double width, height, zoomValue;
 };
+
+std::vector<std::string> split(const std::string& text, char sep) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t at; (at = text.find(sep, start)) != std::string::npos; start = at + 1) parts.push_back(text.substr(start, at - start));
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+bool wholeNumber(const std::string& t, int* out) {
+  char* end = nullptr;
+  const long v = std::strtol(t.c_str(), &end, 10);
+  if (t.empty() || *end != '\0' || v < -2147483647L || v > 2147483647L) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+// --show house:ID | street:ID[:GOID] | route:NAME | bus:STOPID, as the search would hand it over.
+SearchItemPtr objectToShow(const citykit::CommandArgs& args, SQDB& db) {
+  const std::string what = args.text("--show");
+  const size_t colon = what.find(':');
+  const std::string kind = what.substr(0, colon == std::string::npos ? what.size() : colon);
+  const std::string rest = colon == std::string::npos ? std::string() : what.substr(colon + 1);
+  auto item = std::make_shared<SearchItem>();
+  if (kind == "route") {
+    if (rest.empty()) args.reject("--show", "route: needs a name");
+    item->Type = "route";
+    item->Name = rest;
+    return item;
+  }
+  const std::vector<std::string> ids = split(rest, ':');
+  int id = 0, goid = 0;
+  if (!wholeNumber(ids[0], &id) || (ids.size() > 1 && (kind != "street" || ids.size() > 2 || !wholeNumber(ids[1], &goid))))
+    args.reject("--show", "expected house:ID, street:ID[:GOID], route:NAME or bus:STOPID, not " + what);
+  if (kind == "house" || kind == "street") {
+    item->Type = kind;
+    item->uuid = id;
+    item->goid = goid;
+    return item;
+  }
+  if (kind != "bus") args.reject("--show", "expected house:ID, street:ID[:GOID], route:NAME or bus:STOPID, not " + what);
+  const auto rows = db.resultsOfQuery("SELECT id, name, x, y, uuoid FROM dv_stops WHERE id = ?1", {id});
+  if (rows.empty()) args.reject("--show", "no stop " + std::to_string(id));
+  item->Type = "bus";
+  item->idnum = platform::lookup(rows.front(), "id");
+  item->Name = platform::lookup(rows.front(), "name").asText();
+  item->x = platform::lookup(rows.front(), "x").asFloat();
+  item->y = platform::lookup(rows.front(), "y").asFloat();
+  int guid = 0;
+  wholeNumber(platform::lookup(rows.front(), "uuoid").asText(), &guid);
+  item->uuid = guid;
+  return item;
+}
+
+// What a tap did: the camera opened or the item the map controller was handed, as one line.
+std::string tapResult(const CameraItemPtr& camera, const SearchItemPtr& item) {
+  if (camera) return "camera " + std::to_string(camera->idnum) + " " + camera->name;
+  if (!item) return "nothing";
+  if (item->Type == "bus") return "stop " + item->idnum.asText() + " " + item->Name;
+  return item->Type + " " + std::to_string(item->uuid) + " " + std::to_string(item->goid) + " " + item->Name;
+}
 
 int mapshot(const citykit::CommandArgs& args) {
   const std::string db = args.cityFile("FILE.db3");
@@ -43,8 +112,9 @@ int mapshot(const citykit::CommandArgs& args) {
   std::vector<Level> levels;
   if (database.getIntEntry("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'MapInfo'") == 1)
     for (const auto& r : database.resultsOfQueryArray(
-             "SELECT ZoomNum, width, height FROM MapInfo WHERE width > 0 AND height > 0 AND ZoomValue > 0 ORDER BY ZoomNum"))
-      levels.push_back({static_cast<int>(r[0].asInt64()), r[1].asDouble(), r[2].asDouble()});
+             "SELECT ZoomNum, width, height, ZoomValue FROM MapInfo WHERE width > 0 AND height > 0 AND ZoomValue > 0 "
+             "ORDER BY ZoomNum"))
+      levels.push_back({static_cast<int>(r[0].asInt64()), r[1].asDouble(), r[2].asDouble(), r[3].asDouble()});
   if (levels.empty()) args.reject("FILE.db3", "the city has no map levels: " + db);
   const Level* level = &levels.front();
   if (args.has("--zoom")) {
@@ -56,28 +126,91 @@ int mapshot(const citykit::CommandArgs& args) {
   }
   // The centre, in the level's units; the middle of the level when not given.
   const double x = args.number("--x", 0, level->width, -1), y = args.number("--y", 0, level->height, -1);
+  // Journeys are between points of the city's map, in map units (metres).
+  const double mapW = levels.front().width * levels.front().zoomValue, mapH = levels.front().height * levels.front().zoomValue;
+  auto journey = [&](const char* name) {
+    const std::vector<double> v = args.numbers(name, 0, std::max(mapW, mapH));
+    if (v[0] > mapW || v[2] > mapW || v[1] > mapH || v[3] > mapH) args.reject(name, "a point lies outside the city");
+    return v;
+  };
+  const std::vector<double> path = args.has("--path") ? journey("--path") : std::vector<double>{};
+  const std::vector<double> transit = args.has("--transit") ? journey("--transit") : std::vector<double>{};
+  const int variant = static_cast<int>(args.integer("--variant", 0, 4, 0));
+  if (args.has("--variant") && !args.has("--transit")) args.reject("--variant", "needs --transit");
+  const float viewW = tablet ? 1024.0f : 320.0f, viewH = tablet ? 768.0f : 480.0f;
+  const std::vector<double> tap = args.has("--tap") ? args.numbers("--tap", 0, std::max(viewW, viewH)) : std::vector<double>{};
+  if (!tap.empty() && (tap[0] >= viewW || tap[1] >= viewH)) args.reject("--tap", "the point lies outside the view");
+  const SearchItemPtr shown = args.has("--show") ? objectToShow(args, database) : nullptr;
 
-  const int previousDevice = gDeviceType;
-  gDeviceType = tablet ? kDeviceTablet : kDevicePhone;
-  gCityDB = &database;
-
+  auto& loop = platform::RunLoop::main();
+  loop.reset();
+  loop.setVirtualClock(true);
   auto ctx = platform::gl::HeadlessContext::create();
   if (!ctx) {
     std::fprintf(stderr, "cityctl mapshot: no OpenGL ES context\n");
-    gCityDB = nullptr;
-    gDeviceType = previousDevice;
-    return 1;
+    return citykit::CommandArgs::kFailed;
   }
   platform::Image frame;
   ctx->setFrameSink([&](platform::Image&& img) { frame = std::move(img); });
   int rc = 0;
   {
-    EAGLView view(0, 0, tablet ? 1024.0f : 320.0f, tablet ? 768.0f : 480.0f);
-    view.setContext(std::move(ctx));
+    Application app(tablet ? kDeviceTablet : kDevicePhone);
+    app.PauseRender();  // frames are taken by hand, on the virtual clock
+    gCityDB = &database;
     auto city = std::make_shared<City>();
     city->DBName = db;
+    app.CurrentCity = city;
+    EAGLView& view = *gMapView;
+    view.setContext(std::move(ctx));
+    view.setFrame(0, 0, viewW, viewH);
     view.SetCity(city, level->zoom, static_cast<float>(x), static_cast<float>(y));
-    view.update(1.0f / 30.0f);
+    auto frameStep = [&] {
+      loop.advance(1.0 / 30);
+      view.update(1.0f / 30.0f);
+    };
+    frameStep();  // the tiles under the view are loaded: what is shown or tapped is found in them
+
+    if (args.has("--cameras")) gCameraController->SetDrawCameras(true);
+    if (shown) view.ShowObject(shown, 1);
+    PathFinding& planner = *gTransportController->pathFinding;
+    if (!path.empty() || !transit.empty()) planner.PreloadData(database);
+    if (!path.empty()) {
+      std::vector<Vec2> points;
+      if (planner.SearchPut2(&points, {float(path[0]), float(path[1])}, {float(path[2]), float(path[3])}) &&
+          points.size() > 2) {
+        view.ShowPath(&points);
+        std::printf("path: %zu points, %.0f m\n", points.size() - 1, points.back().x);
+      } else {
+        std::printf("path: none\n");
+      }
+    }
+    if (!transit.empty()) {
+      if (planner.SearchRout(float(transit[0]), float(transit[1]), float(transit[2]), float(transit[3]))) {
+        int itineraries = 0;
+        for (const auto& rec : planner.path) itineraries += rec.leg_no == 0;
+        view.ShowPublicRoute(variant);
+        std::printf("transit: %d itineraries, showing %d\n", itineraries, variant < itineraries ? variant : 0);
+      } else {
+        std::printf("transit: none\n");
+      }
+    }
+    if (!tap.empty()) {
+      frameStep();  // camera icons and a new level's tiles are in place before the finger lands
+      gMapController->CurrentAddress.reset();
+      gCameraController->ShownCamera.reset();
+      platform::UIEvent e;
+      platform::UITouch t;
+      t.location = t.previousLocation = {float(tap[0]), float(tap[1])};
+      t.timestamp = loop.now();
+      e.allTouches = {t};
+      view.touchesBegan(e.allTouches, e);
+      view.touchesEnded(e.allTouches, e);
+      loop.advance(EAGLView::kTapDelay + 0.01);
+      std::printf("%s\n", tapResult(gCameraController->ShownCamera, gMapController->CurrentAddress).c_str());
+    }
+    // The flag takes 0.3 s to drop.
+    for (int i = 0; i < 11; ++i) frameStep();
+
     if (frame.empty()) {
       std::fprintf(stderr, "cityctl mapshot: the city has no map to draw\n");
       rc = 1;
@@ -91,17 +224,23 @@ int mapshot(const citykit::CommandArgs& args) {
                   view.stats.tilesLoaded, view.stats.loadSeconds * 1000, frame.width, frame.height, out.c_str());
     }
   }
-  gCityDB = nullptr;
-  gDeviceType = previousDevice;
+  loop.reset();
   return rc;
 }
 
 }  // namespace
 
-REGISTER_COMMAND("mapshot", "FILE.db3 [--tablet] [--zoom Z] [--x X --y Y] [--resources DIR] --out FILE.png",
+REGISTER_COMMAND("mapshot",
+                 "FILE.db3 [--tablet] [--zoom Z] [--x X --y Y] [--show WHAT] [--path X1 Y1 X2 Y2]\n"
+                 "[--transit X1 Y1 X2 Y2] [--variant N] [--cameras] [--tap X Y] [--resources DIR] --out FILE.png",
                  "Draws one frame of the map into a PNG picture.\n"
                  "Draws the city's map headless, as the map view draws it: at the\n"
                  "phone size (320x480 points) or with --tablet the tablet size (1024x768), at map level Z (default:\n"
                  "the first), centred on X Y in that level's units (0 to the level's width and height; default: its\n"
-                 "middle). --resources names the folder of the map's images and glyph table.",
+                 "middle). --resources names the folder of the map's images and glyph table.\n"
+                 "Over the map: --show house:ID, street:ID[:GOID], route:NAME or bus:STOPID centres on that object\n"
+                 "and selects it; --path draws the road path and --transit itinerary N (--variant, from 0) between\n"
+                 "two points in metres from the city's north-west corner; --cameras shows the traffic cameras.\n"
+                 "--tap taps the view point X Y and prints what it found (camera ID NAME, house ID GROUP TEXT,\n"
+                 "stop ID NAME, street ID GROUP TEXT or nothing); the frame is taken once the flag has dropped.",
                  mapshot);

@@ -115,6 +115,19 @@ void CommandArgs::readSynopsis() {
     if (t[0] == '-') {
       item.kind = Kind::Option;
       if (i + 1 < tokens.size() && tokens[i + 1][0] != '-' && isPlaceholder(tokens[i + 1])) item.metavar = tokens[++i];
+      // "[--path X1 Y1 X2 Y2]": placeholders that fill the rest of the option's brackets are all its
+      // values. Outside brackets ("--documents DIR KIND ID") the next placeholders are positional.
+      item.valueCount = item.metavar.empty() ? 0 : 1;
+      size_t j = i + 1;
+      while (j < tokens.size() && tokens[j][0] != '-' && tokens[j] != "[" && tokens[j] != "]" && tokens[j] != "|" &&
+             isPlaceholder(tokens[j]))
+        ++j;
+      if (item.valueCount > 0 && !open.empty() && j > i + 1 && j < tokens.size() && tokens[j] == "]") {
+        while (i + 1 < j) {
+          item.metavar += " " + tokens[++i];
+          ++item.valueCount;
+        }
+      }
     } else if (isPlaceholder(t)) {
       item.kind = Kind::Positional;
     }
@@ -158,6 +171,7 @@ const CommandArgs::Item* CommandArgs::findOption(const Alternative& alt, const s
 bool CommandArgs::parse(const std::vector<std::string>& args) {
   given_.clear();
   lists_.clear();
+  values_.clear();
   for (const auto& a : args) {
     if (a == "--") break;
     if (a == "--help" || a == "-h") return false;
@@ -178,7 +192,7 @@ bool CommandArgs::parse(const std::vector<std::string>& args) {
         break;
       }
       for (const auto& a : alternatives_)
-        if (const Item* o = findOption(a, args[i]); o && !o->metavar.empty()) ++i;
+        if (const Item* o = findOption(a, args[i]); o) i += static_cast<size_t>(o->valueCount);
     }
     std::string choices;
     alt = nullptr;
@@ -214,6 +228,16 @@ bool CommandArgs::parse(const std::vector<std::string>& args) {
     if (given_.count(name)) throw Error(name + ": given twice");
     if (option->metavar.empty()) {
       if (inlineValue) throw Error(name + ": takes no value");
+    } else if (option->valueCount > 1) {
+      if (inlineValue) throw Error(name + ": needs " + std::to_string(option->valueCount) + " values (" + option->metavar + ")");
+      std::vector<std::string> values;
+      for (int k = 0; k < option->valueCount; ++k) {
+        if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
+          throw Error(name + ": needs " + std::to_string(option->valueCount) + " values (" + option->metavar + ")");
+        values.push_back(args[++i]);
+      }
+      value = values.front();
+      values_[name] = std::move(values);
     } else if (!inlineValue) {
       if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) throw Error(name + ": needs a value (" + option->metavar + ")");
       value = args[++i];
@@ -320,6 +344,21 @@ double CommandArgs::number(const std::string& name, double lo, double hi) const 
 
 double CommandArgs::number(const std::string& name, double lo, double hi, double fallback) const {
   return has(name) ? number(name, lo, hi) : fallback;
+}
+
+std::vector<double> CommandArgs::numbers(const std::string& name, double lo, double hi) const {
+  auto it = values_.find(name);
+  if (it == values_.end()) return {number(name, lo, hi)};
+  std::vector<double> out;
+  for (const std::string& t : it->second) {
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (t.empty() || *end != '\0') reject(name, "not a number: " + t);
+    if (!std::isfinite(v)) reject(name, "not a finite number: " + t);
+    if (v < lo || v > hi) reject(name, t + " is out of range (" + rangeText(numberText(lo), numberText(hi), std::isinf(hi)) + ")");
+    out.push_back(v);
+  }
+  return out;
 }
 
 std::string CommandArgs::inputFile(const std::string& name) const {

@@ -4,6 +4,7 @@
 //   FILE.db3 ID [WHERE]            placeholders (a capital letter in the word) are positional
 //   [--tablet]                     an option without a placeholder after it is a flag
 //   --out FILE.png [--zoom Z]      an option followed by a placeholder takes a value
+//   [--path X1 Y1 X2 Y2]           ... and followed by several, that many values
 //   [--x X --y Y]                  what one pair of brackets holds is given together or not at all
 //   full CITY.db3 | update A B     lower-case words are literal; "|" separates alternatives
 //   OP [FIELD=VALUE...]            a last placeholder ending in "..." takes every remaining argument
@@ -63,6 +64,8 @@ class CommandArgs {
   // A finite number from lo to hi; `fallback` when absent.
   double number(const std::string& name, double lo, double hi) const;
   double number(const std::string& name, double lo, double hi, double fallback) const;
+  // Every value of an option that takes several (one for any other name), each finite, lo to hi.
+  std::vector<double> numbers(const std::string& name, double lo, double hi) const;
 
   // An existing regular file.
   std::string inputFile(const std::string& name) const;
@@ -88,9 +91,10 @@ class CommandArgs {
   struct Item {
     Kind kind;
     std::string name;
-    std::string metavar;  // options: the placeholder of the value; empty for a flag
+    std::string metavar;  // options: the placeholders of the values; empty for a flag
     bool optional = false;
     int group = -1;  // the innermost brackets around it
+    int valueCount = 0;  // options: how many values follow
   };
   using Alternative = std::vector<Item>;
 
@@ -102,6 +106,7 @@ class CommandArgs {
   std::vector<int> groupParents_;  // by group: the brackets around it, or -1
   std::map<std::string, std::string> given_;
   std::map<std::string, std::vector<std::string>> lists_;
+  std::map<std::string, std::vector<std::string>> values_;  // options with several values
 };
 
 }  // namespace citykit

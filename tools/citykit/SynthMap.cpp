@@ -255,6 +255,12 @@ class MapWriter {
     bool ok = true;
     for (const SynthHouse& h : c_.houses)
       ok = exec(st, {Value(h.id), std::round(h.center.x * 100) / 100, std::round(h.center.y * 100) / 100}) && ok;
+    // Streets are found on the map by their place too: a road's row holds the middle of its line.
+    for (const SynthRoad& r : c_.roads) {
+      const SynthPoint& a = r.points[(r.points.size() - 1) / 2];
+      const SynthPoint& b = r.points[r.points.size() / 2];
+      ok = exec(st, {Value(r.id), std::round((a.x + b.x) / 2 * 100) / 100, std::round((a.y + b.y) / 2 * 100) / 100}) && ok;
+    }
     sqlite3_finalize(st);
     return ok;
   }

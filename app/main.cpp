@@ -15,6 +15,7 @@
 #include "platform/base/FolderLock.h"
 #include "platform/base/ServiceAddresses.h"
 #include "platform/contacts/AddressBook.h"
+#include "platform/location/LocationSources.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/ApplicationMain.h"
 #include "ui_phone/velkorViewController.h"
@@ -26,6 +27,7 @@ void usage(FILE* out) {
   std::fprintf(out,
                "usage: velkor [--tablet] [--headless] [--documents DIR] [--contacts DIR]\n"
                "              [--update-server URL] [--map-server URL] [--api-server URL]\n"
+               "              [--location gpsd[:HOST:PORT] | nmea:FILE | gpx:FILE | fixed:LAT,LON]\n"
                "  --tablet          run the tablet interface (default: phone)\n"
                "  --headless        no window: run the application and its render tick only\n"
                "  --documents DIR   the folder of config.dat and the city databases\n"
@@ -33,7 +35,10 @@ void usage(FILE* out) {
                "  --contacts DIR    the address book's folder, a vCard file per person\n"
                "                    (default: Contacts beside the Documents folder)\n"
                "  --update-server, --map-server, --api-server URL\n"
-               "                    the outside services (default: %s, the local devserver)\n",
+               "                    the outside services (default: %s, the local devserver)\n"
+               "  --location SOURCE where the position comes from: a gpsd daemon (default\n"
+               "                    localhost:2947), a recorded NMEA or GPX track replayed with its\n"
+               "                    own timing, or a fixed point in degrees (default: none)\n",
                platform::kDefaultServiceAddress);
 }
 
@@ -57,6 +62,7 @@ int main(int argc, char** argv) {
   std::string documents;
   std::string contacts;
   platform::ServiceAddresses services;
+  std::string location;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -74,6 +80,7 @@ int main(int argc, char** argv) {
     else if (arg == "--update-server") services.updateServer = value("--update-server");
     else if (arg == "--map-server") services.mapServer = value("--map-server");
     else if (arg == "--api-server") services.apiServer = value("--api-server");
+    else if (arg == "--location") location = value("--location");
     else if (arg == "--help" || arg == "-h") {
       usage(stdout);
       return 0;
@@ -88,6 +95,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "velkor: %s is not an http or https address\n", url->c_str());
       return 2;
     }
+  }
+  if (!location.empty()) {
+    // A track that cannot be used stops the start: a run without the asked-for position would only
+    // mislead.
+    std::string why;
+    auto source = platform::MakeLocationSource(location, &why);
+    if (!source) {
+      std::fprintf(stderr, "velkor: --location: %s\n", why.c_str());
+      return 2;
+    }
+    platform::setLocationSource(std::move(source));
   }
   if (documents.empty()) documents = defaultDocuments();
   if (documents.empty()) {

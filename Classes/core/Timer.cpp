@@ -1,13 +1,13 @@
 #include "core/Timer.h"
 
-#include <time.h>
+#include "platform/runloop/RunLoop.h"
 
 namespace {
-// The monotonic counter in nanoseconds: its timebase is 1/1.
+// The main run loop's clock in nanoseconds (monotonic, or the virtual clock of a test or tool, so
+// that frames and extrapolation play on it): its timebase is 1/1.
 uint64_t currentTicks() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
+  const double now = platform::RunLoop::main().now();
+  return now > 0 ? static_cast<uint64_t>(now * 1e9) : 0;
 }
 constexpr double kTimebaseNumer = 1.0;
 constexpr double kTimebaseDenom = 1.0;
@@ -22,7 +22,8 @@ void Timer::Start() {
 
 float Timer::GetElapsedSeconds() {
   uint64_t now = currentTicks();
-  float seconds = static_cast<float>(now - lastTicks) / static_cast<float>(ticksPerSecond);
+  // The clock can be switched (a test turns the virtual clock on): a reading before the last is 0.
+  float seconds = now >= lastTicks ? static_cast<float>(now - lastTicks) / static_cast<float>(ticksPerSecond) : 0.0f;
   lastTicks = now;
   return seconds;
 }

@@ -1,6 +1,8 @@
 // Runs the built velkor program on a temporary Documents folder, as a user's host would.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <plist/plist.h>
 #include <poll.h>
 #include <signal.h>
@@ -156,6 +158,25 @@ TEST_F(VelkorBinaryTest, BadOptionsAreRefused) {
     Process velkor(args);
     ASSERT_TRUE(velkor.started());
     EXPECT_EQ(velkor.wait(10), 2) << args[0] << ": " << velkor.output();
+  }
+}
+
+TEST_F(VelkorBinaryTest, ATrackThatCannotBeUsedStopsTheStartWithOneLine) {
+  platform::TempDir dir;
+  ASSERT_TRUE(platform::writeFileAtomic(dir.file("broken.gpx"), "<gpx><trk><trkpt lat="));
+  ASSERT_TRUE(platform::writeFileAtomic(dir.file("empty.nmea"), "$GPTXT,01,01,02,hello*00\r\n"));
+  const std::vector<std::string> cases[] = {{"--location", "gpx:" + dir.file("broken.gpx")},
+                                            {"--location", "nmea:" + dir.file("empty.nmea")},
+                                            {"--location", "nmea:" + dir.file("missing.nmea")},
+                                            {"--location", "fixed:north"}};
+  for (const auto& args : cases) {
+    Process velkor({"--headless", "--documents", dir.file("docs"), args[0], args[1]});
+    ASSERT_TRUE(velkor.started());
+    EXPECT_EQ(velkor.wait(10), 2) << args[1] << ": " << velkor.output();
+    const std::string out = velkor.output();
+    EXPECT_EQ(out.rfind("velkor: --location: ", 0), 0u) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_FALSE(platform::isDirectory(dir.file("docs"))) << "it went on after refusing";
   }
 }
 

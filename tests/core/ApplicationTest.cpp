@@ -64,6 +64,7 @@ TEST_F(AppTest, TwoResumesLeaveOneTimer) {
 TEST_F(AppTest, ResumeRestampsTheGpsTimer) {
   newApp();
   uint64_t before = gMapController->GpsTimer.lastTicks;
+  platform::RunLoop::main().advance(0.5);  // the timers read the run loop's clock
   app->ResumeRender();
   EXPECT_GT(gMapController->GpsTimer.lastTicks, before);
 }

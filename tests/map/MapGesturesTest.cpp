@@ -64,7 +64,7 @@ class GestureTest : public InteractionTest {
 
 TEST_F(GestureTest, APanMovesTheMapAndStopsAtTheEdges) {
   map->SetCity(city, 5, 400, 400);
-  gMapController->SetGpsState(1);
+  gMapController->GpsState = 1;  // following, without asking for fixes
   const Point start = map->pos;
   play({{0, Phase::Begin, {{100, 100}}},
         {0.05, Phase::Move, {{60, 80}}, {{100, 100}}},
@@ -160,7 +160,7 @@ TEST_F(GestureTest, PinchingStopsAtTheFirstAndTheTopLevel) {
 }
 
 TEST_F(GestureTest, ADoubleTapZoomsInInsteadOfTapping) {
-  gMapController->SetGpsState(1);
+  gMapController->GpsState = 1;  // following, without asking for fixes
   // Two taps on house 101: the first one's tap is cancelled by the second touch.
   play({{0, Phase::Begin, {{230, 50}}},
         {0.05, Phase::End, {{230, 50}}},
@@ -176,7 +176,7 @@ TEST_F(GestureTest, ADoubleTapZoomsInInsteadOfTapping) {
   EXPECT_NEAR(map->pos.x + 230, 920, 1.0);
 
   // At the top level a double tap does nothing.
-  gMapController->SetGpsState(1);
+  gMapController->GpsState = 1;  // following, without asking for fixes
   const Point at = map->pos;
   play({{0, Phase::Begin, {{100, 100}}, {}, 2}, {0.05, Phase::End, {{100, 100}}, {}, 2}}, 0.3);
   EXPECT_EQ(map->zoom, 6);

@@ -163,6 +163,7 @@ inline citykit::TileHouses someHouses(const std::vector<HouseSpec>& specs) {
 //   camera 3 at (600, 300)
 //   routes "5" (two directions, blue lines over tile 0) and "7" (no usable point)
 //   RoadInfo: 11 alone; 12 and 13 in group 77; HouseInfo places the houses and streets 11 and 12
+//   address words: "Ленина 12" (address 1), "улица Ленина" (street 1), "улица Мира" (street 2)
 inline void writeInteractionCity(const std::string& path) {
   auto db = citykit::createCityDatabase(path);
   ASSERT_TRUE(db);
@@ -223,6 +224,11 @@ inline void writeInteractionCity(const std::string& path) {
     }
   }
   exec("INSERT INTO map_house_type (id_house_type, shortname) VALUES (1, ?1)", {"д."});
+  // The address search's words: a house address and two streets.
+  for (auto [id, text, type, obj] : {std::tuple{1, "Ленина 12", "adress", 1}, {2, "улица Ленина", "street", 1},
+                                     {3, "улица Мира", "street", 2}})
+    exec("INSERT INTO db_vchars_adr (id_vchar, vchar, obj_type, id_obj, id_city) VALUES (?1, ?2, ?3, ?4, 1)",
+         {id, text, type, obj});
 
   for (auto [id, name, x, y, type, guid] :
        {std::tuple{1, "Садовая", 70, 250, 29, 601}, {2, "Сквер", 160, 160, 30, 602}, {3, "Рынок", 300, 250, 31, 603}})

@@ -120,6 +120,12 @@ TEST(CommandArgs, AnOptionWithSeveralPlaceholdersTakesThatManyValues) {
   EXPECT_EQ(b.text("KIND"), "3");
   EXPECT_EQ(b.text("ID"), "7");
 
+  ASSERT_TRUE(a.parse({"city.db3", "--tap", "3", "-4"}));
+  EXPECT_EQ(a.integers("--tap", -10, 10), (std::vector<long long>{3, -4}));
+  EXPECT_THROW(a.integers("--tap", 0, 10), CommandArgs::Error);
+  ASSERT_TRUE(a.parse({"city.db3", "--tap", "1.5", "2"}));
+  EXPECT_THROW(a.integers("--tap", 0, 10), CommandArgs::Error);
+
   ASSERT_TRUE(a.parse({"city.db3", "--tap", "1", "x"}));
   EXPECT_THROW(a.numbers("--tap", 0, 10), CommandArgs::Error);
   ASSERT_TRUE(a.parse({"city.db3", "--tap", "1", "11"}));

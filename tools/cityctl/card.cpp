@@ -39,8 +39,9 @@ int card(const citykit::CommandArgs& args) {
   const int firmId = static_cast<int>(args.integer("FIRM", INT_MIN, INT_MAX));
   const bool tapped = args.has("--tap");
   if (args.has("--button") && !tapped) args.reject("--button", "needs --tap");
-  const int section = static_cast<int>(args.integer("--tap", 0, INT_MAX, 0));
-  const int row = static_cast<int>(args.integer("R", 0, INT_MAX, 0));
+  const std::vector<long long> tap = tapped ? args.integers("--tap", 0, INT_MAX) : std::vector<long long>{0, 0};
+  const int section = static_cast<int>(tap[0]);
+  const int row = static_cast<int>(tap[1]);
   Session s(documents);
   if (!s.ready()) return citykit::CommandArgs::kFailed;
   platform::URLOpener::setSpawning(args.has("--spawn"));

@@ -346,6 +346,23 @@ double CommandArgs::number(const std::string& name, double lo, double hi, double
   return has(name) ? number(name, lo, hi) : fallback;
 }
 
+std::vector<long long> CommandArgs::integers(const std::string& name, long long lo, long long hi) const {
+  auto it = values_.find(name);
+  if (it == values_.end()) return {integer(name, lo, hi)};
+  std::vector<long long> out;
+  for (const std::string& t : it->second) {
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(t.c_str(), &end, 10);
+    if (t.empty() || *end != '\0') reject(name, "not a whole number: " + t);
+    const bool openEnded = hi >= std::numeric_limits<int>::max();
+    if (errno == ERANGE || v < lo || v > hi)
+      reject(name, t + " is out of range (" + rangeText(std::to_string(lo), std::to_string(hi), openEnded) + ")");
+    out.push_back(v);
+  }
+  return out;
+}
+
 std::vector<double> CommandArgs::numbers(const std::string& name, double lo, double hi) const {
   auto it = values_.find(name);
   if (it == values_.end()) return {number(name, lo, hi)};

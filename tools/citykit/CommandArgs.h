@@ -66,6 +66,7 @@ class CommandArgs {
   double number(const std::string& name, double lo, double hi, double fallback) const;
   // Every value of an option that takes several (one for any other name), each finite, lo to hi.
   std::vector<double> numbers(const std::string& name, double lo, double hi) const;
+  std::vector<long long> integers(const std::string& name, long long lo, long long hi) const;
 
   // An existing regular file.
   std::string inputFile(const std::string& name) const;

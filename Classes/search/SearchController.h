@@ -3,6 +3,7 @@
 // address, paged 20 rows at a time; the search history and its suggestions; the rubric tree and its
 // filter; the firm card.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/Alert.h"
 #include "search/SearchScreen.h"
+
+class VelkorAPISvc_response;
+class VelkorAPISvc_firmPhoto;
 
 class SearchController : public platform::AlertViewDelegate {
  public:
@@ -110,6 +114,27 @@ class SearchController : public platform::AlertViewDelegate {
   // Acts on a tapped row: shows an address, offers a number, opens a site or an e-mail. A row
   // outside the current card does nothing.
   void SelectInformationCell(int section, int row);
+
+  // ---- Reviews and photos of the shown firm (SearchControllerReviews.cpp) -------------------
+  // The reviews loaded so far, oldest page first; the page to ask for next, from 1; set once a page
+  // of fewer than kReviewsPerPage came (no further page); a review request is outstanding.
+  std::vector<std::shared_ptr<VelkorAPISvc_response>> ResponcesArray;
+  int CurrentResponcesPage = 1;
+  bool IsThereMoreResponces = false;
+  bool ResponcesLoading = false;
+  std::vector<std::shared_ptr<VelkorAPISvc_firmPhoto>> PhotosArray;
+  bool PhotosLoading = false;
+
+  static constexpr size_t kReviewsPerPage = 5;
+
+  // Asks for the next page of reviews / the photos of CurrentSearchItem.
+  void LoadResponces();
+  void LoadPhotos();
+  // The answers; none when the request failed. An answer while nothing is loading is dropped.
+  void ResponcesLoaded(const std::vector<std::shared_ptr<VelkorAPISvc_response>>* list);
+  void PhotosLoaded(const std::vector<std::shared_ptr<VelkorAPISvc_firmPhoto>>* list);
+  // A new card starts from page 1 with no reviews.
+  void ResetResponces();
 
   void alertViewDidDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) override;
 

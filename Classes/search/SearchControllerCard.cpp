@@ -46,6 +46,7 @@ void SearchController::ShowInformation(const SearchItemPtr& item, bool filterByW
   }
   if (Screen) Screen->showFirmCard(item->Name, slide);
   CityIdForOrganization = cityId;
+  ResetResponces();
   std::optional<std::string> where;
   if (filterByWhere) where = fieldWhere();
 

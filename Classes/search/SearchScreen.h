@@ -46,4 +46,8 @@ class SearchScreen {
   // The line under the firm's name: its rubrics.
   virtual void setFirmRubrics(const std::string& rubrics) = 0;
   virtual void reloadInformationTable() = 0;
+
+  // ---- The firm card's reviews and photos ----
+  virtual void reloadResponsesTable() {}
+  virtual void reloadPhotosTable() {}
 };

@@ -11,9 +11,10 @@
 
 namespace {
 
-std::vector<std::string> inputsIn(const char* dir) {
+std::vector<std::string> inputsIn(const char* dir, const char* extension = nullptr) {
   std::vector<std::string> inputs;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (extension && entry.path().extension() != extension) continue;
     auto bytes = platform::readFile(entry.path().string());
     EXPECT_TRUE(bytes) << entry.path();
     if (bytes) inputs.push_back(std::move(*bytes));
@@ -25,7 +26,7 @@ TEST(SOAPTruncation, EveryPrefixOfTheExampleAnswers) {
   platform::ScopedDeviceClock clock(1284451509, "Europe/Moscow");
   platform::LogCapture quiet;
   apitest::prepareWalk();
-  auto answers = inputsIn(VELKOR_SOURCE_DIR "/tests/fixtures/soap");
+  auto answers = inputsIn(VELKOR_SOURCE_DIR "/tests/fixtures/soap", ".xml");
   ASSERT_FALSE(answers.empty());
   for (const std::string& answer : answers) {
     // Truncated answers are never documents; the whole one is.

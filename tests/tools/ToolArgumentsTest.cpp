@@ -205,7 +205,7 @@ TEST_F(ToolArguments, EveryProgramAndCommandAnswersHelpOnStandardOutput) {
   for (const char* flag : {"--help", "-h"}) {
     const ToolRun server = testsupport::runTool("devserver", flag, testsupport::StdErr::Capture);
     EXPECT_EQ(server.status, 0);
-    EXPECT_EQ(server.out.rfind("usage: devserver --root DIR [--port N] [--max-requests N]\n", 0), 0u) << server.out;
+    EXPECT_EQ(server.out.rfind("usage: devserver --root DIR [--port N] [--max-requests N] [--rsa-bits B] [--clock-skew S]\n", 0), 0u) << server.out;
     EXPECT_EQ(server.err, "");
 
     for (const std::string tool : {"cityctl", "citygen"}) {

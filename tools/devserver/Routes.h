@@ -14,6 +14,8 @@ struct Options {
   std::string root = ".";  // the folder the services serve from
   int port = 8080;
   size_t maxRequests = 1000000;
+  int rsaBits = 1024;      // the size of the keys the firm directory service issues
+  double clockSkew = 0;    // seconds the firm directory service's clock is ahead
 };
 
 using RouteFactory = citykit::HttpHandler (*)(const Options& options);

@@ -1,5 +1,5 @@
 // The local server of the outside services, on 127.0.0.1 only.
-//   devserver --root DIR [--port N] [--max-requests N]
+//   devserver --root DIR [--port N] [--max-requests N] [--rsa-bits B] [--clock-skew S]
 // A request goes to the service with the longest matching path prefix; anything else is 404.
 
 #include <csignal>
@@ -32,6 +32,8 @@ int serve(const citykit::CommandArgs& args) {
   opt.port = static_cast<int>(args.integer("--port", 0, 65535, opt.port));
   opt.maxRequests = static_cast<size_t>(args.integer("--max-requests", 1, std::numeric_limits<long long>::max(),
                                                      static_cast<long long>(opt.maxRequests)));
+  opt.rsaBits = static_cast<int>(args.integer("--rsa-bits", 512, 8192, opt.rsaBits));
+  opt.clockSkew = args.number("--clock-skew", -1e9, 1e9, opt.clockSkew);
   std::vector<std::pair<std::string, citykit::HttpHandler>> handlers;
   for (const auto& r : devserver::routes()) handlers.emplace_back(r.prefix, r.make(opt));
   citykit::HttpServer server(
@@ -60,9 +62,12 @@ int serve(const citykit::CommandArgs& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  citykit::CommandArgs args("devserver", "--root DIR [--port N] [--max-requests N]",
+  citykit::CommandArgs args("devserver", "--root DIR [--port N] [--max-requests N] [--rsa-bits B] [--clock-skew S]",
                             "The local stand-in for the outside services, on 127.0.0.1 only, serving the folder DIR:\n"
-                            "the update service under /upload/iphone/ (the city list update2.php and the archives).\n"
+                            "the update service under /upload/iphone/ (the city list update2.php and the archives), and the firm\n"
+                            "directory service under /api/ (SOAP; its WSDL at /api/?wsdl) with its photos under /photos/, kept\n"
+                            "in DIR/firmservice.sqlite. B is the size of the RSA keys it issues (default 1024), S seconds its\n"
+                            "clock runs ahead (default 0).\n"
                             "N is the port (default 8080; 0 lets the system pick one, said on the first line of\n"
                             "standard error); --max-requests ends it after that many requests.");
   return args.run(std::vector<std::string>(argv + 1, argv + argc), serve);

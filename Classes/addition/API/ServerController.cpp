@@ -1,6 +1,407 @@
 #include "addition/API/ServerController.h"
 
-// Interim shell: the API client arrives later.
-ServerController::ServerController() = default;
-ServerController::~ServerController() = default;
-void ServerController::GetMyRsaKey() {}
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
+#include <cmath>
+
+#include "addition/API/APIGetRequest.h"
+#include "addition/API/MBBase64.h"
+#include "addition/API/SOAPValueCoding.h"
+#include "addition/API/VelkorAPISvc.h"
+#include "application/Application.h"
+#include "application/Globals.h"
+#include "platform/base/DeviceClock.h"
+#include "platform/base/DeviceIdentity.h"
+#include "platform/base/Log.h"
+#include "platform/base/Strings.h"
+#include "platform/ui/Alert.h"
+#include "search/SearchController.h"
+
+using platform::Log;
+
+namespace {
+
+constexpr const char* kLoginFailed = "Неудалось выполнить авторизацию в Велкор";
+constexpr const char* kCheckAccount = "Проверьте правильность введеных вами логина и пароля в Настройках";
+
+// An encrypted key would otherwise make OpenSSL ask for its pass phrase on the terminal.
+int noPassphrase(char*, int, int, void*) { return -1; }
+
+// A private RSA key from PEM text (PKCS#1 or PKCS#8), or none.
+EVP_PKEY* readPrivateKey(const std::string& pem) {
+  BIO* bio = BIO_new_mem_buf(pem.data(), int(pem.size()));
+  if (!bio) return nullptr;
+  EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, noPassphrase, nullptr);
+  BIO_free(bio);
+  if (key && !EVP_PKEY_is_a(key, "RSA")) {
+    EVP_PKEY_free(key);
+    key = nullptr;
+  }
+  return key;
+}
+
+int64_t deviceSeconds() { return static_cast<int64_t>(platform::DeviceClock::now()); }
+
+}  // namespace
+
+ServerController::ServerController() : service(VelkorAPISvc::VelkorAPISoapBinding()) {}
+
+ServerController::~ServerController() { service->forgetDelegate(this); }
+
+void ServerController::alert(const std::string& message) {
+  platform::AlertView::create("VelKor", message, nullptr, {"OK"})->show();
+}
+
+// ---- Handshake -------------------------------------------------------------------------------
+
+void ServerController::GetMyRsaKey() {
+  if (gApp && gApp->RSAKey && !gApp->RSAKey->empty() && !storedKeyRefused_) {
+    CreateRSA();
+    if (RSAKey) return;
+    // A stored key that does not read is a registration that failed: the next request registers
+    // (the text stays in the configuration until a new key replaces it).
+    Log("the stored API key does not read; the next request registers the client again");
+    storedKeyRefused_ = true;
+    return;
+  }
+  if (RsaRequest && inFlight_.count(RsaRequest.get())) return;  // one registration at a time
+  RsaRequest = std::make_shared<VelkorAPISvc_registerClientRequestType>();
+  RsaRequest->setApi_pass(apiPassword);
+  RsaRequest->setApi_login(clientId);
+  RsaRequest->setLogin(platform::deviceUniqueIdentifier() + "_" + std::to_string(deviceSeconds()));
+  send(RsaRequest, "registerClient");
+}
+
+void ServerController::CreateRSA() {
+  RSAKey.reset();
+  if (!gApp || !gApp->RSAKey) return;
+  RSAKey.reset(readPrivateKey(*gApp->RSAKey));
+}
+
+bool ServerController::CheckAllDone() {
+  if (!TimeZoneOk) {
+    if (!pingRequest) {
+      pingRequest = std::make_shared<VelkorAPISvc_pingRequestType>();
+      pingRequest->setTimestamp(double(deviceSeconds()));
+      send(pingRequest, "ping");
+    }
+    return false;
+  }
+  if (!RSAKey) {
+    GetMyRsaKey();
+    return false;
+  }
+  const std::string login = gApp && gApp->RSAAPILogin ? *gApp->RSAAPILogin : std::string();
+  auto renew = [&](auto& request, const char* operation) {
+    if (!request || inFlight_.count(request.get())) return;
+    // A request made before the key came carries no API login yet.
+    request->setLogin(login);
+    request->setToken(GetAPIToken());
+    send(request, operation);
+  };
+  renew(FirmRequest, "getFirmResponses");
+  renew(PhotosRequest, "getFirmPhotos");
+  renew(AddResponseRequest, "addFirmResponse");
+  renew(AddPhotoRequest, "addFirmPhoto");
+  renew(loginRequest, "getSiteUser");
+  return true;
+}
+
+std::string ServerController::GetAPIToken() {
+  if (!RSAKey) return "";
+  const double now = platform::DeviceClock::now() + TimeZoneOffset;
+  const std::string login = gApp && gApp->RSAAPILogin ? *gApp->RSAAPILogin : std::string();
+  const std::string text = login + ":" + std::to_string(static_cast<long long>(now));
+  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(RSAKey.get(), nullptr);
+  std::vector<unsigned char> signature;
+  size_t length = 0;
+  bool ok = ctx && EVP_PKEY_sign_init(ctx) > 0 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) > 0 &&
+            EVP_PKEY_sign(ctx, nullptr, &length, reinterpret_cast<const unsigned char*>(text.data()), text.size()) > 0;
+  if (ok) {
+    signature.resize(length);
+    ok = EVP_PKEY_sign(ctx, signature.data(), &length, reinterpret_cast<const unsigned char*>(text.data()), text.size()) > 0;
+  }
+  EVP_PKEY_CTX_free(ctx);
+  if (!ok) {
+    Log("the API token could not be signed (%zu bytes of text for a %d-bit key)", text.size(), EVP_PKEY_get_bits(RSAKey.get()));
+    return "";
+  }
+  signature.resize(length);
+  // Base64 broken after every 64 characters with LF, none at the end.
+  std::string flat = base64Encoding(Bytes(signature.begin(), signature.end()));
+  std::string token;
+  for (size_t i = 0; i < flat.size(); i += 64) {
+    if (i) token += '\n';
+    token += flat.substr(i, 64);
+  }
+  return token;
+}
+
+// ---- Firm requests ---------------------------------------------------------------------------
+
+void ServerController::GetResponces(int firmId, int page) {
+  FirmRequest.reset();
+  bool ok = CheckAllDone();
+  FirmRequest = std::make_shared<VelkorAPISvc_getFirmResponsesRequestType>();
+  FirmRequest->setLogin(gApp ? gApp->RSAAPILogin : std::nullopt);
+  FirmRequest->setToken(GetAPIToken());
+  FirmRequest->setLimit(5);
+  FirmRequest->setPage(page);
+  FirmRequest->setFirm_id(firmId);
+  if (ok) send(FirmRequest, "getFirmResponses");
+}
+
+void ServerController::GetPhotos(int firmId) {
+  PhotosRequest.reset();
+  bool ok = CheckAllDone();
+  PhotosRequest = std::make_shared<VelkorAPISvc_getFirmPhotosRequestType>();
+  PhotosRequest->setLogin(gApp ? gApp->RSAAPILogin : std::nullopt);
+  PhotosRequest->setToken(GetAPIToken());
+  PhotosRequest->setFirm_id(firmId);
+  if (ok) send(PhotosRequest, "getFirmPhotos");
+}
+
+void ServerController::SendResponce(const std::string& text, int rating, int firmId) {
+  AddResponseRequest.reset();
+  bool ok = CheckAllDone();
+  AddResponseRequest = std::make_shared<VelkorAPISvc_addFirmResponseRequestType>();
+  AddResponseRequest->setLogin(gApp ? gApp->RSAAPILogin : std::nullopt);
+  AddResponseRequest->setToken(GetAPIToken());
+  AddResponseRequest->setSite_pass(gApp ? gApp->APIPass : std::nullopt);
+  AddResponseRequest->setSite_login(gApp ? gApp->APILogin : std::nullopt);
+  AddResponseRequest->setFirm_id(firmId);
+  AddResponseRequest->setText(text);
+  AddResponseRequest->setRating(rating);
+  if (ok) send(AddResponseRequest, "addFirmResponse");
+}
+
+void ServerController::SendPhoto(const std::string& base64Image, int firmId) {
+  AddPhotoRequest.reset();
+  bool ok = CheckAllDone();
+  AddPhotoRequest = std::make_shared<VelkorAPISvc_addFirmPhotoRequestType>();
+  AddPhotoRequest->setLogin(gApp ? gApp->RSAAPILogin : std::nullopt);
+  AddPhotoRequest->setToken(GetAPIToken());
+  AddPhotoRequest->setSite_pass(gApp ? gApp->APIPass : std::nullopt);
+  AddPhotoRequest->setSite_login(gApp ? gApp->APILogin : std::nullopt);
+  AddPhotoRequest->setFirm_id(firmId);
+  AddPhotoRequest->setImage_body(base64Image);
+  if (ok) send(AddPhotoRequest, "addFirmPhoto");
+}
+
+void ServerController::Login() {
+  loginRequest.reset();
+  bool ok = CheckAllDone();
+  loginRequest = std::make_shared<VelkorAPISvc_getSiteUserRequestType>();
+  loginRequest->setLogin(gApp ? gApp->RSAAPILogin : std::nullopt);
+  loginRequest->setToken(GetAPIToken());
+  loginRequest->setSite_pass(gApp ? gApp->APIPass : std::nullopt);
+  loginRequest->setSite_login(gApp ? gApp->APILogin : std::nullopt);
+  if (ok) send(loginRequest, "getSiteUser");
+}
+
+void ServerController::send(const std::shared_ptr<APIRecord>& request, const char* operation) {
+  inFlight_.insert(request.get());
+  service->performAsynchronousOperation(service->makeOperation(operation, request, this));
+}
+
+void ServerController::ShowError(const SOAPFault& fault) {
+  const std::string code = fault.faultcode.value_or("");
+  if (code == "login") alert("SOAP fault: incorrect login");
+  else if (code == "decryption") alert("SOAP fault: token is not decrypted");
+  else if (code == "token") alert("SOAP fault: incorrect token");
+  else if (code == "timestamp") alert("SOAP fault: incorrect timestamp");
+}
+
+// ---- Answers ---------------------------------------------------------------------------------
+
+namespace {
+
+// The pending slot an operation's answer belongs to, given up when the answer is for it.
+template <class T>
+bool takeIfSame(std::shared_ptr<T>& slot, const APIRecord* request) {
+  if (!slot || slot.get() != request) return false;
+  slot.reset();
+  return true;
+}
+
+}  // namespace
+
+void ServerController::operationCompletedWithResponse(VelkorAPISoapBindingOperation& operation,
+                                                      VelkorAPISoapBindingResponse& response) {
+  inFlight_.erase(operation.attributes().get());
+  // The request stays referenced by the operation while its answer is handled.
+  std::shared_ptr<APIRecord> keep = operation.attributes();
+  if (response.error) {
+    handleError(operation, *response.error);
+    return;
+  }
+  if (!response.bodyParts) return;
+  for (const SOAPBodyPart& part : *response.bodyParts) handlePart(operation, part);
+}
+
+void ServerController::endWaitingLists() {
+  if (!gSearchController) return;
+  if (FirmRequest) gSearchController->ResponcesLoaded(nullptr);
+  if (PhotosRequest) gSearchController->PhotosLoaded(nullptr);
+}
+
+void ServerController::handleError(VelkorAPISoapBindingOperation& operation, const APIError& error) {
+  const std::string name = operation.name();
+  const APIRecord* request = operation.attributes().get();
+  if (name == "ping") {
+    if (!takeIfSame(pingRequest, request)) return;
+    endWaitingLists();
+    alert(error.localizedDescription);
+  } else if (name == "registerClient") {
+    if (!takeIfSame(RsaRequest, request)) return;
+    endWaitingLists();
+  } else if (name == "getFirmResponses") {
+    if (!takeIfSame(FirmRequest, request)) return;
+    if (gSearchController) gSearchController->ResponcesLoaded(nullptr);
+    alert(error.localizedDescription);
+  } else if (name == "getFirmPhotos") {
+    if (!takeIfSame(PhotosRequest, request)) return;
+    if (gSearchController) gSearchController->PhotosLoaded(nullptr);
+    alert(error.localizedDescription);
+  } else if (name == "addFirmResponse") {
+    if (!takeIfSame(AddResponseRequest, request)) return;
+    alert(error.localizedDescription);
+  } else if (name == "addFirmPhoto") {
+    if (!takeIfSame(AddPhotoRequest, request)) return;
+    alert(error.localizedDescription);
+  } else if (name == "getSiteUser") {
+    if (!takeIfSame(loginRequest, request)) return;
+    alert(kLoginFailed);
+  } else {
+    alert(error.localizedDescription);
+  }
+}
+
+void ServerController::handlePart(VelkorAPISoapBindingOperation& operation, const SOAPBodyPart& part) {
+  const std::string name = operation.name();
+  const APIRecord* request = operation.attributes().get();
+  auto fault = std::get_if<std::shared_ptr<SOAPFault>>(&part);
+  auto record = std::get_if<std::shared_ptr<APIRecord>>(&part);
+  auto text = std::get_if<std::string>(&part);
+  if (name == "ping") {
+    if (!takeIfSame(pingRequest, request)) return;
+    if (fault) return ShowError(**fault);
+    auto number = std::get_if<double>(&part);
+    if (!number || !std::isfinite(*number) || std::fabs(*number) > kMaxClockOffset) {
+      Log("the ping answer is no usable clock offset");
+      endWaitingLists();
+      alert("Сервер сообщил неверное время.");
+      return;
+    }
+    pingAnswered(*number);
+  } else if (name == "registerClient") {
+    if (!takeIfSame(RsaRequest, request)) return;
+    if (fault) return ShowError(**fault);
+    if (record) registrationAnswered(static_cast<const VelkorAPISvc_registerClientResponseType&>(**record));
+  } else if (name == "getFirmResponses") {
+    if (!takeIfSame(FirmRequest, request)) return;
+    if (fault) ShowError(**fault);
+    if (!gSearchController) return;
+    if (record) {
+      const auto& list = static_cast<const VelkorAPISvc_getFirmResponsesResponseType&>(**record).list();
+      gSearchController->ResponcesLoaded(&list);
+    } else {
+      gSearchController->ResponcesLoaded(nullptr);
+    }
+  } else if (name == "getFirmPhotos") {
+    if (!takeIfSame(PhotosRequest, request)) return;
+    if (fault) ShowError(**fault);
+    if (!gSearchController) return;
+    if (record) {
+      const auto& list = static_cast<const VelkorAPISvc_getFirmPhotosResponseType&>(**record).list();
+      gSearchController->PhotosLoaded(&list);
+    } else {
+      gSearchController->PhotosLoaded(nullptr);
+    }
+  } else if (name == "addFirmResponse" || name == "addFirmPhoto") {
+    const bool review = name == "addFirmResponse";
+    if (!(review ? takeIfSame(AddResponseRequest, request) : takeIfSame(AddPhotoRequest, request))) return;
+    if (fault) return ShowError(**fault);
+    const std::string answer = text ? *text : std::string();
+    if (answer == "ok") alert(review ? "Отзыв добавлен" : "Фотография добавлена");
+    else if (answer == "site_user_not_valid") alert(kCheckAccount);
+    else alert(review ? "Ошибка добавления отзыва" : "Ошибка добавления фотографии");
+  } else if (name == "getSiteUser") {
+    if (!takeIfSame(loginRequest, request)) return;
+    if (fault) return ShowError(**fault);
+    if (!gApp) return;
+    gApp->IsValidAuthentification = false;
+    const auto* user = record ? static_cast<const VelkorAPISvc_getSiteUserResponseType*>(record->get()) : nullptr;
+    if (user && user->login() && !user->login()->empty()) {
+      gApp->IsValidAuthentification = true;
+      alert("Авторизация прошла успешно");
+    } else {
+      alert("Логин или пароль не верны");
+    }
+  }
+}
+
+void ServerController::pingAnswered(double offset) {
+  TimeZoneOffset = static_cast<int>(*SOAPCheckedInteger(offset, INT32_MIN, INT32_MAX));
+  TimeZoneOk = true;
+  CheckAllDone();
+}
+
+void ServerController::registrationAnswered(const VelkorAPISvc_registerClientResponseType& answer) {
+  // The key is checked before it is stored: one that does not read is a failed registration, and
+  // the next request registers again (never the answer itself, which would loop on a bad server).
+  std::unique_ptr<EVP_PKEY, KeyFree> key(answer.private_key() ? readPrivateKey(*answer.private_key()) : nullptr);
+  if (!key) {
+    Log("the registration answer holds no usable key");
+    endWaitingLists();
+    return;
+  }
+  if (gApp) {
+    gApp->RSAKey = answer.private_key();
+    gApp->RSAAPILogin = answer.login();
+    gApp->SaveConfig();
+  }
+  RSAKey = std::move(key);
+  storedKeyRefused_ = false;
+  CheckAllDone();
+}
+
+// ---- Plain HTTP fetches ----------------------------------------------------------------------
+
+std::shared_ptr<APIGetRequest> ServerController::BuildAPIRequest(const std::string& address, const std::optional<std::string>& body,
+                                                                 RequestHandler finish, RequestHandler error) {
+  auto request = std::make_shared<APIGetRequest>();
+  request->FinishSelector = std::move(finish);
+  request->ErrorSelector = std::move(error);
+  request->CreateRequest(address, body);
+  return request;
+}
+
+std::shared_ptr<APIGetRequest> ServerController::SendRequest(const std::string& address, const std::optional<std::string>& body,
+                                                             RequestHandler finish, RequestHandler error, bool start) {
+  auto request = BuildAPIRequest(address, body, std::move(finish), std::move(error));
+  request->InitRequest(start);
+  return request;
+}
+
+std::shared_ptr<APIGetRequest> ServerController::SendRequest(const std::string& address, RequestHandler finish, RequestHandler error,
+                                                             bool start) {
+  return SendRequest(address, std::nullopt, std::move(finish), std::move(error), start);
+}
+
+std::string ServerController::flattenHTML(const std::string& text) {
+  std::string result = text;
+  std::string tag;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    pos = text.find('<', pos);
+    if (pos == std::string::npos) break;
+    size_t close = text.find("/>", pos);
+    size_t end = close == std::string::npos ? text.size() : close;
+    if (end > pos) tag = text.substr(pos, end - pos);
+    pos = end;
+    if (!tag.empty()) result = platform::replaceAll(result, tag + "/>", " ");
+  }
+  return result;
+}

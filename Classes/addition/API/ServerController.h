@@ -1,10 +1,101 @@
 #pragma once
-// The firm directory API client: registration, the request token and the firm requests.
+// The firm directory API client: registration, the request token, and the firm requests (reviews,
+// photos, the site account) with the alerts that tell the user how they went.
+//
+// One request of each kind is pending at a time; an answer counts only when it is for that very
+// request, which is given up before its answer is acted on. A request already sent is never sent
+// again while it is in flight, so a review or photo is posted once. The handshake (a ping for the
+// clock offset, the key from registration) completes once per process.
 
-class ServerController {
+#include <openssl/evp.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "addition/API/APITypes.h"
+#include "addition/API/VelkorAPISoapBinding.h"
+
+class APIGetRequest;
+
+class ServerController : public VelkorAPISoapBindingResponseDelegate {
  public:
   ServerController();
-  ~ServerController();
-  // Restores the signing key from the configuration or registers the client.
+  ~ServerController() override;
+  ServerController(const ServerController&) = delete;
+  ServerController& operator=(const ServerController&) = delete;
+
+  static constexpr const char* kClientId = "Arqpdj_vOzqel";
+  static constexpr const char* kAPIPassword = "Pz4dW8qTn2Ks7xVb3m";
+  // A ping answer further off than this is not believed.
+  static constexpr double kMaxClockOffset = 10 * 366 * 86400.0;
+
+  // What registration presents; the same for every installation unless the host sets others.
+  std::string clientId = kClientId;
+  std::string apiPassword = kAPIPassword;
+
+  std::shared_ptr<VelkorAPISoapBinding> service;
+  struct KeyFree {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+  };
+  std::unique_ptr<EVP_PKEY, KeyFree> RSAKey;
+  int TimeZoneOffset = 0;
+  bool TimeZoneOk = false;
+  std::shared_ptr<VelkorAPISvc_getFirmResponsesRequestType> FirmRequest;
+  std::shared_ptr<VelkorAPISvc_getFirmPhotosRequestType> PhotosRequest;
+  std::shared_ptr<VelkorAPISvc_registerClientRequestType> RsaRequest;
+  std::shared_ptr<VelkorAPISvc_addFirmResponseRequestType> AddResponseRequest;
+  std::shared_ptr<VelkorAPISvc_addFirmPhotoRequestType> AddPhotoRequest;
+  std::shared_ptr<VelkorAPISvc_pingRequestType> pingRequest;
+  std::shared_ptr<VelkorAPISvc_getSiteUserRequestType> loginRequest;
+
+  // ---- Handshake ----
+  // Restores the key from the configuration, or registers the device.
   void GetMyRsaKey();
+  // The stored PEM text as the signing key (none when it is not a private RSA key).
+  void CreateRSA();
+  // True when the handshake is complete and the pending requests went out; false while the ping
+  // or the key is still awaited (and has been asked for).
+  bool CheckAllDone();
+  // The signed token, or "" without a key (or when the text does not fit the key).
+  std::string GetAPIToken();
+
+  // ---- Firm requests ----
+  void GetResponces(int firmId, int page);
+  void GetPhotos(int firmId);
+  void SendResponce(const std::string& text, int rating, int firmId);
+  void SendPhoto(const std::string& base64Image, int firmId);
+  void Login();
+  void ShowError(const SOAPFault& fault);
+
+  void operationCompletedWithResponse(VelkorAPISoapBindingOperation& operation, VelkorAPISoapBindingResponse& response) override;
+
+  // ---- Plain HTTP fetches (APIGetRequest) ----
+  using RequestHandler = std::function<void(const std::shared_ptr<APIGetRequest>&)>;
+  static std::shared_ptr<APIGetRequest> BuildAPIRequest(const std::string& address, const std::optional<std::string>& body,
+                                                        RequestHandler finish, RequestHandler error);
+  static std::shared_ptr<APIGetRequest> SendRequest(const std::string& address, const std::optional<std::string>& body,
+                                                    RequestHandler finish, RequestHandler error, bool start);
+  static std::shared_ptr<APIGetRequest> SendRequest(const std::string& address, RequestHandler finish, RequestHandler error,
+                                                    bool start);
+  // Every stretch from "<" to the next "/>" becomes one blank (line breaks in nicknames).
+  static std::string flattenHTML(const std::string& text);
+
+ private:
+  void send(const std::shared_ptr<APIRecord>& request, const char* operation);
+  void handleError(VelkorAPISoapBindingOperation& operation, const APIError& error);
+  void handlePart(VelkorAPISoapBindingOperation& operation, const SOAPBodyPart& part);
+  void pingAnswered(double offset);
+  void registrationAnswered(const VelkorAPISvc_registerClientResponseType& answer);
+  // The handshake failed: the screens waiting for lists stop waiting (the requests stay pending).
+  void endWaitingLists();
+  static void alert(const std::string& message);
+
+  // Requests sent whose answer has not come yet.
+  std::set<const APIRecord*> inFlight_;
+  // The stored key did not read: registration is due.
+  bool storedKeyRefused_ = false;
 };

@@ -38,11 +38,17 @@ class PhoneShellTest : public DirectoryTest {
     DirectoryTest::TearDown();
   }
 
-  // Starts the phone interface on the application made so far (a new one when there is none); a
-  // city chosen already is saved first, so that the start finds it in config.dat.
+  // Starts the phone interface on a new application; what the one made so far holds (a chosen city,
+  // bookmarks) is saved first, so that the start finds it in config.dat.
   void startPhone() {
-    if (!app) newApp();
-    if (app->CurrentCity) app->SaveConfig();
+    if (app && app->CurrentCity) {
+      app->SaveConfig();
+      app.reset();
+    }
+    if (!app) {
+      newApp();
+      gSearchController->Screen = &searchScreen;
+    }
     root = std::make_unique<velkorViewController>();
     window->addSubview(root->viewPtr());
     window->layoutAll();

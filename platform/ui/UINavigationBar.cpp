@@ -59,6 +59,9 @@ void UINavigationBar::itemsChanged() {
 void UINavigationBar::layoutSubviews() {
   for (auto& b : buttons_) b->removeFromSuperview();
   buttons_.clear();
+  for (auto& v : customViews_)
+    if (v->superview() == this) v->removeFromSuperview();
+  customViews_.clear();
   if (titleView_) titleView_->removeFromSuperview();
   titleView_.reset();
   const CGSize size = bounds().size;
@@ -72,6 +75,7 @@ void UINavigationBar::layoutSubviews() {
       float x = left ? leftEdge : rightEdge - f.size.width;
       v->setFrame(CGRectMake(x, std::floor((size.height - f.size.height) / 2), f.size.width, f.size.height));
       addSubview(v);
+      customViews_.push_back(v);
       (left ? leftEdge : rightEdge) += left ? f.size.width + 5 : -(f.size.width + 5);
       return;
     }

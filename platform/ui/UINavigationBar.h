@@ -44,6 +44,8 @@ class UINavigationBar : public UIView {
  private:
   std::vector<std::shared_ptr<UINavigationItem>> items_;
   std::vector<std::shared_ptr<UIButton>> buttons_;
+  // The items' own views placed by the last layout (taken off again when the items change).
+  std::vector<UIViewPtr> customViews_;
   std::shared_ptr<UILabel> title_;
   UIViewPtr titleView_;
   UIColor tint_{0.43, 0.52, 0.62};

@@ -1,6 +1,7 @@
 #include "ui_phone/Menu.h"
 
 #include "application/Globals.h"
+#include "transport/TransportController.h"
 #include "ui_phone/About.h"
 #include "ui_phone/Bookmarks.h"
 #include "ui_phone/CitySelector.h"
@@ -19,6 +20,7 @@ void Menu::ShowPathFinding(platform::UIControl*) {
   if (!gMainVC || !gMapViewer) return;
   gMainVC->ShowView(gMapViewer, true);
   gMapViewer->BusButtonClick(nullptr);
+  if (gTransportController) gTransportController->SelectBusSearchType(1);
 }
 
 void Menu::ShowBookmarks(platform::UIControl*) {

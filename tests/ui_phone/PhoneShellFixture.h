@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "search/DirectoryFixture.h"
+#include "platform/graphics/Resources.h"
 #include "platform/ui/FixedTextMetrics.h"
+#include "platform/ui/UIImage.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UIScreen.h"
@@ -24,6 +26,9 @@ class PhoneShellTest : public DirectoryTest {
  protected:
   void SetUp() override {
     DirectoryTest::SetUp();
+    savedResources_ = platform::resourceDirectory();
+    platform::setResourceDirectory(VELKOR_RESOURCE_DIR);
+    platform::UIImage::clearNamedCache();
     platform::UIScreen::setDevice(platform::DeviceKind::Phone);
     window = std::make_shared<platform::UIWindow>(platform::UIScreen::bounds());
     window->makeKeyAndVisible();
@@ -36,6 +41,8 @@ class PhoneShellTest : public DirectoryTest {
     platform::UIToolbar::setDrawHook({});
     platform::UINavigationBar::setDrawHook({});
     DirectoryTest::TearDown();
+    platform::setResourceDirectory(savedResources_);
+    platform::UIImage::clearNamedCache();
   }
 
   // Starts the phone interface on a new application; what the one made so far holds (a chosen city,
@@ -106,4 +113,5 @@ class PhoneShellTest : public DirectoryTest {
   platform::ScopedFixedTextMetrics font;
   std::shared_ptr<platform::UIWindow> window;
   std::unique_ptr<velkorViewController> root;
+  std::string savedResources_;
 };

@@ -563,10 +563,19 @@ int64_t SearchClass::enoughMatches(int page) const {
   return static_cast<int64_t>(std::min(std::sqrt(rows * firms * kWalkCost), 1e15)) + 1;
 }
 
+std::optional<int64_t> SearchClass::walkSteps(std::optional<int64_t> chosen) const {
+  switch (walk) {
+    case Walk::Never: return std::nullopt;
+    case Walk::Always: return INT64_MAX;
+    case Walk::Abandon: return 0;
+    case Walk::Auto: break;
+  }
+  return chosen;
+}
+
 std::optional<int64_t> SearchClass::walkBudget(int64_t matches, int page) const {
-  if (walk == Walk::Never || page < 0) return std::nullopt;
-  if (walk == Walk::Always) return INT64_MAX;
-  if (matches < enoughMatches(page)) return std::nullopt;
+  if (walk != Walk::Auto) return walkSteps(std::nullopt);
+  if (page < 0 || matches < enoughMatches(page)) return std::nullopt;
   return kWalkSteps + kStepsPerMatch * std::min<int64_t>(matches, INT64_MAX / (4 * kStepsPerMatch));
 }
 
@@ -757,9 +766,7 @@ SQRow SearchClass::what_where(const std::string& what, const std::string& where,
           " WHERE EXISTS (SELECT 1 FROM db_office dbo INDEXED BY velkor_office_firm WHERE dbo.id_branch = "
           "dbb.id_branch AND dbo.id_adress != 0 AND " +
           officeIn("dbo", ids, 1) + ") ORDER BY dbb.priority DESC, dbb.name COLLATE RUSSIAN, dbb.id_branch";
-      std::optional<int64_t> budget;
-      if (walk != Walk::Never) budget = walk == Walk::Always ? INT64_MAX : kWalkSteps + kStepsPerMatch * broadWhereRows;
-      return pageOf(walkSql, plain, budget, page, {});
+      return pageOf(walkSql, plain, walkSteps(kWalkSteps + kStepsPerMatch * broadWhereRows), page, {});
     }
     if (rubric)
       return pagedResult(

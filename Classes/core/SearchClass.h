@@ -87,9 +87,10 @@ class SearchClass {
   std::function<CityPtr()> currentCity;
 
   // How firm pages are read when the file has the application's indexes (SearchIndexes): by walking
-  // the firms in display order when that pays (Auto), always, or never. Both give the same pages;
-  // tests and benchmarks pick one to compare them.
-  enum class Walk { Auto, Always, Never };
+  // the firms in display order when that pays (Auto), always, never, or by starting every walk and
+  // abandoning it at once for the plain statement (Abandon). All give the same pages; tests and
+  // benchmarks pick one to compare them.
+  enum class Walk { Auto, Always, Never, Abandon };
   Walk walk = Walk::Auto;
   // A where text matching more full-text rows than this has its addresses tested office by office
   // instead of listed (when the file has the indexes for it).
@@ -122,6 +123,8 @@ class SearchClass {
   // The step budget of a walk over firms of which `matches` qualify, or none when the plain statement
   // is the cheaper way to this page.
   std::optional<int64_t> walkBudget(int64_t matches, int page) const;
+  // The budget of a walk that Auto would give `chosen`, as the other Walk settings have it.
+  std::optional<int64_t> walkSteps(std::optional<int64_t> chosen) const;
   // How many matches make a walk to this page pay.
   int64_t enoughMatches(int page) const;
   SQRow pageOf(const std::string& walkSql, const std::string& plainSql, std::optional<int64_t> budget, int page,

@@ -186,6 +186,7 @@ class SynthPages : public ::testing::Test {
         {"indexes, as chosen", indexed_, SearchClass::Walk::Auto, 2000},
         {"indexes, walking", indexed_, SearchClass::Walk::Always, 3},
         {"indexes, never walking", indexed_, SearchClass::Walk::Never, 3},
+        {"indexes, walks abandoned", indexed_, SearchClass::Walk::Abandon, 3},
         {"indexes, broad where texts chosen", indexed_, SearchClass::Walk::Auto, 3},
     };
     for (const auto& [what, where] : texts) {
@@ -347,7 +348,8 @@ TEST_F(SynthPages, HostileTextsNeverBreakAnyWayOfReading) {
                                std::string(2000, 'x'), "\xFF\xFE", "ооо\xC3"};
   platform::LogCapture log;
   for (SQDB* db : {plain_, indexed_}) {
-    for (auto walk : {SearchClass::Walk::Always, SearchClass::Walk::Never, SearchClass::Walk::Auto}) {
+    for (auto walk : {SearchClass::Walk::Always, SearchClass::Walk::Never, SearchClass::Walk::Auto,
+                      SearchClass::Walk::Abandon}) {
       gCityDB = db;
       SearchClass sc;
       sc.walk = walk;

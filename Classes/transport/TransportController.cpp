@@ -57,7 +57,11 @@ TransportController::TransportController() : pathFinding(std::make_unique<PathFi
   FirstPointItem->type = CheckPointItem::kCurrentPosition;
 }
 
-TransportController::~TransportController() { CancelPending(); }
+TransportController::~TransportController() {
+  // Only the timers: the screens may already be gone.
+  for (auto* timer : {&plannerTimer_, &pathTimer_})
+    if (*timer) (*timer)->invalidate();
+}
 
 // ---- Stop and route search --------------------------------------------------------------------------
 

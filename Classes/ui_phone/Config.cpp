@@ -1,8 +1,8 @@
 #include "ui_phone/Config.h"
 
+#include "addition/API/ServerController.h"
 #include "application/Application.h"
 #include "application/Globals.h"
-#include "platform/base/Log.h"
 #include "platform/ui/Alert.h"
 #include "ui_phone/layouts/ConfigLayout.h"
 #include "ui_phone/velkorViewController.h"
@@ -14,8 +14,9 @@ const char* const Config::kPasswordCaption = "Пароль:";
 const char* const Config::kCacheClearedText = "Кэш поиска очищен";
 
 Config::Config() {
-  // The site login through the API client arrives with it; until then the attempt is only logged.
-  LogIn = [] { platform::Log("the site login is not available yet"); };
+  LogIn = [] {
+    if (gServerController) gServerController->Login();
+  };
 }
 
 Config::~Config() {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -110,7 +111,8 @@ class PhoneShellTest : public DirectoryTest {
     return out;
   }
 
-  platform::ScopedFixedTextMetrics font;
+  // The deterministic font; a test that draws for people to look at resets it before laying out.
+  std::optional<platform::ScopedFixedTextMetrics> font{std::in_place};
   std::shared_ptr<platform::UIWindow> window;
   std::unique_ptr<velkorViewController> root;
   std::string savedResources_;

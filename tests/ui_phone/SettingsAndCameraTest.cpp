@@ -6,7 +6,11 @@
 
 #include "PhoneShellFixture.h"
 #include "application/Globals.h"
+#include "addition/API/ServerController.h"
 #include "map/CameraController.h"
+#include "platform/base/ServiceAddresses.h"
+#include "platform/net/URLConnection.h"
+#include "support/Loopback.h"
 #include "platform/base/Log.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/UIImage.h"
@@ -98,10 +102,20 @@ TEST_F(SettingsTest, ReturnMovesToTheEmptyFieldAndLogsInOnlyWithBoth) {
 TEST_F(SettingsTest, ThePasswordIsNeverShownNorLogged) {
   const std::string secret = "Пароль-Секрет-77";
   LogCapture log;
+  // The real login, against an API server that is not there: its failure is logged too.
+  ServiceAddresses services;
+  services.apiServer = "http://127.0.0.1:" + std::to_string(testsupport::closedLoopbackPort());
+  setServiceAddresses(services);
+  gConfig->LogIn = [this] {
+    ++logins;
+    gServerController->Login();
+  };
   type(*gConfig->LoginField, "ivan");
   type(*gConfig->PassField, secret);
   window->sendKey(UIKey::Return);
   EXPECT_EQ(logins, 1);
+  pump([] { return URLConnection::activeCount() == 0; });
+  setServiceAddresses({});
   EXPECT_EQ(gConfig->PassField->visibleText().find("Секрет"), std::string::npos);
   EXPECT_EQ(window->dumpTree().find("Секрет"), std::string::npos);
   gConfig->BackToMenu();

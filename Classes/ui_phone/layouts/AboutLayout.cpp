@@ -1,5 +1,9 @@
 #include "ui_phone/layouts/AboutLayout.h"
 
+#include <cmath>
+
+#include "platform/ui/TextMetrics.h"
+
 #include "ui_phone/About.h"
 #include "ui_phone/layouts/PhoneLayoutKit.h"
 
@@ -25,6 +29,9 @@ std::shared_ptr<UIView> AboutLayout::Build(About& about) {
                     14, false, UIColor(0.15, 0.16, 0.18));
   text->setNumberOfLines(0);
   text->setLineBreakMode(UILineBreakModeWordWrap);
+  // As high as its lines, so that it starts under the heading.
+  float h = TextMetrics::current().sizeWithFont(text->text(), text->font(), CGSizeMake(280, 300), UILineBreakModeWordWrap).height;
+  text->setFrame(CGRectMake(20, 130, 280, std::ceil(h) + 2));
   view->addSubview(text);
   return view;
 }

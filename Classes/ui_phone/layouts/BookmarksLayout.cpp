@@ -27,6 +27,8 @@ std::shared_ptr<UIView> BookmarksLayout::Build(Bookmarks& bookmarks) {
 
   bookmarks.mHelpLabel = Label(CGRectMake(10, 86, 300, 20), Bookmarks::kFavoritesHelp, 13, false,
                                UIColor(0.35, 0.38, 0.43), UITextAlignmentCenter);
+  bookmarks.mHelpLabel->setAdjustsFontSizeToFitWidth(true);
+  bookmarks.mHelpLabel->setMinimumFontSize(10);
   view->addSubview(bookmarks.mHelpLabel);
 
   bookmarks.mView = std::make_shared<UITableView>(CGRectMake(0, 110, kScreenWidth, kScreenHeight - 110));
@@ -36,19 +38,20 @@ std::shared_ptr<UIView> BookmarksLayout::Build(Bookmarks& bookmarks) {
   bookmarks.mView->setDelegate(&bookmarks);
   view->addSubview(bookmarks.mView);
 
-  // The rename panel covers the page switch and the hint; the screen places it when it loads.
-  bookmarks.mNameView = std::make_shared<UIView>(CGRectMake(0, kBarHeight, kScreenWidth, 110));
+  // The rename panel covers the bar, the page switch and the hint, down to the table; the screen
+  // places it when it loads.
+  bookmarks.mNameView = std::make_shared<UIView>(CGRectMake(0, 0, kScreenWidth, 110));
   bookmarks.mNameView->setBackgroundColor(UIColor(0.93, 0.94, 0.96));
-  bookmarks.mNameView->addSubview(Label(CGRectMake(10, 6, 300, 20), "Название закладки", 14, true,
+  bookmarks.mNameView->addSubview(Label(CGRectMake(10, 8, 300, 20), "Название закладки", 14, true,
                                         UIColor(0.3, 0.33, 0.38)));
-  bookmarks.mNameField = std::make_shared<UITextField>(CGRectMake(10, 28, 300, 31));
+  bookmarks.mNameField = std::make_shared<UITextField>(CGRectMake(10, 30, 300, 31));
   bookmarks.mNameField->setBorderStyle(UITextBorderStyleRoundedRect);
   bookmarks.mNameField->setBackgroundColor(UIColor::whiteColor());
   bookmarks.mNameField->setFont(UIFont::systemFontOfSize(15));
   bookmarks.mNameField->setClearButtonMode(UITextFieldViewModeWhileEditing);
   bookmarks.mNameView->addSubview(bookmarks.mNameField);
-  auto cancel = ChoiceButton(CGRectMake(10, 66, 145, 36), "Отмена", [b] { b->namecancel(nullptr); });
-  auto apply = ChoiceButton(CGRectMake(165, 66, 145, 36), "Сохранить", [b] { b->nameapply(nullptr); });
+  auto cancel = ChoiceButton(CGRectMake(10, 68, 145, 36), "Отмена", [b] { b->namecancel(nullptr); });
+  auto apply = ChoiceButton(CGRectMake(165, 68, 145, 36), "Сохранить", [b] { b->nameapply(nullptr); });
   bookmarks.mNameView->addSubview(cancel);
   bookmarks.mNameView->addSubview(apply);
   return view;

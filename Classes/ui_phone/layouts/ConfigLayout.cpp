@@ -52,14 +52,14 @@ std::shared_ptr<UIView> ConfigLayout::Build(Config& config) {
   caption(*config.PassField, Config::kPasswordCaption);
   view->addSubview(config.PassField);
 
-  auto hint = Label(CGRectMake(15, 156, 290, 36),
+  auto hint = Label(CGRectMake(15, 156, 290, 48),
                     "Нужны, чтобы добавлять отзывы и фотографии. Вход выполняется по клавише «Ввод» в поле пароля.",
                     12, false, UIColor(0.4, 0.43, 0.48));
   hint->setNumberOfLines(0);
   hint->setLineBreakMode(UILineBreakModeWordWrap);
   view->addSubview(hint);
 
-  view->addSubview(Label(CGRectMake(15, 212, 290, 20), "Поиск", 15, true, UIColor(0.3, 0.33, 0.38)));
-  view->addSubview(ChoiceButton(CGRectMake(10, 236, 300, 44), "Очистить кэш поиска", [c] { c->ClearCache(nullptr); }));
+  view->addSubview(Label(CGRectMake(15, 218, 290, 20), "Поиск", 15, true, UIColor(0.3, 0.33, 0.38)));
+  view->addSubview(ChoiceButton(CGRectMake(10, 242, 300, 44), "Очистить кэш поиска", [c] { c->ClearCache(nullptr); }));
   return view;
 }

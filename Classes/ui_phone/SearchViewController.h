@@ -1,11 +1,113 @@
 #pragma once
-// The phone's directory search screen.
+// The phone's directory screen: the what/where search with its suggestions and paged results, the
+// rubric tree, the firm card, the firm's reviews (read and written) and photos (shown and sent), and
+// the photo viewer. SearchController owns every list and flag these tables show; this screen keeps
+// no search state of its own and is the controller's SearchScreen while it exists.
 
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/ui/Alert.h"
+#include "platform/ui/UIActivityIndicatorView.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UISearchBar.h"
+#include "platform/ui/UITableView.h"
+#include "platform/ui/UITextView.h"
+#include "search/SearchScreen.h"
 #include "ui_phone/BaseViewController.h"
 
-class SearchViewController : public BaseViewController {
+
+class SearchViewController : public BaseViewController,
+                             public SearchScreen,
+                             public platform::UITableViewDataSource,
+                             public platform::UITableViewDelegate,
+                             public platform::UISearchBarDelegate {
  public:
   SearchViewController();
   ~SearchViewController() override;
   void loadView() override;
+  void viewDidLoad() override;
+
+  // ---- sub-views, registered in this order ----
+  std::shared_ptr<platform::UIView> SearchView;       // search bars and results
+  std::shared_ptr<platform::UIView> InformationView;  // the firm card
+  std::shared_ptr<platform::UIView> RubricView;       // the rubric tree
+
+  // ---- search ----
+  std::shared_ptr<platform::UISearchBar> WhatSearch, WhereSearch, RubricSearch;
+  std::shared_ptr<platform::UITableView> SearchTable, InformationTable, RubricTable;
+  // The content of the next-page row, and its spinner.
+  std::shared_ptr<platform::UIView> NextPageView;
+  std::shared_ptr<platform::UIActivityIndicatorView> NextPageIndicator;
+  std::shared_ptr<platform::UIActivityIndicatorView> RubIndicator;
+  std::shared_ptr<platform::UIButton> BackButton, ClearButton;
+  std::shared_ptr<platform::UILabel> NameLabel, SubNameLabel;
+
+  static constexpr float kRowHeight = 44;
+  static constexpr int kMinimumSearchLength = 2;
+
+  // ---- the screen's life ----
+  void Show() override;
+  void Hide() override;
+
+  // ---- called by the search controller ----
+  void ShowInformationView(bool slide);
+  void ShowRubricsView();
+
+  // ---- actions ----
+  void SearchViewDoneClick(platform::UIControl* sender = nullptr);
+  void SearchViewClearClick(platform::UIControl* sender = nullptr);
+  void HideRubrics(platform::UIControl* sender = nullptr);
+  void HideRubricsView();
+  void HideInformation(platform::UIControl* sender = nullptr);
+  void NextSearchPage(platform::UIControl* sender = nullptr);
+  void AddToFavorties(platform::UIControl* sender = nullptr);
+
+  // ---- photos (SearchViewControllerPhotos.cpp) ----
+  // The picture redrawn upright at its own pixel size, so that its PNG needs no orientation.
+  static platform::UIImagePtr RotateImage(const platform::UIImagePtr& image);
+
+  // ---- SearchScreen ----
+  std::string whatText() const override;
+  std::string whereText() const override;
+  std::string rubricText() const override;
+  void setWhatText(const std::string& text) override;
+  void setWhereText(const std::string& text) override;
+  void resignWhatKeyboard() override;
+  void resignWhereKeyboard() override;
+  void showSearchView() override;
+  void showRubricsView() override { ShowRubricsView(); }
+  void reloadSearchTable() override;
+  void scrollSearchTableToTop() override;
+  void resetSearchTableOffset() override;
+  void reloadRubricTable() override;
+  void setNextPageIndicator(bool running) override;
+  void setRubricIndicator(bool running) override;
+  void showFirmCard(const std::string& name, bool slide) override;
+  void setFirmRubrics(const std::string& rubrics) override;
+  void reloadInformationTable() override;
+
+  // ---- the tables ----
+  int numberOfSectionsInTableView(platform::UITableView& table) override;
+  int numberOfRowsInSection(platform::UITableView& table, int section) override;
+  platform::UITableViewCellPtr cellForRowAtIndexPath(platform::UITableView& table, platform::NSIndexPath path) override;
+  std::string titleForHeaderInSection(platform::UITableView& table, int section) override;
+  bool canEditRowAtIndexPath(platform::UITableView&, platform::NSIndexPath) override { return false; }
+  float heightForRowAtIndexPath(platform::UITableView& table, platform::NSIndexPath path) override;
+  void didSelectRowAtIndexPath(platform::UITableView& table, platform::NSIndexPath path) override;
+  void scrollViewWillBeginDragging(platform::UIScrollView& scrollView) override;
+
+  // ---- the search bars ----
+  void searchBarTextDidBeginEditing(platform::UISearchBar& bar) override;
+  void searchBarTextDidChange(platform::UISearchBar& bar, const std::string& text) override;
+  void searchBarSearchButtonClicked(platform::UISearchBar& bar) override;
+  void searchBarBookmarkButtonClicked(platform::UISearchBar& bar) override;
+
+
+ private:
+  void setScrollsToTop(bool search, bool rubric, bool information);
+  void resignSearchKeyboards();
 };

@@ -1,0 +1,110 @@
+#include "ui_phone/layouts/SearchViewLayout.h"
+
+#include "ui_phone/SearchViewController.h"
+#include "ui_phone/layouts/PhoneLayoutKit.h"
+
+using namespace platform;
+using namespace phonelayout;
+
+namespace {
+
+std::shared_ptr<UIView> Page() {
+  auto v = ScreenView();
+  v->setClipsToBounds(true);
+  return v;
+}
+
+std::shared_ptr<UISearchBar> SearchBar(CGRect frame, const std::string& placeholder, SearchViewController& delegate) {
+  auto bar = std::make_shared<UISearchBar>(frame);
+  bar->setPlaceholder(placeholder);
+  bar->setDelegate(&delegate);
+  return bar;
+}
+
+std::shared_ptr<UITableView> Table(CGRect frame, SearchViewController& owner, UITableViewStyle style = UITableViewStylePlain) {
+  auto t = std::make_shared<UITableView>(frame, style);
+  t->setBackgroundColor(UIColor::whiteColor());
+  t->setRowHeight(SearchViewController::kRowHeight);
+  t->setDataSource(&owner);
+  t->setDelegate(&owner);
+  return t;
+}
+
+std::shared_ptr<UIButton> Fixed(std::shared_ptr<BarItemButton> b, float width) {
+  b->setFrame(CGRectMake(0, 0, width, 30));
+  return b;
+}
+
+}  // namespace
+
+std::shared_ptr<UIView> SearchViewLayout::Build(SearchViewController& s) {
+  auto view = ScreenView();
+  SearchViewController* self = &s;
+
+  // ---- the search page ----
+  s.SearchView = Page();
+  {
+    auto bar = NavigationBar("Поиск");
+    s.BackButton = Fixed(BarButton("  Меню", true, [self] { self->SearchViewDoneClick(nullptr); }), 76);
+    SetLeftView(*bar, s.BackButton);
+    s.ClearButton = Fixed(BarButton("Рубрики", false, [self] { self->SearchViewClearClick(nullptr); }), 80);
+    SetRightView(*bar, s.ClearButton);
+    s.SearchView->addSubview(bar);
+    s.WhatSearch = SearchBar(CGRectMake(0, 44, kScreenWidth, 44), "Что: фирма, рубрика, товар", s);
+    s.WhatSearch->setShowsBookmarkButton(true);
+    s.WhereSearch = SearchBar(CGRectMake(0, 88, kScreenWidth, 44), "Где: улица, дом", s);
+    s.SearchView->addSubview(s.WhatSearch);
+    s.SearchView->addSubview(s.WhereSearch);
+    s.SearchTable = Table(CGRectMake(0, 132, kScreenWidth, kScreenHeight - 132), s);
+    s.SearchView->addSubview(s.SearchTable);
+  }
+  // The next-page row's content: a button over the whole row and the spinner in its middle.
+  s.NextPageView = std::make_shared<UIView>(CGRectMake(0, 0, kScreenWidth, SearchViewController::kRowHeight));
+  {
+    auto more = std::make_shared<UIButton>(CGRectMake(0, 0, kScreenWidth, SearchViewController::kRowHeight));
+    more->setTitle("Следующие 20 результатов");
+    more->setTitleColor(UIColor(0.2, 0.3, 0.5));
+    more->titleLabel()->setFont(UIFont::boldSystemFontOfSize(14));
+    more->addTarget(self, &SearchViewController::NextSearchPage, UIControlEventTouchUpInside);
+    s.NextPageView->addSubview(more);
+    s.NextPageIndicator = std::make_shared<UIActivityIndicatorView>(CGRectMake(290, 12, 20, 20),
+                                                                    UIActivityIndicatorViewStyleGray);
+    s.NextPageView->addSubview(s.NextPageIndicator);
+  }
+
+  // ---- the firm card ----
+  s.InformationView = Page();
+  {
+    auto bar = NavigationBar("Информация");
+    SetLeftView(*bar, Fixed(BarButton("  Назад", true, [self] { self->HideInformation(nullptr); }), 76));
+    SetRightView(*bar, Fixed(BarButton("В закладки", false, [self] { self->AddToFavorties(nullptr); }), 96));
+    s.InformationView->addSubview(bar);
+    s.NameLabel = Label(CGRectMake(10, 48, 300, 24), "", 17, true);
+    s.NameLabel->setAdjustsFontSizeToFitWidth(true);
+    s.NameLabel->setMinimumFontSize(12);
+    s.SubNameLabel = Label(CGRectMake(10, 72, 300, 30), "", 12, false, UIColor(0.35, 0.38, 0.43));
+    s.SubNameLabel->setNumberOfLines(2);
+    s.InformationView->addSubview(s.NameLabel);
+    s.InformationView->addSubview(s.SubNameLabel);
+    s.InformationTable = Table(CGRectMake(0, 104, kScreenWidth, kScreenHeight - 104 - kBarHeight), s,
+                               UITableViewStyleGrouped);
+    s.InformationView->addSubview(s.InformationTable);
+  }
+
+  // ---- the rubric tree ----
+  s.RubricView = Page();
+  {
+    auto bar = NavigationBar("Рубрики");
+    SetLeftView(*bar, Fixed(BarButton("  Поиск", true, [self] { self->HideRubrics(nullptr); }), 76));
+    s.RubricView->addSubview(bar);
+    s.RubricSearch = SearchBar(CGRectMake(0, 44, kScreenWidth, 44), "Название рубрики", s);
+    s.RubricView->addSubview(s.RubricSearch);
+    s.RubricTable = Table(CGRectMake(0, 88, kScreenWidth, kScreenHeight - 88), s);
+    s.RubricView->addSubview(s.RubricTable);
+    s.RubIndicator = std::make_shared<UIActivityIndicatorView>(CGRectMake(141, 200, 37, 37),
+                                                               UIActivityIndicatorViewStyleGray);
+    s.RubricView->addSubview(s.RubIndicator);
+  }
+
+  return view;
+}

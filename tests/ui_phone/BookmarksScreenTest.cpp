@@ -179,7 +179,7 @@ TEST_F(BookmarksScreenTest, RowsReopenWhatTheyRecordedThroughTheirController) {
   };
   ASSERT_GE(rowOf(Bookmark::kWhat), 0);
   ASSERT_TRUE(gBookmarks->mView->userSelectRow({0, rowOf(Bookmark::kWhat)}));
-  EXPECT_EQ(searchScreen.what, "кофейня");
+  EXPECT_EQ(search().Screen->whatText(), "кофейня") << "the phone search screen shows the replayed text";
   EXPECT_EQ(resultNames().size(), 5u);
   ASSERT_GE(rowOf(Bookmark::kRouteNumber), 0);
   gTransportController->LastSearchByRouteList = false;

@@ -24,6 +24,7 @@
 #include "ui_phone/CityTableCell.h"
 #include "ui_phone/Config.h"
 #include "ui_phone/Menu.h"
+#include "ui_phone/SearchViewController.h"
 
 using namespace platform;
 
@@ -111,6 +112,9 @@ TEST_F(PhoneTourTest, FirstStartDownloadsTheCityAndWalksTheScreens) {
   for (size_t i = 0; i < gSearchController->SearchDoneList.size() && i < 4; ++i)
     gBookmarkController->AddFavorite(*gSearchController->SearchDoneList[i]);
   gSearchController->ShowSearchWhatWhere("аптека", "");
+  // The searches brought the search screen up; back to the menu as its back button does.
+  gSearchViewController->SearchViewDoneClick();
+  settle();
   tap(*button(gMenu, "Закладки"));
   shot("phone-bookmarks");
   tap(*gBookmarks->ChangeButton);

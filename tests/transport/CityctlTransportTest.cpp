@@ -72,4 +72,10 @@ TEST_F(CityctlTransportTest, StopsARouteAndAPlanByRoadAndByTransit) {
 
   auto recorded = runTool("cityctl", "bookmarks list 1 --documents " + shellQuote(docs.path()));
   EXPECT_NE(recorded.out.find("Поиск:\t" + from + "\t1"), std::string::npos) << recorded.out;
+
+  // A stop made a favourite opens on the map.
+  auto favorite = runTool("cityctl", "bookmarks favorite stop 1 --documents " + shellQuote(docs.path()));
+  ASSERT_EQ(favorite.status, 0) << favorite.out;
+  auto opened = runTool("cityctl", "bookmarks open 0 --documents " + shellQuote(docs.path()));
+  EXPECT_NE(opened.out.find("map: " + from), std::string::npos) << opened.out;
 }

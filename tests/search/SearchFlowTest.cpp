@@ -265,3 +265,31 @@ TEST_F(SearchFlowTest, EmptyFieldsSuggestTheLatestTypedSearchesOfThisCity) {
   EXPECT_EQ(search().SearchList[1]->where, std::nullopt);
   for (const auto& s : search().SearchList) EXPECT_NE(s->what, "чужое");
 }
+
+TEST_F(SearchFlowTest, WithoutScreensTheFlowsStillRun) {
+  gSearchController->Screen = nullptr;
+  gBookmarkController->Screen = nullptr;
+  gTransportController->Screen = nullptr;
+  search().ShowSearchWhatWhere("кофейня", "");
+  search().GoToNextPage();
+  platform::RunLoop::main().advance(0.1);
+  EXPECT_EQ(search().SearchDoneList.size(), 21u);
+  search().ShowRubrics();
+  platform::RunLoop::main().advance(0.3);
+  EXPECT_EQ(search().GetRubricCount(search().RubricArray), 2);
+  EXPECT_FALSE(search().RubricBeginSearch(search().RubricArray, false)) << "no field, no filter";
+  search().RefreshNearSearch();
+  EXPECT_EQ(search().SearchList.size(), 1u) << "the latest typed search";
+  auto firm = search().SearchDoneList[0];
+  search().ShowInformation(firm, true, 1, false);
+  EXPECT_EQ(search().AddressArray.size(), 1u);
+  bookmarks().Page = 1;
+  bookmarks().UpdatePage();
+  EXPECT_EQ(bookmarks().mList.size(), 2u);
+  ASSERT_TRUE(bookmarks().GetCellFor(0));
+  gTransportController->SelectBusSearchType(1);
+  platform::RunLoop::main().advance(0.3);
+  gTransportController->ShowSearchBusStop("нигде", 0);
+  search().Clear();
+  EXPECT_TRUE(search().SearchDoneList.empty());
+}

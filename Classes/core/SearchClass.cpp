@@ -692,6 +692,7 @@ SearchClass::WhereSet SearchClass::resolveWhere(const std::string& P) const {
       // Matched addresses make districts irrelevant, so these are the ids the plain resolution gives.
       w.kind = WhereSet::List;
       w.param = Value(idArray(ids));
+      w.listed = ids.size();
       return w;
     }
   }
@@ -699,6 +700,7 @@ SearchClass::WhereSet SearchClass::resolveWhere(const std::string& P) const {
   if (!ids) return w;
   w.kind = WhereSet::List;
   w.param = Value(idArray(*ids));
+  w.listed = ids->size();
   return w;
 }
 
@@ -712,7 +714,10 @@ std::string SearchClass::officeIn(const std::string& office, const WhereSet& whe
     return "EXISTS (SELECT 1 FROM db_vchars_adr_content am INDEXED BY velkor_address_object WHERE " +
            idIn("am.c3id_obj", office + ".id_adress") + " AND am.c2obj_type = 'adress' AND " + kMatchedFunction +
            "(am.docid))";
-  return office + ".id_adress in (SELECT value FROM json_each(?" + std::to_string(n) + "))";
+  // A long list is a filter: probing the offices of every listed address would cost more than
+  // reading the firms' offices and testing each.
+  return (where.listed > 1000 ? "+" : "") + office + ".id_adress in (SELECT value FROM json_each(?" +
+         std::to_string(n) + "))";
 }
 
 std::optional<int64_t> SearchClass::findRubric(const std::string& E) const {
@@ -810,8 +815,10 @@ SQRow SearchClass::what_where(const std::string& what, const std::string& where,
 SearchClass::Statement SearchClass::get_branch_for_firm(int firm, const std::optional<std::string>& ids) {
   WhereSet list;
   if (ids) {
+    const std::vector<int64_t> parsed = ParseIdList(*ids);
     list.kind = WhereSet::List;
-    list.param = Value(idArray(ParseIdList(*ids)));
+    list.param = Value(idArray(parsed));
+    list.listed = parsed.size();
   }
   return officeStatement(firm, list);
 }

@@ -102,6 +102,7 @@ class SearchClass {
   struct WhereSet {
     enum Kind { None, List, Match } kind = None;
     Value param;                                           // List: the ids as a JSON array
+    size_t listed = 0;                                     // List: how many ids
     std::shared_ptr<const std::vector<int64_t>> matched;  // Match: the matched full-text rows' ids, sorted
   };
   // The parameters followed by the set's value when it is bound (a List).

@@ -16,12 +16,52 @@
 #include "citykit/CityArchive.h"
 #include "citykit/CitySchema.h"
 #include "citykit/Command.h"
+#include "citykit/FirmService.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Image.h"
 #include "citykit/PendingOutput.h"
 #include "citykit/SynthCity.h"
 #include "core/SQDB.h"
 #include "platform/base/Files.h"
 
 namespace {
+
+// A picture for a photo: a coloured card with its title.
+std::string drawnPhoto(const std::string& title, int hue) {
+  platform::Canvas canvas(320, 240);
+  canvas.clear({0.2 + 0.15 * (hue % 4), 0.45, 0.7 - 0.1 * (hue % 3), 1});
+  canvas.fillEllipse(200, 40, 90, 90, {1, 0.9, 0.4, 1});
+  canvas.fillRect(0, 170, 320, 70, {0.15, 0.3, 0.15, 1});
+  canvas.drawText(title, 12, 176, 296, 60, platform::Font{"DejaVu Sans", 17, true}, {1, 1, 1, 1});
+  return canvas.toImage().encodePNG();
+}
+
+// Reviews and drawn photos in the service's storage: 12 reviews (pages of 5, 5 and 2) and 2 photos
+// for the first firm, 3 reviews and a photo for the second.
+bool seedFirmService(const std::string& dir, const std::vector<std::pair<int64_t, std::string>>& firms) {
+  const std::string path = platform::joinPath(dir, citykit::FirmService::kDatabaseFile);
+  std::filesystem::remove(path);
+  citykit::FirmServiceOptions options;
+  options.root = dir;
+  citykit::FirmService service(options);
+  if (!service.open()) return false;
+  static const char* kTexts[] = {"Вкусно и недорого, приду ещё.", "Долго ждали заказ.", "Отличное обслуживание!",
+                                 "Уютно, но шумно по вечерам.", "Цены выросли & порции меньше.", "Рекомендую друзьям."};
+  static const char* kNicks[] = {"anna", "boris", "vera<br/>", "grisha"};
+  const int64_t start = 1284451509;
+  for (size_t f = 0; f < firms.size(); ++f) {
+    const int reviews = f == 0 ? 12 : 3, photos = f == 0 ? 2 : 1;
+    for (int i = 0; i < reviews; ++i)
+      if (!service.addReview(firms[f].first, start + i * 86400, kTexts[i % 6], 1 + (i * 3 + int(f)) % 5, kNicks[i % 4]))
+        return false;
+    for (int i = 0; i < photos; ++i) {
+      const std::string title = i == 0 ? "Вход" : "Зал";
+      if (!service.addPhoto(firms[f].first, start + i * 3600, title, drawnPhoto(firms[f].second + ": " + title, int(f) + i), "anna"))
+        return false;
+    }
+  }
+  return true;
+}
 
 int serverRoot(const citykit::CommandArgs& args) {
   const std::string dir = args.required("DIR");
@@ -81,6 +121,18 @@ int serverRoot(const citykit::CommandArgs& args) {
     std::fprintf(stderr, "citygen server-root: cannot write the archives\n");
     return citykit::CommandArgs::kFailed;
   }
+  // The firm directory service's reviews and photos for the first firms of version 2.
+  std::vector<std::pair<int64_t, std::string>> firms;
+  {
+    SQDB db;
+    if (db.openPath(v2))
+      for (const auto& row : db.resultsOfQueryArray("SELECT id_branch, name FROM db_branch ORDER BY id_branch LIMIT 2"))
+        if (row.size() == 2) firms.emplace_back(row[0].asInt(), row[1].asText());
+  }
+  if (!seedFirmService(dir, firms)) {
+    std::fprintf(stderr, "citygen server-root: cannot write the firm directory service's storage\n");
+    return citykit::CommandArgs::kFailed;
+  }
   const std::string cities = std::to_string(city.cityId) + "|" + city.name + "|" + city.dbName + "|2|37!";
   if (!platform::writeFileAtomic(list, cities)) {
     std::fprintf(stderr, "citygen server-root: cannot write %s\n", list.c_str());
@@ -88,6 +140,9 @@ int serverRoot(const citykit::CommandArgs& args) {
   }
   std::printf("%s: city %lld \"%s\" (%s), version 2 full, update from 1\n", dir.c_str(),
               static_cast<long long>(city.cityId), city.name.c_str(), city.dbName.c_str());
+  for (size_t i = 0; i < firms.size(); ++i)
+    std::printf("firm %lld \"%s\": %d reviews, %d photos\n", static_cast<long long>(firms[i].first), firms[i].second.c_str(),
+                i == 0 ? 12 : 3, i == 0 ? 2 : 1);
   return 0;
 }
 
@@ -98,5 +153,6 @@ REGISTER_COMMAND("server-root", "DIR [--scale S] [--seed N]",
                  "The folder is made when missing; it gets the synthetic city\n"
                  "(scale S from 1 to 1000, default 1; town N, default 2026) at version 1 as <db>.v1.db3, its full\n"
                  "archive at version 2 as <db>.zip, the update from 1 to 2 as <db>.update1.zip, and the city list\n"
-                 "update2.php naming version 2.",
+                 "update2.php naming version 2; and the firm directory service's storage (firmservice.sqlite) with\n"
+                 "reviews and drawn photos of the first two firms.",
                  serverRoot);

@@ -176,7 +176,8 @@ bool FirmService::open() {
   std::lock_guard lock(mutex_);
   if (db_) return true;
   const std::string path = platform::joinPath(options_.root, kDatabaseFile);
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
+  // A plain SQLite file: the stock VFS, not the city files' one the process may have made the default.
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "unix") != SQLITE_OK ||
       sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
     platform::Log("firm service: cannot open %s: %s", path.c_str(), db_ ? sqlite3_errmsg(db_) : "no memory");
     sqlite3_close(db_);

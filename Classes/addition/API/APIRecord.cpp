@@ -138,12 +138,14 @@ void APIRecord::deserializeElementsFromNode(xmlNodePtr node) {
 void APIRecord::readField(const APIField& f, xmlNodePtr child) {
   ValueType want = declaredType(f);
   ValueType got = want;
-  auto nil = nsProp(child, "nil", kXMLSchemaInstanceNamespace);
-  if (nil == "true" || nil == "1") {
-    got = {};
-  } else if (auto type = nsProp(child, "type", kXMLSchemaInstanceNamespace)) {
-    got = xsiType(child, *type);
-    if (got.kind != want.kind || got.record != want.record) got = {};
+  if (child->properties) {
+    auto nil = nsProp(child, "nil", kXMLSchemaInstanceNamespace);
+    if (nil == "true" || nil == "1") {
+      got = {};
+    } else if (auto type = nsProp(child, "type", kXMLSchemaInstanceNamespace)) {
+      got = xsiType(child, *type);
+      if (got.kind != want.kind || got.record != want.record) got = {};
+    }
   }
   switch (f.kind) {
     case APIFieldKind::Text:

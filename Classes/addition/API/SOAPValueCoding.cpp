@@ -9,8 +9,12 @@
 
 xmlNodePtr SOAPTextElement(xmlDocPtr doc, std::string_view text, std::string_view name, std::string_view prefix) {
   std::string qname = prefix.empty() ? std::string(name) : std::string(prefix) + ":" + std::string(name);
-  std::string content = xmlString(text);
-  return xmlNewDocNode(doc, nullptr, (const xmlChar*)qname.c_str(), content.empty() ? nullptr : (const xmlChar*)content.c_str());
+  xmlNodePtr node = xmlNewDocNode(doc, nullptr, (const xmlChar*)qname.c_str(), nullptr);
+  // The same tree as handing xmlString(text) to the constructor, which would resolve the five
+  // references again, without escaping and re-reading every text.
+  std::string content = XMLSafeText(text);
+  if (node && !content.empty()) xmlNodeAddContentLen(node, (const xmlChar*)content.data(), int(content.size()));
+  return node;
 }
 
 std::optional<std::string> SOAPElementText(xmlNodePtr node) {

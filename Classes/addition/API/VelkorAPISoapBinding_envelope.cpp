@@ -16,6 +16,8 @@ std::string VelkorAPISoapBinding_envelope::serializedFormUsingHeaderElements(con
     platform::Log("Error creating the xml document tree");
     return {};
   }
+  // Element names repeat (every list item, every field of every record): intern them once.
+  doc->dict = xmlDictCreate();
   xmlNodePtr root = xmlNewDocNode(doc, nullptr, (const xmlChar*)"Envelope", nullptr);
   xmlDocSetRootElement(doc, root);
   xmlNsPtr soap = xmlNewNs(root, (const xmlChar*)kSOAP11EnvelopeNamespace, (const xmlChar*)"soap");

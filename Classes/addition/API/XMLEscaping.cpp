@@ -85,6 +85,16 @@ std::string stringByUnescapingXML(std::string_view text) {
 }
 
 std::string XMLSafeText(std::string_view text) {
+  // Most texts are plain printable ASCII or line breaks: nothing to replace.
+  bool plain = true;
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x80 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r')) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {

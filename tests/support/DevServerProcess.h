@@ -1,0 +1,25 @@
+// The devserver binary as a child on an ephemeral loopback port, stopped with the object.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class DevServerProcess {
+ public:
+  // Serves `root`, writing its log to `log`; url() is empty when it did not come up.
+  DevServerProcess(const std::string& root, const std::string& log, std::vector<std::string> extraArgs = {});
+  ~DevServerProcess();
+  DevServerProcess(const DevServerProcess&) = delete;
+  DevServerProcess& operator=(const DevServerProcess&) = delete;
+  const std::string& url() const { return url_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string url_;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,77 @@
+// cityctl api against the devserver: every command, as the main job runs them, and their failures.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/base/Files.h"
+#include "platform/graphics/Image.h"
+#include "support/DevServerProcess.h"
+#include "support/RunTool.h"
+
+namespace {
+
+using testsupport::runTool;
+using testsupport::shellQuote;
+using testsupport::StdErr;
+
+TEST(CityctlApi, EveryCommandAgainstTheDevserver) {
+  platform::TempDir dir;
+  const std::string root = dir.file("root"), docs = dir.file("docs"), pics = dir.file("pics");
+  auto made = runTool("citygen", "server-root " + shellQuote(root) + " --scale 1", StdErr::Capture);
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_NE(made.out.find("firm 2 \"Ресторан «Здоровье Центр»\": 12 reviews, 2 photos"), std::string::npos) << made.out;
+  testsupport::DevServerProcess server(root, dir.file("devserver.log"), {"--clock-skew", "120"});
+  ASSERT_FALSE(server.url().empty()) << platform::readFile(dir.file("devserver.log")).value_or("");
+  ASSERT_EQ(runTool("cityctl", "fetch --server " + server.url() + " --documents " + shellQuote(docs) + " --city 1").status, 0);
+  ASSERT_TRUE(platform::makeDirectories(pics));
+
+  const std::string tail = " --server " + server.url() + " --documents " + shellQuote(docs);
+  const std::string inputFile = dir.file("input.txt");
+  auto api = [&](const std::string& args, const std::string& input = {}) {
+    platform::writeFileAtomic(inputFile, input + "\n");
+    return runTool("cityctl", "api " + args + tail + " < " + shellQuote(inputFile), StdErr::Capture);
+  };
+  struct Row {
+    std::string args, input;
+    int status;
+    std::string printed;
+  };
+  platform::Image picture(16, 12);
+  ASSERT_TRUE(picture.writePNG(dir.file("mine.png")));
+  ASSERT_TRUE(platform::writeFileAtomic(dir.file("text.png"), "no picture"));
+  const Row rows[] = {
+      {"register", "", 0, "registered as dev-1\n"},
+      {"register", "", 0, "registered as dev-1\n"},  // the key kept in config.dat
+      {"ping", "", 0, "clock offset: 12"},            // 120 s ahead, give or take a second
+      {"review 2 5 " + shellQuote("Хорошо"), "", 1, "alert: Проверьте правильность"},  // no site account yet
+      {"site-user ivan@example.org", "pass-1", 0, "site user: ok\n"},
+      {"site-user ivan@example.org", "pass-1", 1, "site user: exists\n"},
+      {"login ivan@example.org", "wrong", 1, "alert: Логин или пароль не верны\n"},
+      {"login ivan@example.org", "pass-1", 0, "alert: Авторизация прошла успешно\n"},
+      {"review 2 5 " + shellQuote("Хорошо & быстро"), "", 0, "alert: Отзыв добавлен\n"},
+      {"photo 3 " + shellQuote(dir.file("mine.png")), "", 0, "alert: Фотография добавлена\n"},
+      {"photo 3 " + shellQuote(dir.file("text.png")), "", 1, "alert: Ошибка добавления фотографии\n"},
+      {"reviews 2", "", 0, "5 reviews, next page 2\n"},
+      {"reviews 2 --all", "", 0, "13 reviews, next page 4, no more\n"},
+      {"photos 3 --fetch " + shellQuote(pics), "", 0, "photo 4  " /* the seeded photo is 3 */},
+      {"reviews 9999", "", 0, "0 reviews, next page 2, no more\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args);
+    auto r = api(row.args, row.input);
+    EXPECT_EQ(r.status, row.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(row.printed), std::string::npos) << r.out << r.err;
+  }
+  auto reviews = api("reviews 2 --all");
+  EXPECT_NE(reviews.out.find("ivan@example.org: Хорошо & быстро"), std::string::npos) << reviews.out;
+  EXPECT_NE(reviews.out.find("vera : "), std::string::npos) << "nicknames lose their line breaks\n" << reviews.out;
+  // The uploaded picture came back from the photo host as it was sent.
+  EXPECT_EQ(platform::readFile(platform::joinPath(pics, "4.png")), platform::readFile(dir.file("mine.png")));
+  EXPECT_TRUE(platform::fileExists(platform::joinPath(pics, "3.png")));
+
+  auto bad = runTool("cityctl", "api ping --server ftp://x --documents " + shellQuote(docs), StdErr::Capture);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("--server: not an http or https address"), std::string::npos) << bad.err;
+}
+
+}  // namespace

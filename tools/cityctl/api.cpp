@@ -1,0 +1,216 @@
+// cityctl api: the firm directory API client without the screens, on a Documents folder (its
+// config.dat keeps the key, the API login and the site account), printing answers and alerts.
+
+#include <climits>
+#include <cstdio>
+#include <iostream>
+#include <set>
+#include <string>
+
+#include "addition/API/APIGetRequest.h"
+#include "addition/API/Base64.h"
+#include "addition/API/ISO8601Date.h"
+#include "addition/API/SOAPValueCoding.h"
+#include "addition/API/ServerController.h"
+#include "application/Application.h"
+#include "application/Globals.h"
+#include "citykit/Command.h"
+#include "core/SearchItem.h"
+#include "platform/base/Files.h"
+#include "platform/base/ServiceAddresses.h"
+#include "platform/net/URLConnection.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/ui/Alert.h"
+#include "search/SearchController.h"
+
+namespace {
+
+using citykit::CommandArgs;
+
+constexpr double kWait = 60;
+
+// The alerts that say something went well; any other one is a failure.
+const std::set<std::string> kGoodNews = {"Отзыв добавлен", "Фотография добавлена", "Авторизация прошла успешно"};
+
+class ApiSession {
+ public:
+  ApiSession(const std::string& server, const std::string& documents) {
+    platform::setDocumentsPath(documents);
+    platform::ServiceAddresses addresses = platform::serviceAddresses();
+    addresses.apiServer = server;
+    platform::setServiceAddresses(addresses);
+    platform::RunLoop::main().setVirtualClock(false);
+    platform::AlertView::setObserver([this](const platform::AlertView& alert, platform::AlertView::Event e) {
+      if (e != platform::AlertView::Event::Shown) return;
+      std::printf("alert: %s\n", alert.message().c_str());
+      std::fflush(stdout);
+      if (!kGoodNews.count(alert.message())) failed = true;
+    });
+    app = std::make_unique<Application>(kDevicePhone);
+    app->LoadConfig();  // restores the key or registers, as the application's start does
+  }
+  ~ApiSession() {
+    app.reset();
+    platform::AlertView::setObserver({});
+    platform::AlertView::resetAll();
+  }
+
+  bool waitFor(const std::function<bool()>& done) { return platform::RunLoop::main().runUntil(done, kWait); }
+  bool handshake() {
+    return waitFor([] { return !gServerController->RsaRequest && !gServerController->pingRequest && gServerController->CheckAllDone(); });
+  }
+  void save() {
+    app->SaveConfig();
+    if (!app->CurrentCity) std::fprintf(stderr, "cityctl api: config.dat is not written: no city is installed in this folder\n");
+  }
+
+  std::unique_ptr<Application> app;
+  bool failed = false;
+};
+
+std::string readPassword() {
+  std::string line;
+  std::getline(std::cin, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+void showFirm(int firm) {
+  auto item = std::make_shared<SearchItem>();
+  item->idnum = platform::Value(int64_t(firm));
+  item->Type = "f";
+  gSearchController->CurrentSearchItem = item;
+}
+
+std::string number(const std::optional<double>& v) { return v ? SOAPNumberText(*v) : std::string("-"); }
+
+int apiCommand(const CommandArgs& args) {
+  const std::string server = args.required("--server");
+  if (server.rfind("http://", 0) != 0 && server.rfind("https://", 0) != 0)
+    args.reject("--server", "not an http or https address: " + server);
+  const std::string documents = args.required("--documents");
+  if (!platform::isDirectory(documents)) args.reject("--documents", "not a folder: " + documents);
+  const int firm = args.has("FIRM") ? static_cast<int>(args.integer("FIRM", 1, INT_MAX)) : 0;
+  std::string photoFile, fetchDir;
+  if (args.has("FILE.png")) photoFile = args.inputFile("FILE.png");
+  if (args.has("--fetch")) fetchDir = args.directory("--fetch");
+  const int rating = args.has("RATING") ? static_cast<int>(args.integer("RATING", 1, 5)) : 0;
+
+  ApiSession s(server, documents);
+  auto* api = gServerController;
+  int status = CommandArgs::kOk;
+
+  if (args.has("register")) {
+    if (!s.waitFor([&] { return !api->RsaRequest; }) || !api->RSAKey) {
+      std::fprintf(stderr, "cityctl api: the client is not registered\n");
+      return CommandArgs::kFailed;
+    }
+    std::printf("registered as %s\n", s.app->RSAAPILogin.value_or("?").c_str());
+  } else if (args.has("ping")) {
+    api->CheckAllDone();
+    if (!s.waitFor([&] { return !api->pingRequest; }) || !api->TimeZoneOk) {
+      std::fprintf(stderr, "cityctl api: no ping answer\n");
+      return CommandArgs::kFailed;
+    }
+    std::printf("clock offset: %d s\n", api->TimeZoneOffset);
+  } else if (args.has("reviews")) {
+    showFirm(firm);
+    gSearchController->ResetResponces();
+    do {
+      gSearchController->LoadResponces();
+      if (!s.waitFor([] { return !gSearchController->ResponcesLoading; })) s.failed = true;
+    } while (args.has("--all") && !gSearchController->IsThereMoreResponces && !s.failed);
+    for (const auto& r : gSearchController->ResponcesArray) {
+      std::string nick = r->user() && r->user()->nick() ? ServerController::flattenHTML(*r->user()->nick()) : "";
+      std::printf("%s  %s/5  %s: %s\n", r->timestamp() ? ISO8601DateString(*r->timestamp(), false).c_str() : "-",
+                  number(r->rating()).c_str(), nick.c_str(), r->text().value_or("").c_str());
+    }
+    std::printf("%zu reviews, next page %d%s\n", gSearchController->ResponcesArray.size(), gSearchController->CurrentResponcesPage,
+                gSearchController->IsThereMoreResponces ? ", no more" : "");
+  } else if (args.has("photos")) {
+    showFirm(firm);
+    gSearchController->PhotosArray.clear();
+    gSearchController->LoadPhotos();
+    if (!s.waitFor([] { return !gSearchController->PhotosLoading; })) s.failed = true;
+    int pending = 0;
+    for (const auto& p : gSearchController->PhotosArray) {
+      std::printf("photo %s  %s  %s\n", number(p->id_()).c_str(), p->title().value_or("").c_str(), p->full().value_or("").c_str());
+      if (fetchDir.empty() || !p->full() || !p->id_()) continue;
+      const std::string out = platform::joinPath(fetchDir, number(p->id_()) + ".png");
+      ++pending;
+      ServerController::SendRequest(
+          *p->full(),
+          [&pending, out](const std::shared_ptr<APIGetRequest>& r) {
+            --pending;
+            std::printf("fetched %s (%zu bytes)\n", out.c_str(), r->Data.size());
+            platform::writeFileAtomic(out, r->Data);
+          },
+          [&pending, &s](const std::shared_ptr<APIGetRequest>& r) {
+            --pending;
+            s.failed = true;
+            std::fprintf(stderr, "cityctl api: %s could not be fetched\n", r->RequestResource.c_str());
+          },
+          true);
+    }
+    if (!s.waitFor([&] { return pending == 0; })) s.failed = true;
+  } else if (args.has("review") || args.has("photo")) {
+    if (!s.app->APILogin || !s.app->APIPass) std::fprintf(stderr, "cityctl api: no site account yet (cityctl api login USER)\n");
+    if (args.has("review")) {
+      api->SendResponce(args.required("TEXT"), rating, firm);
+    } else {
+      auto png = platform::readFile(photoFile);
+      if (!png) {
+        std::fprintf(stderr, "cityctl api: cannot read %s\n", photoFile.c_str());
+        return CommandArgs::kFailed;
+      }
+      api->SendPhoto(base64EncodedString(Bytes(png->begin(), png->end())), firm);
+    }
+    if (!s.waitFor([&] { return !api->AddResponseRequest && !api->AddPhotoRequest; })) s.failed = true;
+  } else if (args.has("login")) {
+    s.app->APILogin = args.required("USER");
+    s.app->APIPass = readPassword();
+    api->Login();
+    if (!s.waitFor([&] { return !api->loginRequest; })) s.failed = true;
+  } else if (args.has("site-user")) {
+    const std::string password = readPassword();
+    if (!s.handshake()) {
+      std::fprintf(stderr, "cityctl api: the handshake did not complete\n");
+      return CommandArgs::kFailed;
+    }
+    auto request = std::make_shared<VelkorAPISvc_registerSiteUserRequestType>();
+    request->setLogin(s.app->RSAAPILogin);
+    request->setToken(api->GetAPIToken());
+    request->setMail(args.required("USER"));
+    request->setPass(password);
+    auto response = api->service->registerSiteUserUsingAttributes(request);
+    std::string answer;
+    if (response && response->bodyParts)
+      for (const auto& part : *response->bodyParts) {
+        if (auto text = std::get_if<std::string>(&part)) answer = *text;
+        if (auto fault = std::get_if<std::shared_ptr<SOAPFault>>(&part)) api->ShowError(**fault);
+      }
+    if (response && response->error) std::printf("error: %s\n", response->error->localizedDescription.c_str());
+    std::printf("site user: %s\n", answer.empty() ? "(no answer)" : answer.c_str());
+    if (answer != "ok") s.failed = true;
+  }
+  s.save();
+  if (s.failed) status = CommandArgs::kFailed;
+  return status;
+}
+
+}  // namespace
+
+REGISTER_COMMAND("api",
+                 "register --server URL --documents DIR | ping --server URL --documents DIR"
+                 " | reviews FIRM [--all] --server URL --documents DIR | photos FIRM [--fetch DIR] --server URL --documents DIR"
+                 " | review FIRM RATING TEXT --server URL --documents DIR | photo FIRM FILE.png --server URL --documents DIR"
+                 " | login USER --server URL --documents DIR | site-user USER --server URL --documents DIR",
+                 "The firm directory API client without the screens, against the service at URL (its API is URL/api/).\n"
+                 "DIR is a Documents folder: its config.dat keeps the key, the API login and the site account.\n"
+                 "register: restores the key or registers the client; ping: the clock offset to the service;\n"
+                 "reviews: a firm's reviews a page of 5 at a time (--all: every page); photos: its photo list\n"
+                 "(--fetch: the pictures into a folder); review and photo: add one with the site account;\n"
+                 "login: checks the site account USER (password from standard input) and keeps it;\n"
+                 "site-user: makes the site account USER on the service (password from standard input).\n"
+                 "Alerts are printed as they appear; exit 1 on a failure alert or a failed request.",
+                 apiCommand);

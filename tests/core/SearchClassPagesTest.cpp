@@ -4,6 +4,7 @@
 // original statements are kept here as the reference, with their values formatted in as they were.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <map>
@@ -364,4 +365,39 @@ TEST_F(SynthPages, HostileTextsNeverBreakAnyWayOfReading) {
   }
   EXPECT_TRUE(log.lines().empty()) << log.lines().front();
   EXPECT_GT(indexed_->getIntEntry("SELECT count(*) FROM db_branch"), 1000);
+}
+
+namespace {
+
+int collectStatement(unsigned, void* out, void*, void* sql) {
+  static_cast<std::vector<std::string>*>(out)->push_back(static_cast<const char*>(sql));
+  return 0;
+}
+
+}  // namespace
+
+// A where text's addresses reach the statements as bound values: however many it matches, no
+// statement grows with them (written out, a broad text's ids once outgrew what SQLite accepts).
+TEST_F(SynthPages, WhereAddressesAreBoundNeverWrittenIntoTheStatement) {
+  const auto ids = plain_->resultsOfQuery(
+      "SELECT id_obj FROM db_vchars_adr WHERE vchar MATCH 'улица*' AND obj_type = 'adress'");
+  ASSERT_GT(ids.size(), 1000u);
+  for (SQDB* db : {plain_, indexed_}) {
+    for (int broad : {2000, 3}) {
+      std::vector<std::string> statements;
+      sqlite3_trace_v2(db->db(), SQLITE_TRACE_STMT, collectStatement, &statements);
+      gCityDB = db;
+      SearchClass sc;
+      sc.broadWhereRows = broad;
+      const SQRow page = sc.what_where("", "улица", 0);
+      const SQRow withWhat = sc.what_where("аптека", "улица", 0);
+      const SQRow card = sc.get_firm(lookup(page, "res").array().front()["idf"].asInt(), std::string("улица"));
+      sqlite3_trace_v2(db->db(), 0, nullptr, nullptr);
+      EXPECT_EQ(lookup(page, "count").asInt(), 21);
+      EXPECT_GT(lookup(withWhat, "count").asInt(), 0);
+      EXPECT_FALSE(lookup(card, "offices").array().empty());
+      ASSERT_FALSE(statements.empty());
+      for (const auto& sql : statements) EXPECT_LT(sql.size(), 1500u) << sql.substr(0, 300);
+    }
+  }
 }

@@ -114,6 +114,8 @@ TEST_F(TextInputTest, CharacterThresholdsCountCharactersNeverBytes) {
   EXPECT_EQ(t.asked[0], (NSRange{3989, 0}));
   EXPECT_EQ(t.asked[1], (NSRange{3990, 0}));
   EXPECT_EQ(t.asked[2], (NSRange{3989, 1}));
+  // Ending the edit calls the delegate, which lives on this stack: end it before the delegate goes.
+  view->resignFirstResponder();
 }
 
 TEST_F(TextInputTest, SearchBarKeepsItsFieldAtIndexOneAfterTheLoadTimeChanges) {
@@ -149,6 +151,8 @@ TEST_F(TextInputTest, SearchBarKeepsItsFieldAtIndexOneAfterTheLoadTimeChanges) {
   window->tap(CGPointMake(ff.origin.x + 20, CGRectGetMidY(ff)));
   EXPECT_EQ(d.began, 1);
   EXPECT_TRUE(field->isFirstResponder());
+  // Ending the edit calls the delegate, which lives on this stack: end it before the delegate goes.
+  field->resignFirstResponder();
 }
 
 TEST_F(TextInputTest, EveryEditPostsTheChangeNotificationAndCodeDoesNot) {

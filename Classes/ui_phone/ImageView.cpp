@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "addition/API/APITypes.h"
-#include "application/Globals.h"
 
 using namespace platform;
 
@@ -43,6 +42,10 @@ void ImageView::setMaxMinZoomScalesForCurrentBounds() {
   setMaximumZoomScale(1);
   setContentSize(size);
   setZoomScale(minScale);
-  // The picture then sits centred in a view the size of the page.
-  Image->setFrame(gDeviceType == kDeviceTablet ? CGRectMake(0, 0, 540, 576) : CGRectMake(0, 0, 320, 416));
+  // This toolkit zooms by resizing the view rather than by a transform: the picture's view is set
+  // to the picture at the least zoom, centred in the page while it is smaller, which is what the
+  // page shows at that zoom.
+  Image->setContentMode(UIViewContentModeScaleToFill);
+  const float w = static_cast<float>(size.width * minScale), h = static_cast<float>(size.height * minScale);
+  Image->setFrame(CGRectMake(std::max(0.0f, (page.width - w) / 2), std::max(0.0f, (page.height - h) / 2), w, h));
 }

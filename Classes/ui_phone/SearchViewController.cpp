@@ -7,6 +7,7 @@
 #include "search/SearchController.h"
 #include "ui_phone/Bookmarks.h"
 #include "ui_phone/DirectoryCells.h"
+#include "ui_phone/ImageViewer.h"
 #include "ui_phone/MapViewer.h"
 #include "ui_phone/Menu.h"
 #include "ui_phone/layouts/SearchViewLayout.h"
@@ -36,13 +37,14 @@ SearchViewController::SearchViewController() = default;
 
 SearchViewController::~SearchViewController() {
   if (gSearchController && gSearchController->Screen == this) gSearchController->Screen = nullptr;
-  for (auto* t : {SearchTable.get(), InformationTable.get(), RubricTable.get()}) {
+  for (auto* t : {SearchTable.get(), InformationTable.get(), RubricTable.get(), ResponsesTable.get(), PhotosTable.get()}) {
     if (!t) continue;
     t->setDataSource(nullptr);
     t->setDelegate(nullptr);
   }
   for (auto* b : {WhatSearch.get(), WhereSearch.get(), RubricSearch.get()})
     if (b) b->setDelegate(nullptr);
+  if (ResponceTextView) ResponceTextView->setDelegate(nullptr);
 }
 
 void SearchViewController::loadView() { setView(SearchViewLayout::Build(*this)); }
@@ -50,7 +52,9 @@ void SearchViewController::loadView() { setView(SearchViewLayout::Build(*this));
 void SearchViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   if (gSearchController) gSearchController->Screen = this;
-  for (const auto& v : {SearchView, InformationView, RubricView}) AddView(v);
+  PhotoViewer = std::make_unique<ImageViewer>();
+  for (const auto& v : {SearchView, InformationView, RubricView, ResponsesView, PhotosView, PhotoViewer->viewPtr()})
+    AddView(v);
   InformationTable->setBackgroundColor(UIColor::clearColor());
   for (auto* bar : {WhatSearch.get(), WhereSearch.get(), RubricSearch.get()}) removeBarBackground(*bar);
   setScrollsToTop(false, false, false);
@@ -188,6 +192,7 @@ void SearchViewController::setRubricIndicator(bool running) {
 
 void SearchViewController::showFirmCard(const std::string& name, bool slide) {
   if (gMainVC) gMainVC->ShowView(this, true);
+  ResponsesTable->reloadData();
   setScrollsToTop(false, false, true);
   NameLabel->setText(name);
   ShowInformationView(slide);
@@ -212,6 +217,8 @@ int SearchViewController::numberOfRowsInSection(UITableView& table, int section)
   }
   if (&table == InformationTable.get()) return DirectoryCells::InformationRowCount(s, section);
   if (&table == RubricTable.get()) return s.RubricArray.empty() ? 0 : s.GetRubricCount(s.RubricArray);
+  if (&table == ResponsesTable.get()) return responseRows();
+  if (&table == PhotosTable.get()) return photoRows();
   return 0;
 }
 
@@ -232,6 +239,8 @@ UITableViewCellPtr SearchViewController::cellForRowAtIndexPath(UITableView& tabl
     s->FindRubric(s->RubricArray, 0, path.row, rubric);
     return DirectoryCells::RubricCell(table, rubric);
   }
+  if (&table == ResponsesTable.get()) return responseCell(table, path.row);
+  if (&table == PhotosTable.get()) return photoCell(table, path.row);
   return std::make_shared<UITableViewCell>(CGRect{}, "Empty");
 }
 
@@ -241,7 +250,9 @@ std::string SearchViewController::titleForHeaderInSection(UITableView& table, in
   return {};
 }
 
-float SearchViewController::heightForRowAtIndexPath(UITableView&, NSIndexPath) {
+float SearchViewController::heightForRowAtIndexPath(UITableView& table, NSIndexPath path) {
+  if (&table == ResponsesTable.get()) return responseRowHeight(table, path.row);
+  if (&table == PhotosTable.get()) return photoRowHeight();
   return kRowHeight;
 }
 
@@ -279,6 +290,8 @@ void SearchViewController::didSelectRowAtIndexPath(UITableView& table, NSIndexPa
       HideRubrics(nullptr);
       s.ShowSearchRub(rubric->idnum);
     }
+  } else if (&table == ResponsesTable.get()) {
+    selectResponseRow(table, path.row);
   }
 }
 

@@ -19,12 +19,16 @@
 #include "search/SearchScreen.h"
 #include "ui_phone/BaseViewController.h"
 
+class ImageViewer;
+class APIGetRequest;
+class VelkorAPISvc_firmPhoto;
 
 class SearchViewController : public BaseViewController,
                              public SearchScreen,
                              public platform::UITableViewDataSource,
                              public platform::UITableViewDelegate,
-                             public platform::UISearchBarDelegate {
+                             public platform::UISearchBarDelegate,
+                             public platform::UITextViewDelegate {
  public:
   SearchViewController();
   ~SearchViewController() override;
@@ -35,6 +39,10 @@ class SearchViewController : public BaseViewController,
   std::shared_ptr<platform::UIView> SearchView;       // search bars and results
   std::shared_ptr<platform::UIView> InformationView;  // the firm card
   std::shared_ptr<platform::UIView> RubricView;       // the rubric tree
+  std::shared_ptr<platform::UIView> ResponsesView;    // reviews
+  std::shared_ptr<platform::UIView> PhotosView;       // photos
+  // The photo viewer; its view is the sixth sub-view.
+  std::unique_ptr<ImageViewer> PhotoViewer;
 
   // ---- search ----
   std::shared_ptr<platform::UISearchBar> WhatSearch, WhereSearch, RubricSearch;
@@ -46,7 +54,27 @@ class SearchViewController : public BaseViewController,
   std::shared_ptr<platform::UIButton> BackButton, ClearButton;
   std::shared_ptr<platform::UILabel> NameLabel, SubNameLabel;
 
+  // ---- reviews ----
+  std::shared_ptr<platform::UITableView> ResponsesTable;
+  std::shared_ptr<platform::UIButton> ResponceBackButton, ResponceAddButton;
+  std::shared_ptr<platform::UITextView> ResponceTextView;
+  // The entry panel: shown at alpha 1, hidden at alpha 0.
+  std::shared_ptr<platform::UIView> ResponsesEnterView;
+  std::array<std::shared_ptr<platform::UIButton>, 5> StarButtons;  // StarButton1 .. StarButton5
+  int StarRating = 5;
+
+  // ---- photos ----
+  std::shared_ptr<platform::UITableView> PhotosTable;
+  // The photo source panel, with its three buttons.
+  std::shared_ptr<platform::UIView> SelectionView;
+  std::shared_ptr<platform::UIButton> PhotoCreateSnapshotButton, PhotoAddFromAlbumButton, PhotoCancelButton;
+
   static constexpr float kRowHeight = 44;
+  static constexpr float kPhotoRowHeight = 132;
+  // A review shorter than this many characters is not sent.
+  static constexpr size_t kMinimumReviewLength = 70;
+  // Typing stops at this many UTF-16 units; a longer (pasted) review is cut here when sent.
+  static constexpr size_t kMaximumReviewLength = 3990;
   static constexpr int kMinimumSearchLength = 2;
 
   // ---- the screen's life ----
@@ -66,7 +94,24 @@ class SearchViewController : public BaseViewController,
   void NextSearchPage(platform::UIControl* sender = nullptr);
   void AddToFavorties(platform::UIControl* sender = nullptr);
 
+  // ---- reviews (SearchViewControllerReviews.cpp) ----
+  void SearchViewShowResponcesClick(platform::UIControl* sender = nullptr);
+  void HideResponses(platform::UIControl* sender = nullptr);
+  // Opens the entry panel, or sends (sender set) or drops (none) what it holds and closes it.
+  void WriteResponse(platform::UIControl* sender);
+  void StarPressed(platform::UIControl* sender);
+  bool entryPanelShown() const;
+
   // ---- photos (SearchViewControllerPhotos.cpp) ----
+  void SearchViewShowPhotosClick(platform::UIControl* sender = nullptr);
+  void HidePhotos(platform::UIControl* sender = nullptr);
+  void WritePhoto(platform::UIControl* sender = nullptr);
+  void SelectButtonClick(platform::UIControl* sender);
+  void selectImage(platform::UIControl* sender);
+  // A picture chosen in the picker: turned upright, coded and sent for the firm on the card.
+  void imagePickerDidFinishPickingImage(const platform::UIImagePtr& image);
+  void connectionDidFinishLoadingMy(const std::shared_ptr<APIGetRequest>& request);
+  void connectionDidFailWithErrorMy(const std::shared_ptr<APIGetRequest>& request);
   // The picture redrawn upright at its own pixel size, so that its PNG needs no orientation.
   static platform::UIImagePtr RotateImage(const platform::UIImagePtr& image);
 
@@ -89,6 +134,8 @@ class SearchViewController : public BaseViewController,
   void showFirmCard(const std::string& name, bool slide) override;
   void setFirmRubrics(const std::string& rubrics) override;
   void reloadInformationTable() override;
+  void reloadResponsesTable() override;
+  void reloadPhotosTable() override;
 
   // ---- the tables ----
   int numberOfSectionsInTableView(platform::UITableView& table) override;
@@ -106,8 +153,26 @@ class SearchViewController : public BaseViewController,
   void searchBarSearchButtonClicked(platform::UISearchBar& bar) override;
   void searchBarBookmarkButtonClicked(platform::UISearchBar& bar) override;
 
+  // ---- the review text ----
+  bool textViewShouldChangeTextInRange(platform::UITextView& view, platform::NSRange range,
+                                       const std::string& text) override;
 
  private:
   void setScrollsToTop(bool search, bool rubric, bool information);
   void resignSearchKeyboards();
+  // The reviews and photos tables (SearchViewControllerReviews.cpp, SearchViewControllerPhotos.cpp).
+  int responseRows() const;
+  platform::UITableViewCellPtr responseCell(platform::UITableView& table, int row);
+  float responseRowHeight(platform::UITableView& table, int row) const;
+  void selectResponseRow(platform::UITableView& table, int row);
+  int photoRows() const;
+  platform::UITableViewCellPtr photoCell(platform::UITableView& table, int row);
+  float photoRowHeight() const;
+  // Fetches a photo's preview for its thumbnail, once.
+  void requestPreview(const std::shared_ptr<VelkorAPISvc_firmPhoto>& photo);
+  void showEntryPanel(bool shown);
+  // The photo library's picker; its choice comes back through imagePickerDidFinishPickingImage.
+  void presentAlbumPicker();
+  // Replies for a screen that is gone find this expired.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

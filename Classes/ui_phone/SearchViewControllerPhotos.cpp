@@ -1,12 +1,29 @@
 // The photos page of the directory screen: thumbnails two a row, previews fetched once, the viewer,
 // and a picture picked to send, turned upright first.
 
+#include <algorithm>
+
+#include "addition/API/APIGetRequest.h"
+#include "addition/API/APITypes.h"
+#include "addition/API/Base64.h"
+#include "addition/API/ServerController.h"
+#include "application/Application.h"
+#include "application/Globals.h"
+#include "platform/base/Log.h"
 #include "platform/graphics/Image.h"
+#include "search/SearchController.h"
+#include "ui_phone/ImageViewer.h"
+#include "ui_phone/LoadingTableCell.h"
+#include "ui_phone/PhotoTableCell.h"
 #include "ui_phone/SearchViewController.h"
 
 using namespace platform;
 
 namespace {
+
+const char* const kNotLoggedIn = "Вы не можете добавлять фото, т.к. не указали свой логин и пароль в Настройках";
+
+void message(const char* text) { AlertView::create("VelKor", text, nullptr, {"OK"})->show(); }
 
 // Where the pixel (x, y) of the stored picture lands in the upright one (w by h stored).
 struct Turn {
@@ -55,3 +72,151 @@ UIImagePtr SearchViewController::RotateImage(const UIImagePtr& image) {
   }
   return UIImage::imageWithImage(std::move(out), UIImageOrientationUp);
 }
+
+void SearchViewController::SearchViewShowPhotosClick(UIControl*) {
+  resignSearchKeyboards();
+  if (!gSearchController) return;
+  SearchController& s = *gSearchController;
+  // Requests in flight and the viewer keep their own references to the records dropped here.
+  s.PhotosArray.clear();
+  PhotosTable->reloadData();
+  s.PhotosLoading = false;
+  s.LoadPhotos();
+  ShowSubview(PhotosView, true, true);
+  PhotosTable->reloadData();
+}
+
+void SearchViewController::HidePhotos(UIControl*) { ShowSubview(InformationView, true, false); }
+
+int SearchViewController::photoRows() const {
+  const size_t count = gSearchController ? gSearchController->PhotosArray.size() : 0;
+  return count == 0 ? 1 : static_cast<int>((count + 1) / 2);
+}
+
+float SearchViewController::photoRowHeight() const {
+  const bool none = !gSearchController || gSearchController->PhotosArray.empty();
+  return none ? kRowHeight : kPhotoRowHeight;
+}
+
+UITableViewCellPtr SearchViewController::photoCell(UITableView& table, int row) {
+  const SearchController* s = gSearchController;
+  if (!s || s->PhotosArray.empty()) {
+    auto cell = std::dynamic_pointer_cast<LoadingTableCell>(table.dequeueReusableCellWithIdentifier("PhotoCellLoad"));
+    if (!cell) cell = std::make_shared<LoadingTableCell>("PhotoCellLoad");
+    cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
+    if (s && s->PhotosLoading) cell->ShowLoading();
+    else cell->ShowText("Нет фотографий");
+    return cell;
+  }
+  auto cell = std::dynamic_pointer_cast<PhotoTableCell>(table.dequeueReusableCellWithIdentifier(PhotoTableCell::kIdentifier));
+  if (!cell) {
+    cell = std::make_shared<PhotoTableCell>();
+    for (const auto& b : cell->Buttons) b->addTarget(this, &SearchViewController::selectImage, UIControlEventTouchUpInside);
+  }
+  for (size_t column = 0; column < 2; ++column) {
+    UIButton& button = *cell->Buttons[column];
+    UIActivityIndicatorView& spinner = *cell->Spinners[column];
+    const size_t index = 2 * static_cast<size_t>(std::max(0, row)) + column;
+    const auto photo = index < s->PhotosArray.size() ? s->PhotosArray[index] : nullptr;
+    button.setHidden(!photo);
+    button.setTag(static_cast<int>(index));
+    if (!photo) {
+      button.setBackgroundImage(nullptr);
+      spinner.stopAnimating();
+      continue;
+    }
+    if (photo->previewImage) {
+      button.setBackgroundImage(UIImage::imageWithImage(*photo->previewImage));
+      spinner.stopAnimating();
+      continue;
+    }
+    button.setBackgroundImage(nullptr);
+    if (!photo->loading && photo->preview()) requestPreview(photo);
+    spinner.startAnimating();
+  }
+  return cell;
+}
+
+void SearchViewController::requestPreview(const std::shared_ptr<VelkorAPISvc_firmPhoto>& photo) {
+  std::weak_ptr<int> alive = alive_;
+  auto request = ServerController::SendRequest(
+      *photo->preview(),
+      [this, alive](const std::shared_ptr<APIGetRequest>& r) {
+        if (!alive.expired()) connectionDidFinishLoadingMy(r);
+      },
+      [this, alive](const std::shared_ptr<APIGetRequest>& r) {
+        if (!alive.expired()) connectionDidFailWithErrorMy(r);
+      },
+      false);
+  if (!request) return;
+  request->Args0 = photo;
+  photo->loading = true;
+  request->Start();
+}
+
+void SearchViewController::connectionDidFinishLoadingMy(const std::shared_ptr<APIGetRequest>& request) {
+  if (!request || !request->Args0) return;
+  auto photo = std::static_pointer_cast<VelkorAPISvc_firmPhoto>(request->Args0);
+  request->Args0.reset();
+  // A photo no longer listed (the page was opened again) changes nothing.
+  const auto& list = gSearchController ? gSearchController->PhotosArray : decltype(gSearchController->PhotosArray){};
+  if (std::find(list.begin(), list.end(), photo) == list.end()) return;
+  if (auto picture = Image::decode(request->Data)) photo->previewImage = std::make_shared<Image>(std::move(*picture));
+  PhotosTable->reloadData();
+}
+
+void SearchViewController::connectionDidFailWithErrorMy(const std::shared_ptr<APIGetRequest>& request) {
+  if (request) request->Args0.reset();
+}
+
+void SearchViewController::selectImage(UIControl* sender) {
+  if (!sender || !gSearchController) return;
+  const auto& photos = gSearchController->PhotosArray;
+  const int index = sender->tag();
+  // The list may have been emptied since the row was drawn.
+  if (index < 0 || static_cast<size_t>(index) >= photos.size()) return;
+  PhotoViewer->Fotos = photos;
+  PhotoViewer->SetAttach(photos[static_cast<size_t>(index)]);
+  PhotoViewer->PostInit();
+  ShowSubview(PhotoViewer->viewPtr(), true, true);
+}
+
+void SearchViewController::WritePhoto(UIControl*) {
+  if (!(gApp && gApp->ValidateAuthentification())) {
+    message(kNotLoggedIn);
+    return;
+  }
+  UIView::beginAnimations();
+  UIView::setAnimationDuration(0.3);
+  SelectionView->setFrame(CGRectMake(0, 0, 320, 460));
+  UIView::commitAnimations();
+}
+
+void SearchViewController::SelectButtonClick(UIControl* sender) {
+  UIView::beginAnimations();
+  UIView::setAnimationDuration(0.3);
+  SelectionView->setFrame(CGRectMake(0, 460, 320, 460));
+  UIView::commitAnimations();
+  if (sender == PhotoCreateSnapshotButton.get()) {
+    // No camera on this platform.
+    message("Камера не найдена");
+  } else if (sender == PhotoAddFromAlbumButton.get()) {
+    presentAlbumPicker();
+  }
+}
+
+void SearchViewController::imagePickerDidFinishPickingImage(const UIImagePtr& image) {
+  UIImagePtr upright = RotateImage(image);
+  const std::string png = UIImagePNGRepresentation(upright);
+  if (!png.empty() && gServerController && gSearchController && gSearchController->CurrentSearchItem) {
+    const std::string text = base64EncodedString(Bytes(png.begin(), png.end()));
+    gServerController->SendPhoto(text, static_cast<int>(gSearchController->CurrentSearchItem->idnum.asInt()));
+  }
+}
+
+void SearchViewController::presentAlbumPicker() {
+  // The toolkit has no photo library picker yet: nothing to choose from.
+  Log("no photo library picker on this platform; no picture is chosen");
+}
+
+void SearchViewController::reloadPhotosTable() { PhotosTable->reloadData(); }

@@ -1,19 +1,30 @@
 // The directory screens walked as a person would on the demo city from the devserver, with a picture
-// of each: the search for "кафе", the rubric tree opened, the first result's card. The pictures go
-// to VELKOR_DIRECTORY_SHOTS when it names a folder (the main job's tour sets it), else to a temporary
-// folder; the servers are VELKOR_TOUR_UPDATE_SERVER when set, else a devserver started here.
+// of each: the search for "кафе", the rubric tree opened, the first result's card, its reviews, its
+// photos and one photo in the viewer. The pictures go to VELKOR_DIRECTORY_SHOTS when it names a
+// folder (the main job's tour sets it), else to a temporary folder; the servers are
+// VELKOR_TOUR_UPDATE_SERVER serving the folder VELKOR_TOUR_SERVER_ROOT when both are set, else a
+// devserver started here. The firm's reviews and photos are written into the served folder's firm
+// service first, as visitors would have left them.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include <sqlite3.h>
+
 #include "PhoneShellFixture.h"
 #include "application/Globals.h"
 #include "platform/base/ServiceAddresses.h"
 #include "platform/net/URLConnection.h"
 #include "platform/ui/HeadlessScreen.h"
+#include "addition/API/APITypes.h"
+#include "citykit/FirmService.h"
+#include "platform/graphics/Canvas.h"
 #include "search/SearchController.h"
+#include "ui_phone/ImageViewer.h"
+#include "ui_phone/ImageView.h"
+#include "ui_phone/PhotoTableCell.h"
 #include "support/DevServer.h"
 #include "support/RunTool.h"
 #include "ui_phone/CitySelector.h"
@@ -30,9 +41,13 @@ class DirectoryTourTest : public PhoneShellTest {
     font.reset();  // people look at these: the real font lays them out
     const char* dir = std::getenv("VELKOR_DIRECTORY_SHOTS");
     shots = dir && *dir ? dir : scratch.path();
-    if (const char* url = std::getenv("VELKOR_TOUR_UPDATE_SERVER"); url && *url) {
+    const char* url = std::getenv("VELKOR_TOUR_UPDATE_SERVER");
+    const char* root = std::getenv("VELKOR_TOUR_SERVER_ROOT");
+    if (url && *url && root && *root) {
       serverURL = url;
+      serverRoot = root;
     } else {
+      serverRoot = scratch.file("server");
       auto made = testsupport::runTool("citygen", "server-root " + testsupport::shellQuote(scratch.file("server")) +
                                                       " --scale 1 --seed 3");
       ASSERT_EQ(made.status, 0) << made.out;
@@ -79,7 +94,47 @@ class DirectoryTourTest : public PhoneShellTest {
     return false;
   }
 
+  // Reviews and photos of the firm, as visitors left them.
+  void seedVisitors(int64_t firm) {
+    // The served folder's service file is a plain SQLite file, which this process's default file
+    // layer (for city files) refuses: the plain one opens it meanwhile.
+    struct PlainFiles {
+      sqlite3_vfs* cityFiles = sqlite3_vfs_find(nullptr);
+      PlainFiles() { sqlite3_vfs_register(sqlite3_vfs_find("unix"), 1); }
+      ~PlainFiles() { sqlite3_vfs_register(cityFiles, 1); }
+    } plain;
+    citykit::FirmServiceOptions options;
+    options.root = serverRoot;
+    citykit::FirmService service(options);
+    ASSERT_TRUE(service.open());
+    if (service.reviewCount(firm) > 0) return;
+    const char* texts[] = {
+        "Уютно, вкусный кофе и свежая выпечка. Персонал вежливый, обслуживают быстро.",
+        "Заходили с детьми в воскресенье: места хватило всем, десерты понравились.",
+        "Бизнес-ланч недорогой, но суп был едва тёплый. В остальном всё хорошо.",
+        "Лучшие сырники в районе! Приходим каждую субботу.",
+        "Шумно вечером, зато до полуночи. Wi-Fi работает без перебоев.",
+        "Заказывали торт на день рождения — сделали точно к сроку и очень красиво.",
+        "Средне. Цены выше, чем в соседних кафе.",
+    };
+    const double ratings[] = {5, 4, 3, 5, 4, 5, 2};
+    const char* nicks[] = {"Марина", "Олег<br/>К.", "Светлана", "Денис", "Аня", "Ирина П.", "Гость"};
+    for (int k = 0; k < 7; ++k)
+      service.addReview(firm, 1730000000 + k * 86400 * 3, texts[k], static_cast<int>(ratings[k]), nicks[k],
+                        k == 1 ? "ул. Гагарина, 12" : "");
+    const uint8_t colours[3][3] = {{200, 120, 60}, {70, 130, 180}, {90, 160, 90}};
+    const char* titles[3] = {"Зал", "Витрина", "Терраса"};
+    for (int k = 0; k < 3; ++k) {
+      Canvas canvas(480, 360);
+      canvas.clear({colours[k][0] / 255.0, colours[k][1] / 255.0, colours[k][2] / 255.0, 1});
+      canvas.fillRoundRect(40, 40, 400, 280, 24, {1, 1, 1, 0.35});
+      canvas.drawText(titles[k], 40, 150, 400, 80, Font{"DejaVu Sans", 44, true}, {1, 1, 1, 1}, TextAlignment::Center);
+      service.addPhoto(firm, 1730000000 + k, titles[k], canvas.toImage().encodePNG(), "Марина");
+    }
+  }
+
   TempDir scratch;
+  std::string serverRoot;
   std::string shots;
   std::string serverURL;
   std::unique_ptr<testsupport::DevServer> devserver;
@@ -127,4 +182,33 @@ TEST_F(DirectoryTourTest, SearchACafeOpenItsCardReviewsAndPhotos) {
   ASSERT_EQ(s.currentView, s.InformationView);
   EXPECT_TRUE(onScreen("Адрес")) << s.InformationView->dumpTree();
   shot("phone-firm-card");
+
+  seedVisitors(gSearchController->CurrentSearchItem->idnum.asInt64());
+  tap(*button(gSearchViewController, "Отзывы"));
+  ASSERT_EQ(s.currentView, s.ResponsesView);
+  ASSERT_TRUE(pump([] { return !gSearchController->ResponcesLoading; }));
+  ASSERT_EQ(gSearchController->ResponcesArray.size(), 5u);
+  shot("phone-firm-reviews");
+  s.HideResponses();
+  settle();
+
+  tap(*button(gSearchViewController, "Фотографии"));
+  ASSERT_EQ(s.currentView, s.PhotosView);
+  ASSERT_TRUE(pump([] {
+    const auto& photos = gSearchController->PhotosArray;
+    if (photos.size() != 3) return false;
+    for (const auto& p : photos)
+      if (!p->previewImage) return false;
+    return true;
+  }));
+  shot("phone-firm-photos");
+
+  // The second photo, as a finger opens it.
+  auto* row = dynamic_cast<PhotoTableCell*>(s.PhotosTable->cellForRowAtIndexPath({0, 0}));
+  ASSERT_NE(row, nullptr);
+  UIButton* thumb = row->Buttons[1].get();
+  tap(*thumb);
+  ASSERT_TRUE(pump([] { return gSearchViewController->PhotoViewer->CImage &&
+                              gSearchViewController->PhotoViewer->CImage->Attach->fullImage; }));
+  shot("phone-photo-viewer");
 }

@@ -1,5 +1,6 @@
 #include "ui_phone/layouts/SearchViewLayout.h"
 
+#include "platform/ui/UIToolbar.h"
 #include "ui_phone/SearchViewController.h"
 #include "ui_phone/layouts/PhoneLayoutKit.h"
 
@@ -28,6 +29,18 @@ std::shared_ptr<UITableView> Table(CGRect frame, SearchViewController& owner, UI
   t->setDataSource(&owner);
   t->setDelegate(&owner);
   return t;
+}
+
+// A toolbar across the bottom holding the buttons spread evenly.
+std::shared_ptr<UIToolbar> BottomBar(const std::vector<UIViewPtr>& buttons) {
+  auto bar = std::make_shared<UIToolbar>(CGRectMake(0, kScreenHeight - kBarHeight, kScreenWidth, kBarHeight));
+  std::vector<UIBarButtonItemPtr> items{std::make_shared<UIBarButtonItem>(UIBarButtonSystemItemFlexibleSpace)};
+  for (const auto& b : buttons) {
+    items.push_back(std::make_shared<UIBarButtonItem>(b));
+    items.push_back(std::make_shared<UIBarButtonItem>(UIBarButtonSystemItemFlexibleSpace));
+  }
+  bar->setItems(items);
+  return bar;
 }
 
 std::shared_ptr<UIButton> Fixed(std::shared_ptr<BarItemButton> b, float width) {
@@ -75,7 +88,7 @@ std::shared_ptr<UIView> SearchViewLayout::Build(SearchViewController& s) {
   // ---- the firm card ----
   s.InformationView = Page();
   {
-    auto bar = NavigationBar("Информация");
+    auto bar = NavigationBar("Фирма");
     SetLeftView(*bar, Fixed(BarButton("  Назад", true, [self] { self->HideInformation(nullptr); }), 76));
     SetRightView(*bar, Fixed(BarButton("В закладки", false, [self] { self->AddToFavorties(nullptr); }), 96));
     s.InformationView->addSubview(bar);
@@ -89,6 +102,9 @@ std::shared_ptr<UIView> SearchViewLayout::Build(SearchViewController& s) {
     s.InformationTable = Table(CGRectMake(0, 104, kScreenWidth, kScreenHeight - 104 - kBarHeight), s,
                                UITableViewStyleGrouped);
     s.InformationView->addSubview(s.InformationTable);
+    auto reviews = Fixed(BarButton("Отзывы", false, [self] { self->SearchViewShowResponcesClick(nullptr); }), 110);
+    auto photos = Fixed(BarButton("Фотографии", false, [self] { self->SearchViewShowPhotosClick(nullptr); }), 110);
+    s.InformationView->addSubview(BottomBar({reviews, photos}));
   }
 
   // ---- the rubric tree ----
@@ -106,5 +122,64 @@ std::shared_ptr<UIView> SearchViewLayout::Build(SearchViewController& s) {
     s.RubricView->addSubview(s.RubIndicator);
   }
 
+  // ---- the reviews ----
+  s.ResponsesView = Page();
+  {
+    auto bar = NavigationBar("Отзывы");
+    s.ResponceBackButton = Fixed(BarButton("  Инфо", true, [self] { self->HideResponses(nullptr); }), 84);
+    SetLeftView(*bar, s.ResponceBackButton);
+    s.ResponceAddButton = Fixed(BarButton("Добавить", false, [](){}), 96);
+    s.ResponceAddButton->addTarget(self, &SearchViewController::WriteResponse, UIControlEventTouchUpInside);
+    SetRightView(*bar, s.ResponceAddButton);
+    s.ResponsesView->addSubview(bar);
+    s.ResponsesTable = Table(CGRectMake(0, kBarHeight, kScreenWidth, kScreenHeight - kBarHeight), s);
+    s.ResponsesView->addSubview(s.ResponsesTable);
+
+    s.ResponsesEnterView = std::make_shared<UIView>(CGRectMake(0, kBarHeight, kScreenWidth, kScreenHeight - kBarHeight));
+    s.ResponsesEnterView->setBackgroundColor(ScreenColor());
+    s.ResponsesEnterView->addSubview(Label(CGRectMake(10, 8, 120, 30), "Ваша оценка:", 14, true));
+    for (int k = 0; k < 5; ++k) {
+      auto star = std::make_shared<UIButton>(CGRectMake(140 + 34 * k, 6, 32, 32));
+      star->setTag(k + 1);
+      star->setBackgroundImage(UIImage::imageNamed("grey_star.png"));
+      star->addTarget(self, &SearchViewController::StarPressed, UIControlEventTouchUpInside);
+      s.StarButtons[static_cast<size_t>(k)] = star;
+      s.ResponsesEnterView->addSubview(star);
+    }
+    s.ResponceTextView = std::make_shared<UITextView>(CGRectMake(10, 46, 300, 150));
+    s.ResponceTextView->setBackgroundColor(UIColor::whiteColor());
+    s.ResponceTextView->setFont(UIFont::systemFontOfSize(15));
+    s.ResponceTextView->setDelegate(&s);
+    s.ResponsesEnterView->addSubview(s.ResponceTextView);
+    s.ResponsesEnterView->addSubview(Label(CGRectMake(10, 200, 300, 36),
+                                           "Не короче 70 знаков. Отзыв появится после проверки.", 12, false,
+                                           UIColor(0.35, 0.38, 0.43)));
+    s.ResponsesEnterView->setAlpha(0);
+    s.ResponsesView->addSubview(s.ResponsesEnterView);
+  }
+
+  // ---- the photos ----
+  s.PhotosView = Page();
+  {
+    auto bar = NavigationBar("Фотографии");
+    SetLeftView(*bar, Fixed(BarButton("  Инфо", true, [self] { self->HidePhotos(nullptr); }), 84));
+    SetRightView(*bar, Fixed(BarButton("Добавить", false, [self] { self->WritePhoto(nullptr); }), 96));
+    s.PhotosView->addSubview(bar);
+    s.PhotosTable = Table(CGRectMake(0, kBarHeight, kScreenWidth, kScreenHeight - kBarHeight), s);
+    s.PhotosView->addSubview(s.PhotosTable);
+
+    s.SelectionView = std::make_shared<UIView>(CGRectMake(0, kScreenHeight, kScreenWidth, kScreenHeight));
+    s.SelectionView->setBackgroundColor(UIColor(0, 0, 0, 0.55));
+    auto choose = [&](float y, const std::string& title) {
+      auto b = ChoiceButton(CGRectMake(20, y, 280, 44), title, nullptr);
+      b->addTarget(self, &SearchViewController::SelectButtonClick, UIControlEventTouchUpInside);
+      s.SelectionView->addSubview(b);
+      return b;
+    };
+    s.PhotoCreateSnapshotButton = choose(kScreenHeight - 170, "Сделать снимок");
+    s.PhotoAddFromAlbumButton = choose(kScreenHeight - 118, "Выбрать из альбома");
+    s.PhotoCancelButton = choose(kScreenHeight - 60, "Отмена");
+    s.PhotosView->addSubview(s.SelectionView);
+  }
   return view;
 }

@@ -1,0 +1,163 @@
+// The reviews page of the directory screen: the list paged from the server with its load row, and the
+// entry panel where a logged-in person writes a review and rates the firm.
+
+#include "addition/API/APITypes.h"
+#include "addition/API/ServerController.h"
+#include "application/Application.h"
+#include "application/Globals.h"
+#include "platform/base/Strings.h"
+#include "search/SearchController.h"
+#include "ui_phone/LoadingTableCell.h"
+#include "ui_phone/ResponceTableCell.h"
+#include "ui_phone/SearchViewController.h"
+
+using namespace platform;
+
+namespace {
+
+const char* const kNotLoggedIn = "Вы не можете добавлять отзывы, т.к. не указали свой логин и пароль в Настройках";
+const char* const kTooShort = "Ваш отзыв слишком короткий. Напишите еще";
+
+const char* const kStarImages[5] = {"yellow_star.png", "green1_star.png", "green2_star.png", "green3_star.png",
+                                    "green4_star.png"};
+
+void message(const char* text) { AlertView::create("VelKor", text, nullptr, {"OK"})->show(); }
+
+std::string firmName() {
+  return gSearchController && gSearchController->CurrentSearchItem ? gSearchController->CurrentSearchItem->Name
+                                                                   : std::string();
+}
+
+// The first `units` UTF-16 units of the text, never half a surrogate pair.
+std::string cutAtUnits(const std::string& text, size_t units) {
+  std::u16string u = toUtf16(text);
+  if (u.size() <= units) return text;
+  u.resize(units);
+  if (!u.empty() && u.back() >= 0xD800 && u.back() <= 0xDBFF) u.pop_back();
+  return toUtf8(u);
+}
+
+}  // namespace
+
+void SearchViewController::SearchViewShowResponcesClick(UIControl*) {
+  resignSearchKeyboards();
+  if (!gSearchController) return;
+  SearchController& s = *gSearchController;
+  s.ResponcesArray.clear();
+  ResponsesTable->reloadData();
+  s.CurrentResponcesPage = 1;
+  s.IsThereMoreResponces = false;
+  s.ResponcesLoading = false;
+  s.LoadResponces();
+  ShowSubview(ResponsesView, true, true);
+  ResponsesTable->reloadData();
+}
+
+void SearchViewController::HideResponses(UIControl*) {
+  if (!entryPanelShown()) ShowSubview(InformationView, true, false);
+  else WriteResponse(nullptr);
+}
+
+bool SearchViewController::entryPanelShown() const { return ResponsesEnterView->alpha() == 1; }
+
+void SearchViewController::WriteResponse(UIControl* sender) {
+  const bool shown = entryPanelShown();
+  if (!shown && !(gApp && gApp->ValidateAuthentification())) {
+    message(kNotLoggedIn);
+    return;
+  }
+  // Letters, not bytes: 70 Cyrillic letters are 140 bytes.
+  if (shown && sender && charLength(ResponceTextView->text()) < kMinimumReviewLength) {
+    message(kTooShort);
+    return;
+  }
+  UIView::beginAnimations();
+  UIView::setAnimationDuration(0.3);
+  if (shown) {
+    ResponceBackButton->setTitle("  Инфо");
+    ResponceAddButton->setTitle("Добавить");
+    if (sender && gServerController && gSearchController && gSearchController->CurrentSearchItem) {
+      // A pasted text may be longer than typing allows; what is sent stops at the same place.
+      gServerController->SendResponce(cutAtUnits(ResponceTextView->text(), kMaximumReviewLength), StarRating,
+                                      static_cast<int>(gSearchController->CurrentSearchItem->idnum.asInt()));
+    }
+    ResponceTextView->setText("");
+    ResponceTextView->resignFirstResponder();
+  } else {
+    ResponceBackButton->setTitle(" Отмена");
+    ResponceAddButton->setTitle("Отправить");
+    ResponceTextView->becomeFirstResponder();
+    StarPressed(StarButtons[4].get());
+  }
+  UIView::commitAnimations();
+  showEntryPanel(!shown);
+}
+
+void SearchViewController::showEntryPanel(bool shown) {
+  UIView::beginAnimations();
+  UIView::setAnimationDuration(0.3);
+  ResponsesEnterView->setAlpha(shown ? 1 : 0);
+  UIView::commitAnimations();
+}
+
+void SearchViewController::StarPressed(UIControl* sender) {
+  int k = 0;
+  for (size_t i = 0; i < StarButtons.size(); ++i)
+    if (StarButtons[i].get() == sender) k = static_cast<int>(i) + 1;
+  if (k == 0) return;
+  StarRating = k;
+  for (int i = 1; i <= 5; ++i)
+    StarButtons[static_cast<size_t>(i - 1)]->setBackgroundImage(
+        UIImage::imageNamed(i <= k ? kStarImages[k - 1] : "grey_star.png"));
+}
+
+bool SearchViewController::textViewShouldChangeTextInRange(UITextView& view, NSRange range, const std::string&) {
+  // Typing and pasting at the cursor stop at the cap (in UTF-16 units, as the range counts);
+  // replacing and deleting always go through.
+  if (range.length != 0) return true;
+  return toUtf16(view.text()).size() < kMaximumReviewLength;
+}
+
+// ---- The list ------------------------------------------------------------------------------------------
+
+int SearchViewController::responseRows() const {
+  if (!gSearchController) return 0;
+  const SearchController& s = *gSearchController;
+  const int count = static_cast<int>(s.ResponcesArray.size());
+  // IsThereMoreResponces is set once the last page came: the list is complete, and only an empty
+  // list keeps a row (it says so). Until then a load row follows the reviews.
+  if (!s.IsThereMoreResponces) return count + 1;
+  return std::max(count, 1);
+}
+
+UITableViewCellPtr SearchViewController::responseCell(UITableView& table, int row) {
+  const SearchController* s = gSearchController;
+  const size_t index = static_cast<size_t>(std::max(0, row));
+  if (s && index < s->ResponcesArray.size() && s->ResponcesArray[index]) {
+    auto cell = std::dynamic_pointer_cast<ResponceTableCell>(table.dequeueReusableCellWithIdentifier(ResponceTableCell::kIdentifier));
+    if (!cell) cell = std::make_shared<ResponceTableCell>();
+    cell->Apply(*s->ResponcesArray[index], firmName(), table.bounds().size.width);
+    return cell;
+  }
+  auto cell = std::dynamic_pointer_cast<LoadingTableCell>(table.dequeueReusableCellWithIdentifier("ResponceCellLoad"));
+  if (!cell) cell = std::make_shared<LoadingTableCell>("ResponceCellLoad");
+  if (s && s->ResponcesLoading) cell->ShowLoading();
+  else cell->ShowText(s && !s->ResponcesArray.empty() ? "Загрузить еще" : "Нет отзывов");
+  return cell;
+}
+
+float SearchViewController::responseRowHeight(UITableView& table, int row) const {
+  const SearchController* s = gSearchController;
+  const size_t index = static_cast<size_t>(std::max(0, row));
+  if (s && index < s->ResponcesArray.size() && s->ResponcesArray[index])
+    return ResponceTableCell::Height(*s->ResponcesArray[index], firmName(), table.bounds().size.width);
+  return kRowHeight;
+}
+
+void SearchViewController::selectResponseRow(UITableView& table, int row) {
+  if (!gSearchController || row != static_cast<int>(gSearchController->ResponcesArray.size())) return;
+  if (auto* cell = dynamic_cast<LoadingTableCell*>(table.cellForRowAtIndexPath({0, row}))) cell->ShowLoading();
+  gSearchController->LoadResponces();
+}
+
+void SearchViewController::reloadResponsesTable() { ResponsesTable->reloadData(); }

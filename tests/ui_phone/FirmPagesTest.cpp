@@ -1,0 +1,414 @@
+// The firm card's reviews and photos pages on a phone, against the firm directory service on
+// loopback: reviews paged from the server with their load row, a review written and found on the
+// server, photo rows and previews, the viewer's pages, and a picked picture sent upright.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+
+#include "SearchScreenFixture.h"
+#include "addition/API/APITypes.h"
+#include "addition/API/ServerController.h"
+#include "citykit/FirmService.h"
+#include "citykit/HttpServer.h"
+#include "platform/base/ServiceAddresses.h"
+#include "platform/base/Strings.h"
+#include "platform/net/URLConnection.h"
+#include "search/SearchController.h"
+#include "ui_phone/ImageView.h"
+#include "ui_phone/ImageViewer.h"
+#include "ui_phone/LoadingTableCell.h"
+#include "ui_phone/PhotoTableCell.h"
+#include "ui_phone/ProgressBar.h"
+#include "ui_phone/ResponceTableCell.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kCafe = 101, kQuiet = 102;
+
+void fillCity(SQDB& db, int) {
+  directory::addFirm(db, kCafe, "Кафе Уют", 1, 0, directory::kLenina9);
+  directory::addFirm(db, kQuiet, "Кафе Тихое", 1, 0, 0);
+}
+
+std::string letters(size_t n, const char* letter = "я") {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += letter;
+  return s;
+}
+
+// A w x h PNG of one colour.
+std::string png(int w, int h, uint8_t red) {
+  Image img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = img.pixel(x, y);
+      p[0] = red, p[1] = 90, p[2] = 40, p[3] = 255;
+    }
+  return img.encodePNG();
+}
+
+}  // namespace
+
+class FirmPagesTest : public SearchScreenTest {
+ protected:
+  void SetUp() override {
+    SearchScreenTest::SetUp();
+    const char* tz = std::getenv("TZ");
+    savedTZ = tz ? std::optional<std::string>(tz) : std::nullopt;
+    setenv("TZ", "UTC", 1);
+    tzset();
+    citykit::FirmServiceOptions options;
+    options.root = serviceRoot.path();
+    service = std::make_unique<citykit::FirmService>(options);
+    ASSERT_TRUE(service->open());
+    server = std::make_unique<citykit::HttpServer>(
+        [this](const citykit::HttpRequest& r) -> citykit::HttpReply {
+          std::lock_guard lock(mutex);
+          if (r.path.rfind("/photos/", 0) == 0) return service->handlePhoto(r);
+          if (r.path.rfind("/api/", 0) == 0) return service->handleAPI(r);
+          return citykit::HttpReply::text(404, "not found\n");
+        },
+        0, 400);
+    ASSERT_TRUE(server->start());
+    ServiceAddresses a;
+    a.apiServer = server->baseURL();
+    setServiceAddresses(a);
+    openCity(fillCity);
+    startPhone();
+    settle();
+  }
+  void TearDown() override {
+    RunLoop::main().runUntil([] { return URLConnection::activeCount() == 0; }, 3);
+    SearchScreenTest::TearDown();
+    server.reset();
+    service.reset();
+    setServiceAddresses({});
+    if (savedTZ) setenv("TZ", savedTZ->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+
+  // The card of a firm, shown at once.
+  void showCard(int id, const std::string& name) {
+    auto item = std::make_shared<SearchItem>();
+    item->idnum = Value(id);
+    item->Name = name;
+    item->Type = "f";
+    gSearchController->ShowInformation(item, false, 1, false);
+    settle();
+    ASSERT_EQ(screen().currentView, screen().InformationView);
+  }
+  void logIn() {
+    std::lock_guard lock(mutex);
+    ASSERT_GT(service->addSiteUser("ivan", "секрет", "ivan@example.ru"), 0);
+    gApp->APILogin = "ivan";
+    gApp->APIPass = "секрет";
+  }
+  int64_t reviewsStored(int firm) {
+    std::lock_guard lock(mutex);
+    return service->reviewCount(firm);
+  }
+  bool reviewsLoaded() {
+    return pump([] { return !gSearchController->ResponcesLoading; });
+  }
+
+  std::optional<std::string> savedTZ;
+  TempDir serviceRoot;
+  std::mutex mutex;
+  std::unique_ptr<citykit::FirmService> service;
+  std::unique_ptr<citykit::HttpServer> server;
+};
+
+TEST_F(FirmPagesTest, ReviewsComeFivePerPageWithALoadRowUntilTheLastPage) {
+  {
+    std::lock_guard lock(mutex);
+    for (int k = 1; k <= 12; ++k) {
+      std::string text = "Отзыв номер " + std::to_string(k) + (k == 3 ? ". " + letters(300, "очень долго ") : "");
+      ASSERT_GT(service->addReview(kCafe, 1700000000 + k * 86400, text, k % 6, "гость<br/>" + std::to_string(k),
+                                   k == 2 ? "ул. Ленина, 9" : ""),
+                0);
+    }
+  }
+  showCard(kCafe, "Кафе Уют");
+  screen().SearchViewShowResponcesClick();
+  UITableView& table = *screen().ResponsesTable;
+  EXPECT_EQ(screen().currentView, screen().ResponsesView);
+  // While the first page is on its way: one row, spinning, no text.
+  ASSERT_EQ(rows(table), std::vector<std::string>{""});
+  EXPECT_TRUE(std::dynamic_pointer_cast<LoadingTableCell>(cell(table, 0, 0))->Spinner->isAnimating());
+
+  for (size_t expected : {5u, 10u}) {
+    ASSERT_TRUE(reviewsLoaded());
+    auto shown = rows(table);
+    ASSERT_EQ(shown.size(), expected + 1);
+    EXPECT_EQ(shown.back(), "Загрузить еще");
+    EXPECT_FALSE(std::dynamic_pointer_cast<LoadingTableCell>(cell(table, 0, static_cast<int>(expected)))->Spinner->isAnimating());
+    table.scrollToRowAtIndexPath({0, static_cast<int>(expected)}, UITableViewScrollPositionBottom, false);
+    window->layoutAll();
+    ASSERT_TRUE(table.userSelectRow({0, static_cast<int>(expected)}));
+    auto* load = dynamic_cast<LoadingTableCell*>(table.cellForRowAtIndexPath({0, static_cast<int>(expected)}));
+    ASSERT_NE(load, nullptr);
+    EXPECT_TRUE(load->Spinner->isAnimating());
+    EXPECT_EQ(load->text(), "");
+  }
+  ASSERT_TRUE(reviewsLoaded());
+  auto shown = rows(table);
+  ASSERT_EQ(shown.size(), 12u) << "the last page of 2 completes the list: no load row";
+  EXPECT_EQ(shown[0], "гость 1: Отзыв номер 1") << "the nick's markup flattened";
+
+  // A review's parts, and the height its text and address line take.
+  auto second = std::dynamic_pointer_cast<ResponceTableCell>(cell(table, 0, 1));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->Address->text(), "Кафе Уют по адресу ул. Ленина, 9");
+  EXPECT_FALSE(second->Address->isHidden());
+  EXPECT_EQ(second->Date->text(), "16.11.2023");
+  EXPECT_FLOAT_EQ(second->Rating->Value, ProgressBar::ValueForRating(2));
+  EXPECT_EQ(second->Rating->imageName, "green1_star_line.png");
+  EXPECT_EQ(second->Rating->frame(), CGRectMake(320 - 15 - 83, 3, 83, 15));
+  auto first = std::dynamic_pointer_cast<ResponceTableCell>(cell(table, 0, 0));
+  EXPECT_TRUE(first->Address->isHidden()) << "a reused row shows no address it does not have";
+  auto* d = table.tableDelegate();
+  const float plain = d->heightForRowAtIndexPath(table, {0, 0});
+  EXPECT_GT(d->heightForRowAtIndexPath(table, {0, 1}), plain) << "the address line adds its height";
+  EXPECT_GT(d->heightForRowAtIndexPath(table, {0, 2}), plain + 100) << "a long text wraps";
+  EXPECT_FLOAT_EQ(plain, ResponceTableCell::Height(*gSearchController->ResponcesArray[0], "Кафе Уют", 320));
+
+  // A firm without reviews says so in its one row.
+  screen().HideResponses();
+  showCard(kQuiet, "Кафе Тихое");
+  screen().SearchViewShowResponcesClick();
+  ASSERT_TRUE(reviewsLoaded());
+  EXPECT_EQ(rows(table), std::vector<std::string>{"Нет отзывов"});
+  EXPECT_FLOAT_EQ(d->heightForRowAtIndexPath(table, {0, 0}), 44);
+}
+
+TEST_F(FirmPagesTest, AReviewIsWrittenRatedCheckedForLengthSentAndFoundOnTheServer) {
+  showCard(kCafe, "Кафе Уют");
+  screen().SearchViewShowResponcesClick();
+  ASSERT_TRUE(reviewsLoaded());
+  SearchViewController& s = screen();
+
+  // Without a login the panel does not open.
+  s.WriteResponse(s.ResponceAddButton.get());
+  EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: Вы не можете добавлять отзывы, т.к. не указали свой логин и "
+                                                    "пароль в Настройках"});
+  EXPECT_FALSE(s.entryPanelShown());
+  dismissAlerts();
+
+  logIn();
+  tap(*s.ResponceAddButton);
+  ASSERT_TRUE(s.entryPanelShown());
+  EXPECT_EQ(s.ResponceBackButton->currentTitle(), " Отмена");
+  EXPECT_EQ(s.ResponceAddButton->currentTitle(), "Отправить");
+  EXPECT_TRUE(s.ResponceTextView->isFirstResponder());
+  EXPECT_EQ(s.StarRating, 5);
+  EXPECT_EQ(s.StarButtons[0]->currentBackgroundImage(), UIImage::imageNamed("green4_star.png"));
+
+  // Three stars: the first three in their colour, the rest grey.
+  tap(*s.StarButtons[2]);
+  EXPECT_EQ(s.StarRating, 3);
+  for (size_t i = 0; i < 5; ++i)
+    EXPECT_EQ(s.StarButtons[i]->currentBackgroundImage(), UIImage::imageNamed(i < 3 ? "green2_star.png" : "grey_star.png"))
+        << i;
+
+  // 69 letters are too few (138 bytes notwithstanding); the panel stays as it was.
+  s.ResponceTextView->becomeFirstResponder();
+  window->sendText(letters(69));
+  tap(*s.ResponceAddButton);
+  EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: Ваш отзыв слишком короткий. Напишите еще"});
+  EXPECT_TRUE(s.entryPanelShown());
+  EXPECT_EQ(s.ResponceTextView->text(), letters(69));
+  dismissAlerts();
+  EXPECT_EQ(reviewsStored(kCafe), 0);
+
+  // 70 are sent.
+  s.ResponceTextView->becomeFirstResponder();
+  window->sendText("!");
+  tap(*s.ResponceAddButton);
+  EXPECT_TRUE(shownAlerts().empty());
+  EXPECT_FALSE(s.entryPanelShown());
+  EXPECT_EQ(s.ResponceTextView->text(), "");
+  EXPECT_FALSE(s.ResponceTextView->isFirstResponder());
+  EXPECT_EQ(s.ResponceBackButton->currentTitle(), "  Инфо");
+  EXPECT_EQ(s.ResponceAddButton->currentTitle(), "Добавить");
+  ASSERT_TRUE(pump([&] { return reviewsStored(kCafe) == 1 && !AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: Отзыв добавлен"}) << "the server's answer";
+  dismissAlerts();
+
+  // Reopened, the list has it.
+  s.HideResponses();
+  EXPECT_EQ(s.currentView, s.InformationView);
+  s.SearchViewShowResponcesClick();
+  ASSERT_TRUE(reviewsLoaded());
+  ASSERT_EQ(gSearchController->ResponcesArray.size(), 1u);
+  EXPECT_EQ(gSearchController->ResponcesArray[0]->text(), letters(69) + "!");
+  EXPECT_EQ(gSearchController->ResponcesArray[0]->rating(), 3);
+
+  // Back while writing only closes the panel, sending nothing.
+  tap(*s.ResponceAddButton);
+  ASSERT_TRUE(s.entryPanelShown());
+  window->sendText(letters(80));
+  s.HideResponses();
+  EXPECT_FALSE(s.entryPanelShown());
+  EXPECT_EQ(s.currentView, s.ResponsesView);
+  settle(0.5);
+  EXPECT_EQ(reviewsStored(kCafe), 1);
+}
+
+TEST_F(FirmPagesTest, TypingStopsAtTheCapAndAPastedLongerTextIsCutWhenSent) {
+  logIn();
+  showCard(kCafe, "Кафе Уют");
+  screen().SearchViewShowResponcesClick();
+  ASSERT_TRUE(reviewsLoaded());
+  SearchViewController& s = screen();
+  s.WriteResponse(s.ResponceAddButton.get());
+  UITextView& text = *s.ResponceTextView;
+
+  // Counted in UTF-16 units: a letter outside the basic plane takes two.
+  text.setText(letters(3988, "ж"));
+  window->sendText("😀");
+  EXPECT_EQ(toUtf16(text.text()).size(), 3990u);
+  window->sendText("ж");
+  EXPECT_EQ(toUtf16(text.text()).size(), 3990u) << "typing stops";
+  window->sendKey(UIKey::Backspace);
+  EXPECT_EQ(toUtf16(text.text()).size(), 3988u) << "deleting goes on";
+  EXPECT_TRUE(text.replaceRange({0, 4}, "абв")) << "replacing goes on";
+
+  // A paste below the cap is not cut; the longer review is cut at the cap when sent.
+  text.setText(letters(3980, "ж"));
+  window->sendText(letters(30, "ы"));
+  EXPECT_EQ(charLength(text.text()), 4010u);
+  tap(*s.ResponceAddButton);
+  ASSERT_TRUE(pump([&] { return reviewsStored(kCafe) == 1; }));
+  s.HideResponses();
+  s.SearchViewShowResponcesClick();
+  ASSERT_TRUE(reviewsLoaded());
+  ASSERT_EQ(gSearchController->ResponcesArray.size(), 1u);
+  EXPECT_EQ(*gSearchController->ResponcesArray[0]->text(), letters(3980, "ж") + letters(10, "ы"));
+}
+
+TEST_F(FirmPagesTest, PhotoRowsPreviewsAndTheViewersPages) {
+  showCard(kQuiet, "Кафе Тихое");
+  screen().SearchViewShowPhotosClick();
+  UITableView& table = *screen().PhotosTable;
+  ASSERT_TRUE(pump([] { return !gSearchController->PhotosLoading; }));
+  EXPECT_EQ(rows(table), std::vector<std::string>{"Нет фотографий"});
+  EXPECT_FLOAT_EQ(table.tableDelegate()->heightForRowAtIndexPath(table, {0, 0}), 44);
+
+  {
+    std::lock_guard lock(mutex);
+    for (int k = 0; k < 3; ++k) ASSERT_GT(service->addPhoto(kCafe, 1700000000 + k, "фото", png(200 + k, 150, 50 * k), "гость"), 0);
+  }
+  screen().HidePhotos();
+  showCard(kCafe, "Кафе Уют");
+  screen().SearchViewShowPhotosClick();
+  ASSERT_TRUE(pump([] { return gSearchController->PhotosArray.size() == 3; }));
+  ASSERT_EQ(table.numberOfRowsInSection(0), 2);
+  EXPECT_FLOAT_EQ(table.tableDelegate()->heightForRowAtIndexPath(table, {0, 1}), 132);
+  auto last = std::dynamic_pointer_cast<PhotoTableCell>(cell(table, 0, 1));
+  ASSERT_TRUE(last);
+  EXPECT_FALSE(last->Buttons[0]->isHidden());
+  EXPECT_EQ(last->Buttons[0]->tag(), 2);
+  EXPECT_TRUE(last->Buttons[1]->isHidden()) << "three photos: the second row has one";
+  EXPECT_EQ(last->Buttons[0]->frame(), CGRectMake(5, 5, 152, 122));
+
+  // The previews arrive and fill their buttons, each asked for once.
+  ASSERT_TRUE(pump([] {
+    for (const auto& p : gSearchController->PhotosArray)
+      if (!p->previewImage) return false;
+    return true;
+  }));
+  auto first = std::dynamic_pointer_cast<PhotoTableCell>(cell(table, 0, 0));
+  ASSERT_TRUE(first->Buttons[1]->currentBackgroundImage());
+  EXPECT_FALSE(first->Spinners[1]->isAnimating());
+  EXPECT_EQ(first->Buttons[1]->tag(), 1);
+
+  // The viewer on the last photo: a left page and the centre, nothing to the right.
+  window->layoutAll();
+  UIButton* lastButton = last.get() == table.cellForRowAtIndexPath({0, 1}) ? last->Buttons[0].get() : nullptr;
+  if (!lastButton) lastButton = dynamic_cast<PhotoTableCell*>(table.cellForRowAtIndexPath({0, 1}))->Buttons[0].get();
+  tap(*lastButton);
+  ImageViewer& viewer = *screen().PhotoViewer;
+  EXPECT_EQ(screen().currentView, viewer.viewPtr());
+  EXPECT_EQ(viewer.currentIndex, 2);
+  ASSERT_TRUE(viewer.LImage && viewer.CImage);
+  EXPECT_FALSE(viewer.RImage);
+  EXPECT_EQ(viewer.CImage->frame().origin.x, 2 * 340 + 10);
+  EXPECT_EQ(viewer.PageScroll->contentOffset().x, 2 * 340);
+  EXPECT_TRUE(viewer.CImage->ImageLoading);
+  EXPECT_FALSE(viewer.LImage->ImageLoading) << "only the centre page fetches its full picture";
+  ASSERT_TRUE(pump([&] { return viewer.CImage->Attach->fullImage != nullptr; }));
+  ASSERT_TRUE(viewer.CImage->Image->image());
+  EXPECT_EQ(viewer.CImage->Image->image()->pixelWidth(), 202);
+
+  // Emptying the list (the page opened again) leaves the viewer's photos alive; a page back moves
+  // the pages by one.
+  auto shownPhoto = viewer.Attach;
+  screen().SearchViewShowPhotosClick();
+  EXPECT_TRUE(gSearchController->PhotosArray.empty() || gSearchController->PhotosLoading);
+  EXPECT_EQ(viewer.Fotos.size(), 3u);
+  viewer.PageScroll->setContentOffset(CGPointMake(340, 0));
+  EXPECT_EQ(viewer.currentIndex, 1);
+  EXPECT_TRUE(viewer.LImage && viewer.CImage && viewer.RImage);
+  EXPECT_EQ(viewer.RImage->Attach, shownPhoto);
+  ASSERT_TRUE(pump([] { return !gSearchController->PhotosLoading; }));
+}
+
+TEST_F(FirmPagesTest, AnEmptyViewerShowsNothing) {
+  ImageViewer& viewer = *screen().PhotoViewer;
+  viewer.Fotos.clear();
+  viewer.SetAttach(nullptr);
+  viewer.PostInit();
+  EXPECT_FALSE(viewer.LImage || viewer.CImage || viewer.RImage);
+  viewer.PageScroll->setContentOffset(CGPointMake(500, 0));
+  EXPECT_EQ(viewer.currentIndex, 0);
+}
+
+TEST_F(FirmPagesTest, APhotoNeedsALoginAndAPickedPictureIsSentUpright) {
+  showCard(kCafe, "Кафе Уют");
+  screen().SearchViewShowPhotosClick();
+  ASSERT_TRUE(pump([] { return !gSearchController->PhotosLoading; }));
+  SearchViewController& s = screen();
+  s.WritePhoto();
+  EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: Вы не можете добавлять фото, т.к. не указали свой логин и "
+                                                    "пароль в Настройках"});
+  EXPECT_EQ(s.SelectionView->frame().origin.y, 460);
+  dismissAlerts();
+
+  logIn();
+  s.WritePhoto();
+  EXPECT_EQ(s.SelectionView->frame(), CGRectMake(0, 0, 320, 460));
+  settle();
+  tap(*s.PhotoCreateSnapshotButton);
+  EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: Камера не найдена"});
+  EXPECT_EQ(s.SelectionView->frame(), CGRectMake(0, 460, 320, 460));
+  dismissAlerts();
+  s.WritePhoto();
+  settle();
+  tap(*s.PhotoCancelButton);
+  EXPECT_TRUE(shownAlerts().empty());
+  EXPECT_EQ(s.SelectionView->frame().origin.y, 460);
+
+  // A picture from a camera held upright: stored 40 x 30, shown 30 x 40.
+  Image stored(40, 30);
+  for (auto& byte : stored.pixels) byte = 200;
+  s.imagePickerDidFinishPickingImage(UIImage::imageWithImage(stored, UIImageOrientationRight));
+  ASSERT_TRUE(pump([&] {
+    std::lock_guard lock(mutex);
+    return service->photoPNGs(kCafe).size() == 1;
+  }));
+  std::string sent;
+  {
+    std::lock_guard lock(mutex);
+    sent = service->photoPNGs(kCafe)[0];
+  }
+  auto picture = Image::decode(sent);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 30);
+  EXPECT_EQ(picture->height, 40);
+}

@@ -79,6 +79,14 @@ class PhoneMapTest : public PhoneShellTest {
     pressReturn();
   }
 
+  // The person's OK on the alert that is up.
+  void dismissAlert() {
+    auto up = platform::AlertView::visibleAlerts();
+    ASSERT_FALSE(up.empty());
+    up.back()->clickButton(0);
+    settle(0.05);
+  }
+
   // The texts of a table's rows, section titles as "# title".
   static std::vector<std::string> rows(platform::UITableView& table) {
     std::vector<std::string> out;

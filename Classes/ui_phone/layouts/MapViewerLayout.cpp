@@ -36,7 +36,21 @@ std::shared_ptr<UIView> MapViewerLayout::Build(MapViewer& viewer) {
 
   viewer.MapView = std::make_shared<MapHostView>(MapViewer::kMapFrame);
 
-  // The address results slide down from behind the top bar.
+  // The bar under the map: transport, cameras, GPS.
+  auto bottom = std::make_shared<UIToolbar>(CGRectMake(0, 418, kScreenWidth, kScreenHeight - 418));
+  view->addSubview(bottom);
+  viewer.BusButton = barButton(CGRectMake(6, 422, 104, 34), "Транспорт");
+  viewer.BusButton->addTarget(v, tap(&MapViewer::BusButtonClick), UIControlEventTouchUpInside);
+  view->addSubview(viewer.BusButton);
+  viewer.CameraButton = barButton(CGRectMake(116, 422, 90, 34), "Камеры");
+  viewer.CameraButton->addTarget(v, tap(&MapViewer::CameraClick), UIControlEventTouchUpInside);
+  view->addSubview(viewer.CameraButton);
+  viewer.GpsButton = std::make_shared<UIButton>(CGRectMake(274, 419, 40, 40), UIButtonTypeCustom);
+  viewer.GpsButton->setBackgroundImage(UIImage::imageNamed("Gps.png"));
+  viewer.GpsButton->addTarget(v, tap(&MapViewer::GpsStart), UIControlEventTouchUpInside);
+  view->addSubview(viewer.GpsButton);
+
+  // The address results slide down from behind the top bar, over the bar under the map.
   viewer.AdressResult = std::make_shared<UITableView>(MapViewer::kResultShown);
   viewer.AdressResult->setBackgroundColor(UIColor::whiteColor());
   viewer.AdressResult->setRowHeight(44);
@@ -57,20 +71,6 @@ std::shared_ptr<UIView> MapViewerLayout::Build(MapViewer& viewer) {
   viewer.AdressSearch->setShowsBookmarkButton(true);
   viewer.AdressSearch->setDelegate(&viewer);
   view->addSubview(viewer.AdressSearch);
-
-  // The bar under the map: transport, cameras, GPS.
-  auto bottom = std::make_shared<UIToolbar>(CGRectMake(0, 418, kScreenWidth, kScreenHeight - 418));
-  view->addSubview(bottom);
-  viewer.BusButton = barButton(CGRectMake(6, 422, 104, 34), "Транспорт");
-  viewer.BusButton->addTarget(v, tap(&MapViewer::BusButtonClick), UIControlEventTouchUpInside);
-  view->addSubview(viewer.BusButton);
-  viewer.CameraButton = barButton(CGRectMake(116, 422, 90, 34), "Камеры");
-  viewer.CameraButton->addTarget(v, tap(&MapViewer::CameraClick), UIControlEventTouchUpInside);
-  view->addSubview(viewer.CameraButton);
-  viewer.GpsButton = std::make_shared<UIButton>(CGRectMake(274, 419, 40, 40), UIButtonTypeCustom);
-  viewer.GpsButton->setBackgroundImage(UIImage::imageNamed("Gps.png"));
-  viewer.GpsButton->addTarget(v, tap(&MapViewer::GpsStart), UIControlEventTouchUpInside);
-  view->addSubview(viewer.GpsButton);
 
   // The bubble, 314 wide; its height and picture follow what it shows.
   viewer.MapInfoView = std::make_shared<UIView>(CGRectMake(MapViewer::kBubbleX, 45, 314, MapViewer::kBubbleTallHeight));

@@ -12,6 +12,7 @@
 #include "ui_phone/CameraViewer.h"
 #include "ui_phone/MapHostView.h"
 #include "ui_phone/FontFitting.h"
+#include "ui_phone/Bookmarks.h"
 #include "ui_phone/Menu.h"
 
 using platform::CGRectMake;
@@ -252,4 +253,68 @@ TEST_F(MapScreenTest, TheCameraScreenRoundTripKeepsTheMapAsItWas) {
   EXPECT_FALSE(map().CameraButton->isSelected());
   EXPECT_FALSE(gCameraController->CanDrawCameras);
   EXPECT_EQ(map().AdressSearch->text(), "");
+}
+
+TEST_F(MapScreenTest, TheDetailButtonOpensWhatTheTypeHas) {
+  gSearchController->Screen = &searchScreen;
+  const auto& stop = town().stops.front();
+  const citykit::SynthRoute& route = town().routes.front();
+
+  // A stop: the routes through it, in the transport panel.
+  auto s = item("bus", stop.name, static_cast<int>(stop.markerId));
+  s->idnum = platform::Value(stop.id);
+  gMapController->ShowAddress(s);
+  tap(*map().MapInfoButton);
+  settle();
+  auto listed = rows(*panel().BusSearchResultTable);
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed.front(), "# Проходящий транспорт:");
+  EXPECT_EQ(listed.size(), 1 + gTransportController->SearchDoneList.size());
+  EXPECT_EQ(panel().CurrentWindowState, 2);
+
+  // A route: its stops both ways.
+  auto r = item("route", route.name, 0);
+  r->idnum = platform::Value(route.id);
+  gMapController->ShowAddress(r);
+  gTransportController->CurrentSearchItem = r;
+  map().ShowDetail();
+  listed = rows(*panel().BusSearchResultTable);
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed.front(), "# Информация");
+
+  // A house: the firms at its address; a street: the firms on it.
+  const citykit::SynthAddress* address = nullptr;
+  std::vector<std::string> firms;
+  for (const auto& f : town().firms)
+    for (const auto& o : f.offices)
+      if (!address && o.addressId) {
+        for (const auto& a : town().addresses)
+          if (a.id == o.addressId && a.house >= 0) address = &a;
+      }
+  ASSERT_TRUE(address);
+  auto h = item("house", address->text, static_cast<int>(town().houses[static_cast<size_t>(address->house)].id));
+  h->idnum = platform::Value(address->id);
+  gMapController->ShowAddress(h);
+  map().ShowDetail();
+  EXPECT_FALSE(gSearchController->SearchDoneList.empty()) << "firms at " << address->text;
+  EXPECT_EQ(searchScreen.where, "");
+
+  const auto& street = town().streets.front();
+  gMapController->ShowAddress(item("street", street.name, static_cast<int>(town().roads[static_cast<size_t>(street.roads.front())].id)));
+  map().ShowDetail();
+  EXPECT_EQ(searchScreen.where, street.name);
+  EXPECT_EQ(searchScreen.what, "");
+}
+
+TEST_F(MapScreenTest, TheBookmarkButtonsOpenTheBookmarks) {
+  tap(*map().AdressSearch->bookmarkButton());
+  settle();
+  EXPECT_EQ(root->currentView, gBookmarks);
+  root->ShowView(gMapViewer, true);
+  settle();
+  tap(*map().BusButton);
+  settle();
+  tap(*panel().BookMarkButton2);
+  settle();
+  EXPECT_EQ(root->currentView, gBookmarks);
 }

@@ -340,10 +340,14 @@ TEST_F(TransportPanelTest, NoPathAndStaleRows) {
   auto shown = rows(*p.BusSearchResultTable);
   ASSERT_GE(shown.size(), 1u);
   EXPECT_EQ(shown.front(), name);
-  gTransportController->SearchDoneList.clear();  // what a reply or a timer might do before the tap
+  // What a reply or a timer might do before the tap: another stop where the tapped one was.
+  auto other = std::make_shared<SearchItem>(*gTransportController->SearchDoneList.front());
+  other->Name = "Другая остановка";
+  gTransportController->SearchDoneList.front() = other;
   gMapController->HideAddress();
   ASSERT_TRUE(p.BusSearchResultTable->userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
   EXPECT_EQ(p.CurrentWindowState, 2) << "nothing happened";
+  EXPECT_FALSE(gMapController->CurrentAddress && gMapController->CurrentAddress->Name == "Другая остановка");
 }
 
 TEST_F(TransportPanelTest, ARouteSearchAndTheRouteItLists) {
@@ -390,4 +394,53 @@ TEST_F(TransportPanelTest, ARouteSearchAndTheRouteItLists) {
   EXPECT_EQ(map().MapInfoButton->currentTitle(), "Информация о маршруте");
   tap(*p.BusDoneButton);
   EXPECT_EQ(p.CurrentWindowState, 2);
+}
+
+TEST_F(TransportPanelTest, ThePointFieldsOneAtATimeClearedSwappedAndTheKindOfJourney) {
+  openPlanner();
+  auto& p = panel();
+  TransportController& t = *gTransportController;
+
+  // While one point field is being typed in, the other does not take the keyboard.
+  tap(*p.FirstPoint);
+  ASSERT_TRUE(p.FirstPoint->isFirstResponder());
+  tap(*p.SecondPoint);
+  EXPECT_TRUE(p.FirstPoint->isFirstResponder());
+  EXPECT_EQ(t.ChosenPointField, 0);
+  // Clearing the field lets its point go; the done button puts back what the point says.
+  EXPECT_TRUE(p.FirstPoint->userClear());
+  EXPECT_FALSE(t.FirstPointItem);
+  t.FirstPointItem = stopPoint(town().stops.front());
+  tap(*p.BusDoneButton);
+  EXPECT_EQ(p.FirstPoint->text(), "Остановка: " + town().stops.front().name);
+  EXPECT_FALSE(t.ChosenPointField);
+
+  // The swap button exchanges the points and their texts.
+  t.SecondPointItem = stopPoint(town().stops.back());
+  p.SecondPoint->setText(TransportController::PointText(t.SecondPointItem));
+  tap(*p.ChangePointsButton);
+  EXPECT_EQ(p.FirstPoint->text(), "Остановка: " + town().stops.back().name);
+  EXPECT_EQ(p.SecondPoint->text(), "Остановка: " + town().stops.front().name);
+  EXPECT_EQ(t.FirstPointItem->Name, town().stops.back().name);
+
+  // A plan, then another kind of journey: the drawn path goes and the entry comes back.
+  auto [a, b] = busEnds();
+  plan(stopPoint(*a), stopPoint(*b), 1);
+  settle(TransportController::kPathSearchDelay);
+  ASSERT_FALSE(gMapView->paths.empty());
+  p.PathFindingType->setselectedSegmentIndex(0);
+  EXPECT_TRUE(gMapView->paths.empty());
+  EXPECT_EQ(p.CurrentWindowState, 1);
+  EXPECT_TRUE(rows(*p.BusSearchResultTable).empty()) << "no plan rows without a path";
+}
+
+TEST_F(TransportPanelTest, TheSearchFieldsBookmarkButtonGivesWayToText) {
+  auto& p = panel();
+  type(*p.BusWhatSearch, "Ш");
+  EXPECT_TRUE(p.BookMarkButton2->isHidden());
+  EXPECT_TRUE(p.BusWhatSearch->userClear());
+  EXPECT_FALSE(p.BookMarkButton2->isHidden());
+  p.BusWhatSearch->insertText("Ш");
+  p.BusWhatSearch->resignFirstResponder();
+  EXPECT_FALSE(p.BookMarkButton2->isHidden()) << "shown again when the typing ends";
 }

@@ -106,10 +106,11 @@ class MapScreenShotsTest : public PhoneMapTest {
 };
 
 TEST_F(MapScreenShotsTest, AHouseWithItsBubble) {
-  // A long name, found alone, goes straight to the map.
+  // A long name, found alone, goes straight to the map (a house of its own, not of a complex).
   std::string name;
   for (const auto& a : town().addresses)
-    if (a.house >= 0 && a.text.size() > 40 && gSearchClass->get_adress(a.text).size() == 1) {
+    if (a.house >= 0 && town().houses[static_cast<size_t>(a.house)].goid == 0 && a.text.size() > 30 &&
+        gSearchClass->get_adress(a.text).size() == 1) {
       name = a.text;
       break;
     }
@@ -122,6 +123,8 @@ TEST_F(MapScreenShotsTest, AHouseWithItsBubble) {
   // The bubble's dark panel where it stands, over the map.
   const int y = static_cast<int>(top()) + 45;
   EXPECT_GT(dark(img, 10, y + 10, 300, y + 100), 10000);
+  // The house in the selection's colour below it.
+  EXPECT_GT(count(img, 0, y + 130, 320, y + 373, 221, 85, 85, 12), 20);
 }
 
 TEST_F(MapScreenShotsTest, TheAddressList) {

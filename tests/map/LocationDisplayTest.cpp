@@ -11,7 +11,15 @@
 #include "map/UtmProjection.h"
 #include "platform/base/Log.h"
 #include "platform/location/LocationManager.h"
+#include "platform/location/LocationSources.h"
 #include "platform/ui/Alert.h"
+#include "support/Loopback.h"
+#include "support/Nmea.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 
 namespace mapview {
 namespace {
@@ -215,6 +223,116 @@ TEST_F(LocationTest, AFailureAfterAPositionIsIgnored) {
   source->sink.onFailure({"lost"});
   EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
   EXPECT_EQ(gMapController->GpsState, 1);
+}
+
+extern "C" char** environ;
+
+// gpsd replaying a recorded NMEA log through gpsfake (a pseudo-terminal feeding a real daemon) on a
+// loopback port, stopped when the object goes.
+class FakeGpsd {
+ public:
+  FakeGpsd(const std::string& log, int port) {
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // gpsfake and its gpsd go together, with no signal blocked or ignored that this process has.
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attr, 0);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    std::string portText = std::to_string(port);
+    // A sentence every 0.1 s: faster, the daemon misses the log while it learns the device.
+    std::vector<std::string> args = {"gpsfake", "-1", "-q", "-c", "0.1", "-P", portText, log};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // gpsfake looks for gpsd on the PATH, which for a daemon is /usr/sbin.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("PATH=", 0) != 0) env.push_back(*e);
+    const char* path = std::getenv("PATH");
+    env.push_back(std::string("PATH=/usr/sbin:/usr/bin:/sbin:/bin") + (path ? std::string(":") + path : ""));
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawnp(&pid_, "gpsfake", &fa, &attr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
+  }
+  ~FakeGpsd() { stop(); }
+  bool started() const { return pid_ > 0; }
+  void stop() {
+    if (pid_ <= 0) return;
+    // gpsfake does not end on SIGTERM while its daemon runs.
+    ::kill(-pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TEST_F(LocationTest, AGpsdDaemonFedARecordedLogMovesTheMark) {
+  // 24 fixes a second apart going east at 2 m/s from the city's middle; the daemon needs a dozen
+  // of them before it reports.
+  std::vector<testsupport::TrackPoint> pts;
+  for (int i = 0; i < 24; ++i) {
+    const platform::Location l = fix(0, 2.0 * i, 0);
+    pts.push_back({l.latitude, l.longitude, i, 2 / 0.514444});
+  }
+  platform::TempDir dir;
+  ASSERT_TRUE(platform::writeFileAtomic(dir.file("walk.nmea"), testsupport::nmeaTrack(pts)));
+  const int port = testsupport::closedLoopbackPort();
+  ASSERT_NE(port, 0);
+  FakeGpsd gpsd(dir.file("walk.nmea"), port);
+  ASSERT_TRUE(gpsd.started());
+  std::string why;
+  auto live = platform::MakeLocationSource("gpsd:127.0.0.1:" + std::to_string(port), &why);
+  ASSERT_TRUE(live) << why;
+  platform::setLocationSource(live);
+  auto& loop = platform::RunLoop::main();
+  loop.setVirtualClock(false);
+  gMapController->UpdateGpsZone("37");  // listens to the daemon from now on
+
+  // The daemon takes a moment to listen: ask again until the mark shows (at most 15 s).
+  float first = 0;
+  const bool shown = loop.runUntil(
+      [&] {
+        if (map->GpsLocation.x != 0) return true;
+        if (!gMapController->locationManager.updating() || platform::AlertView::visibleAlerts().size()) {
+          platform::AlertView::resetAll();
+          gMapController->locationManager.startUpdatingLocation();
+        }
+        loop.runUntil([] { return false; }, 0.2);
+        return false;
+      },
+      15);
+  ASSERT_TRUE(shown) << "no fix from gpsd";
+  first = map->GpsLocation.x;
+  // The failures while the daemon was starting switched following off; on again.
+  gMapController->GpsState = 1;
+  EXPECT_NEAR(map->GpsLocation.y, 1000, 0.5);
+  EXPECT_GT(first, 1000 - 0.5);
+  ASSERT_TRUE(loop.runUntil([&] { return map->GpsLocation.x > first + 1; }, 10)) << "the mark did not move";
+  // Following: the map went with it.
+  EXPECT_NEAR(map->pos.x + 160, map->GpsLocation.x, 2.5);
+
+  // The daemon goes: a failure for the listener, no crash; with a position the map keeps it.
+  gpsd.stop();
+  platform::Location last = *gMapController->locationManager.location();
+  loop.runUntil([] { return false; }, 0.5);
+  EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+  EXPECT_NE(map->GpsLocation.x, 0);
+  EXPECT_EQ(gMapController->locationManager.location()->timestamp >= last.timestamp, true);
 }
 
 TEST(UtmZone, OnlyAZoneNumberAndHemisphereMakeAProjection) {

@@ -8,6 +8,7 @@
 #include "addition/API/Base64.h"
 #include "addition/API/SOAPValueCoding.h"
 #include "addition/FirmServiceFixture.h"
+#include "platform/base/DeviceIdentity.h"
 #include "platform/base/Log.h"
 #include "platform/graphics/Image.h"
 
@@ -50,6 +51,15 @@ TEST_F(FirmServiceTest, FirstStartRegistersThenPingsThenSendsTheWaitingPage) {
   EXPECT_EQ(textField(*request, "token").size(), 174u);
   EXPECT_EQ(call.tokenText.rfind("dev-1:", 0), 0u) << call.tokenText;
   EXPECT_EQ(app->RSAAPILogin, "dev-1");
+  // The registration names the device by its hashed identifier and the device clock.
+  auto calls = service->calls();
+  auto registration = std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.operation == "registerClient"; });
+  ASSERT_NE(registration, calls.end());
+  auto registered = requestOf(*registration);
+  EXPECT_EQ(textField(*registered, "api_login"), ServerController::kClientId);
+  const std::string device = textField(*registered, "login");
+  EXPECT_EQ(device.rfind(platform::deviceUniqueIdentifier() + "_", 0), 0u) << device;
+  EXPECT_NEAR(std::stod(device.substr(device.find('_') + 1)), platform::DeviceClock::now(), 30);
   ASSERT_TRUE(app->RSAKey);
   EXPECT_NE(app->RSAKey->find("PRIVATE KEY"), std::string::npos);
 

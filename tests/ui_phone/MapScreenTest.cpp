@@ -318,3 +318,36 @@ TEST_F(MapScreenTest, TheBookmarkButtonsOpenTheBookmarks) {
   settle();
   EXPECT_EQ(root->currentView, gBookmarks);
 }
+
+TEST_F(MapScreenTest, ATapOnAHouseOfTheMapOpensItsBubble) {
+  // A house of its own (not of a complex) brought to the middle of the map by its address.
+  const citykit::SynthAddress* address = nullptr;
+  for (const auto& a : town().addresses)
+    if (a.house >= 0 && town().houses[static_cast<size_t>(a.house)].goid == 0 &&
+        gSearchClass->get_adress(a.text).size() == 1) {
+      address = &a;
+      break;
+    }
+  ASSERT_TRUE(address);
+  const int house = static_cast<int>(town().houses[static_cast<size_t>(address->house)].id);
+  searchAddress(address->text);
+  settle();
+  ASSERT_TRUE(bubbleShown());
+  tap(*map().MapInfoView->subviews()[3]);  // the bubble's close button
+  settle();
+  ASSERT_EQ(map().MapInfoView->alpha(), 0);
+  gMapController->CurrentAddress.reset();
+
+  // The finger on the house, through the window (at the town's edge the map cannot centre it).
+  const auto& centre = town().houses[static_cast<size_t>(address->house)].center;
+  const float v = gMapView->CurrentZoomValueForLayer;
+  const platform::CGPoint at = platform::CGPointMake(static_cast<float>(centre.x) * v - gMapView->pos.x,
+                                                     static_cast<float>(centre.y) * v - gMapView->pos.y);
+  ASSERT_TRUE(platform::CGRectContainsPoint(map().MapView->bounds(), at)) << "the house is on the screen";
+  tapAt(map().MapView->convertPointToView(at, nullptr));
+  settle();
+  ASSERT_TRUE(gMapController->CurrentAddress) << "the tap reached the map";
+  EXPECT_EQ(gMapController->CurrentAddress->uuid, house);
+  EXPECT_TRUE(bubbleShown());
+  EXPECT_FALSE(map().MapInfoLabel->text().empty());
+}

@@ -359,6 +359,28 @@ TEST_F(FirmPagesTest, PhotoRowsPreviewsAndTheViewersPages) {
   ASSERT_TRUE(pump([] { return !gSearchController->PhotosLoading; }));
 }
 
+TEST_F(FirmPagesTest, APreviewArrivingForAListNoLongerShownChangesNothing) {
+  {
+    std::lock_guard lock(mutex);
+    for (int k = 0; k < 2; ++k) ASSERT_GT(service->addPhoto(kCafe, 1700000000 + k, "фото", png(60, 40, 90), "гость"), 0);
+  }
+  showCard(kCafe, "Кафе Уют");
+  screen().SearchViewShowPhotosClick();
+  ASSERT_TRUE(pump([] { return gSearchController->PhotosArray.size() == 2; }));
+  // The rows ask for the previews; before they come the page is opened again.
+  rows(*screen().PhotosTable);
+  auto old = gSearchController->PhotosArray;
+  ASSERT_TRUE(old[0]->loading && old[1]->loading);
+  screen().SearchViewShowPhotosClick();
+  ASSERT_TRUE(pump([] {
+    const auto& now = gSearchController->PhotosArray;
+    return now.size() == 2 && now[0]->previewImage && now[1]->previewImage;
+  }));
+  ASSERT_TRUE(pump([] { return URLConnection::activeCount() == 0; }));
+  EXPECT_FALSE(old[0]->previewImage || old[1]->previewImage) << "the records dropped from the list stay as they were";
+  EXPECT_NE(old[0], gSearchController->PhotosArray[0]);
+}
+
 TEST_F(FirmPagesTest, AnEmptyViewerShowsNothing) {
   ImageViewer& viewer = *screen().PhotoViewer;
   viewer.Fotos.clear();

@@ -592,15 +592,9 @@ SQRow SearchClass::pageOf(const std::string& walkSql, const std::string& plainSq
 }
 
 SearchIndexes::Available SearchClass::indexes() const {
-  if (!db() || !db()->db()) return {};
-  // The schema's version changes with every index made or dropped, on any connection.
-  const int version = db()->getIntEntry("PRAGMA schema_version");
-  if (db()->db() != indexesOf_.db || version != indexesOf_.schema) {
-    indexesOf_.available = SearchIndexes::available(*db());
-    indexesOf_.db = db()->db();
-    indexesOf_.schema = version;
-  }
-  return indexesOf_.available;
+  // Asked each time (a look at the schema): the current city's connection and file can change under
+  // this object at any call.
+  return db() && db()->db() ? SearchIndexes::available(*db()) : SearchIndexes::Available{};
 }
 
 SQRow SearchClass::get_firms_rub(int rubric, int page) {

@@ -131,12 +131,6 @@ class SearchClass {
   SQRow pageOf(const std::string& walkSql, const std::string& plainSql, std::optional<int64_t> budget, int page,
                const SQParams& params) const;
   SearchIndexes::Available indexes() const;
-  struct IndexesSeen {
-    const sqlite3* db = nullptr;
-    int schema = -1;
-    SearchIndexes::Available available;
-  };
-  mutable IndexesSeen indexesOf_;
 };
 
 // The address-list order: by city, then by name with digit runs compared by value. Not a strict weak

@@ -776,7 +776,21 @@ SQRow SearchClass::what_where(const std::string& what, const std::string& where,
               ") INNER JOIN db_branch as dbb ON dbb.id_branch = dbo.id_branch AND dblo.idr = ?1 GROUP BY "
               "dbb.id_branch ORDER BY dbb.priority DESC, name COLLATE RUSSIAN, idf",
           page, withWhere({intParam(*rubric)}, ids));
-    const NameRows n = nameRows(indexes().firmOrder);
+    const bool direct = indexes().firmOrder;
+    if (direct && ids.kind == WhereSet::List) {
+      // Few listed addresses against many firm-name matches: start from the offices at the addresses
+      // and test each one's firm against the name match.
+      const int64_t names = countUpTo(
+          "SELECT count(*) as n FROM (SELECT 1 FROM db_vchars_tsv WHERE tsv MATCH ?1 LIMIT ?2)",
+          {textParam(W), intParam(static_cast<int64_t>(ids.listed) * 4 + 1)});
+      if (names > static_cast<int64_t>(ids.listed) * 4)
+        return pagedResult("SELECT dbb.name as name, 'branch' as obj_type, dbb.id_branch as idf FROM db_office dbo "
+                           "INNER JOIN db_branch dbb ON dbb.id_branch = dbo.id_branch WHERE dbo.id_adress != 0 and " +
+                               officeIn("dbo", ids, 2) + " AND " + nameMatches("dbb.id_branch", 1) +
+                               " GROUP BY dbb.id_branch ORDER BY dbb.priority DESC, name COLLATE RUSSIAN, idf",
+                           page, withWhere({textParam(W)}, ids));
+    }
+    const NameRows n = nameRows(direct);
     return pagedResult("SELECT dbb.name as name," + n.type + " as obj_type, " + n.id + " as idf FROM " + n.table +
                            " INNER JOIN db_branch dbb ON dbb.id_branch = " + n.id + " INNER JOIN db_office dbo ON "
                            "(dbo.id_branch = " + n.id + " and dbo.id_adress != 0 and " + officeIn("dbo", ids, 2) +

@@ -17,9 +17,11 @@
 #include "map/CameraController.h"
 #include "map/EAGLView.h"
 #include "map/MapController.h"
+#include "map/UtmProjection.h"
 #include "platform/base/Files.h"
 #include "platform/gl/GLContext.h"
 #include "platform/graphics/Resources.h"
+#include "platform/location/LocationSources.h"
 #include "platform/runloop/RunLoop.h"
 #include "transport/PathFinding.h"
 #include "transport/TransportController.h"
@@ -141,6 +143,22 @@ int mapshot(const citykit::CommandArgs& args) {
   const std::vector<double> tap = args.has("--tap") ? args.numbers("--tap", 0, std::max(viewW, viewH)) : std::vector<double>{};
   if (!tap.empty() && (tap[0] >= viewW || tap[1] >= viewH)) args.reject("--tap", "the point lies outside the view");
   const SearchItemPtr shown = args.has("--show") ? objectToShow(args, database) : nullptr;
+  // The position: a fixed point, or any source the application takes, played for --after seconds.
+  if (args.has("--gps") && args.has("--location")) args.reject("--gps", "give --gps or --location, not both");
+  std::shared_ptr<platform::LocationSource> source;
+  if (args.has("--gps") || args.has("--location")) {
+    const std::string name = args.has("--gps") ? "--gps" : "--location";
+    std::string why;
+    source = platform::MakeLocationSource(args.has("--gps") ? "fixed:" + args.text("--gps") : args.text("--location"), &why);
+    if (!source) args.reject(name, why);
+  }
+  const double after = args.number("--after", 0, 3600, 1);
+  if (args.has("--after") && !args.has("--location")) args.reject("--after", "needs --location");
+  const std::string zone = args.has("--zone") ? args.text("--zone") : "46";
+  int zoneNumber = 0;
+  bool south = false;
+  if (!UtmProjection::ParseZone(zone, &zoneNumber, &south))
+    args.reject("--zone", "a UTM zone is a number from 1 to 60, optionally followed by N or S, not " + zone);
 
   auto& loop = platform::RunLoop::main();
   loop.reset();
@@ -153,6 +171,7 @@ int mapshot(const citykit::CommandArgs& args) {
   platform::Image frame;
   ctx->setFrameSink([&](platform::Image&& img) { frame = std::move(img); });
   int rc = 0;
+  platform::setLocationSource(source);
   {
     Application app(tablet ? kDeviceTablet : kDevicePhone);
     app.PauseRender();  // frames are taken by hand, on the virtual clock
@@ -208,6 +227,16 @@ int mapshot(const citykit::CommandArgs& args) {
       loop.advance(EAGLView::kTapDelay + 0.01);
       std::printf("%s\n", tapResult(gCameraController->ShownCamera, gMapController->CurrentAddress).c_str());
     }
+    if (source) {
+      // Following the position, as after a press on the GPS button.
+      gMapController->UpdateGpsZone(zone);
+      gMapController->GpsState = 1;
+      loop.advance(after);
+      if (view.GpsLocation.x != 0)
+        std::printf("gps: %.1f %.1f (metres from the north-west corner)\n", view.GpsLocation.x, view.GpsLocation.y);
+      else
+        std::printf("gps: no position in the city\n");
+    }
     // The flag takes 0.3 s to drop.
     for (int i = 0; i < 11; ++i) frameStep();
 
@@ -224,6 +253,7 @@ int mapshot(const citykit::CommandArgs& args) {
                   view.stats.tilesLoaded, view.stats.loadSeconds * 1000, frame.width, frame.height, out.c_str());
     }
   }
+  platform::setLocationSource(nullptr);
   loop.reset();
   return rc;
 }
@@ -232,7 +262,8 @@ int mapshot(const citykit::CommandArgs& args) {
 
 REGISTER_COMMAND("mapshot",
                  "FILE.db3 [--tablet] [--zoom Z] [--x X --y Y] [--show WHAT] [--path X1 Y1 X2 Y2]\n"
-                 "[--transit X1 Y1 X2 Y2] [--variant N] [--cameras] [--tap X Y] [--resources DIR] --out FILE.png",
+                 "[--transit X1 Y1 X2 Y2] [--variant N] [--cameras] [--tap X Y] [--gps LAT,LON]\n"
+                 "[--location SOURCE] [--after SECONDS] [--zone Z] [--resources DIR] --out FILE.png",
                  "Draws one frame of the map into a PNG picture.\n"
                  "Draws the city's map headless, as the map view draws it: at the\n"
                  "phone size (320x480 points) or with --tablet the tablet size (1024x768), at map level Z (default:\n"
@@ -242,5 +273,8 @@ REGISTER_COMMAND("mapshot",
                  "and selects it; --path draws the road path and --transit itinerary N (--variant, from 0) between\n"
                  "two points in metres from the city's north-west corner; --cameras shows the traffic cameras.\n"
                  "--tap taps the view point X Y and prints what it found (camera ID NAME, house ID GROUP TEXT,\n"
-                 "stop ID NAME, street ID GROUP TEXT or nothing); the frame is taken once the flag has dropped.",
+                 "stop ID NAME, street ID GROUP TEXT or nothing); the frame is taken once the flag has dropped.\n"
+                 "--gps draws the position mark at LAT,LON (degrees) with the map following it; --location takes\n"
+                 "any source velkor takes (gpx:FILE, nmea:FILE, gpsd[:HOST:PORT], fixed:LAT,LON) and plays it for\n"
+                 "--after seconds (default 1). Positions are projected into UTM zone Z (default 46).",
                  mapshot);

@@ -133,7 +133,7 @@ int serverRoot(const citykit::CommandArgs& args) {
     std::fprintf(stderr, "citygen server-root: cannot write the firm directory service's storage\n");
     return citykit::CommandArgs::kFailed;
   }
-  const std::string cities = std::to_string(city.cityId) + "|" + city.name + "|" + city.dbName + "|2|37!";
+  const std::string cities = std::to_string(city.cityId) + "|" + city.name + "|" + city.dbName + "|2|" + citykit::kSynthGpsZone + "!";
   if (!platform::writeFileAtomic(list, cities)) {
     std::fprintf(stderr, "citygen server-root: cannot write %s\n", list.c_str());
     return citykit::CommandArgs::kFailed;

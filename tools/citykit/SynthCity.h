@@ -200,6 +200,9 @@ struct SynthFirm {
   std::vector<SynthOffice> offices;
 };
 
+// The UTM zone the synthetic town lies in (its map's corner is at easting 618000, northing 6090000).
+inline constexpr const char* kSynthGpsZone = "37";
+
 struct SynthCity {
   int scale = 1;
   uint64_t seed = 0;

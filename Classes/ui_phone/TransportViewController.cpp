@@ -273,7 +273,12 @@ void TransportViewController::LoadPathfinding() {
   PleaseWaitLabel->setHidden(true);
 }
 
-void TransportViewController::reloadResultTable() { BusSearchResultTable->reloadData(); }
+void TransportViewController::reloadResultTable() {
+  // A row chosen in the old list is not the row at its place in the new one.
+  if (auto selected = BusSearchResultTable->indexPathForSelectedRow())
+    BusSearchResultTable->deselectRowAtIndexPath(*selected, false);
+  BusSearchResultTable->reloadData();
+}
 
 void TransportViewController::setPointText(int field, const std::string& text) {
   (field == 0 ? FirstPoint : SecondPoint)->setText(text);

@@ -444,3 +444,21 @@ TEST_F(TransportPanelTest, TheSearchFieldsBookmarkButtonGivesWayToText) {
   p.BusWhatSearch->resignFirstResponder();
   EXPECT_FALSE(p.BookMarkButton2->isHidden()) << "shown again when the typing ends";
 }
+
+TEST_F(TransportPanelTest, ANewPlanComesWithNoRowChosen) {
+  openPlanner();
+  auto& p = panel();
+  auto [a, b] = busEnds();
+  plan(stopPoint(*a), stopPoint(*b), 0);
+  settle(TransportController::kPathSearchDelay);
+  ASSERT_TRUE(p.BusSearchResultTable->userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
+  tap(*p.BusDoneButton);  // "  Назад" to the rows
+  plan(stopPoint(*a), stopPoint(*b), 1);
+  settle(TransportController::kPathSearchDelay);
+  ASSERT_EQ(rows(*p.BusSearchResultTable).size(), 2u);
+  EXPECT_FALSE(p.BusSearchResultTable->indexPathForSelectedRow());
+  window->layoutAll();
+  auto* cell = p.BusSearchResultTable->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0));
+  ASSERT_TRUE(cell);
+  EXPECT_FALSE(cell->isSelected()) << "the length row is not drawn as chosen";
+}

@@ -24,7 +24,8 @@ void velkorAppDelegate::applicationDidFinishLaunching() {
     if (platform::UIWindow* window = platform::UIWindow::keyWindow()) window->addSubview(root->shared_from_this());
   } else if (viewController_iPad) {
     app_ = std::make_unique<Application>(kDeviceTablet);
-    viewController_iPad->viewDidLoad();
+    platform::UIView* root = viewController_iPad->view();
+    if (platform::UIWindow* window = platform::UIWindow::keyWindow()) window->addSubview(root->shared_from_this());
   }
 }
 

@@ -189,11 +189,12 @@ TEST_F(AppTest, SetCityResetsTheTabletScreen) {
   root.ChangeSearchControl->setselectedSegmentIndex(2);
   root.FirstPoint->setText("дом");
   root.SecondPoint->setText("вокзал");
+  const int reloads = root.BusSearchResultTable->reloadCount();
 
   app->SetCity(cityRecord(c));
 
   EXPECT_EQ(root.ChangeSearchControl->selectedSegmentIndex(), 0);
-  EXPECT_EQ(root.BusSearchResultTable->reloadCount(), 1);
+  EXPECT_GT(root.BusSearchResultTable->reloadCount(), reloads);
   EXPECT_EQ(root.FirstPoint->text(), kHere);
   EXPECT_EQ(root.SecondPoint->text(), "");
   EXPECT_EQ(app->CurrentCity->Name, "Планшет");

@@ -1,0 +1,311 @@
+// The tablet screen's skeleton on the synthetic town: what loading builds, the four modes of the top
+// bar, the sliding panel with the bubble over the map, and the options panel with its city and
+// login tables.
+
+#include "TabletFixture.h"
+
+#include <cmath>
+
+#include "addition/API/ServerController.h"
+#include "application/Globals.h"
+#include "map/CameraController.h"
+#include "platform/net/URLConnection.h"
+#include "platform/ui/UIPopoverController.h"
+#include "ui_phone/CityTableCell.h"
+
+using namespace platform;
+
+namespace {
+
+class TabletLayoutTest : public TabletTest {};
+
+bool shown(const UIView& v) { return !v.isHidden(); }
+
+}  // namespace
+
+TEST_F(TabletLayoutTest, LoadingPlacesTheMapTheBubbleAndThePanelsAndStartsInSearch) {
+  openTown();
+  EXPECT_EQ(gMainVC_iPad, root.get());
+  EXPECT_EQ(s().MapView->frame(), CGRectMake(320, 44, 704, 704));
+  EXPECT_EQ(s().view()->subviews().front().get(), s().MapView.get()) << "the map is at the back";
+  EXPECT_EQ(s().view()->subviews().back().get(), s().HideButton.get()) << "the handle is on top";
+  EXPECT_EQ(s().MapInfoView->frame().origin, CGPointMake(1024, 54));
+  EXPECT_EQ(s().MapInfoView->alpha(), 0);
+  EXPECT_EQ(s().FirstPoint->text(), "Текущее местоположение");
+  // The point bars' field stays sub-view 1 once the background went.
+  EXPECT_EQ(s().FirstPoint->subviews().at(1).get(), s().FirstPoint->textField());
+  for (UISearchBar* bar : {s().WhatSearch.get(), s().RubricSearch.get()})
+    for (const auto& sub : bar->subviews()) EXPECT_NE(sub->className(), "UISearchBarBackground");
+  EXPECT_EQ(s().BookmarksNameEditView->frame().origin.x, 360);
+  EXPECT_EQ(s().BookmarksNameEditView->alpha(), 0);
+  EXPECT_EQ(s().BookmarkTitle->text(), "Избранное");
+  EXPECT_EQ(s().BookmarkHelp->text(), "Выберите закладку для просмотра на карте");
+  EXPECT_EQ(gBookmarkController->Page, 0) << "the store starts on no page; the screen shows page 0";
+  ASSERT_TRUE(s().FirmInfoPopover && s().BookmarksPopover && s().CheckPointsPopover && s().CameraPopover);
+  EXPECT_EQ(s().BookmarksPopover->popoverContentSize(), s().BookmarksView->frame().size);
+  EXPECT_EQ(s().RubricatorController->modalPresentationStyle(), UIModalPresentationFormSheet);
+  EXPECT_EQ(s().RubricatorController->modalTransitionStyle(), UIModalTransitionStyleFlipHorizontal);
+  EXPECT_EQ(s().PhotoViewer->frame(), CGRectMake(0, 0, 540, 620));
+  EXPECT_EQ(s().CurrentMode, 0);
+  EXPECT_FALSE(s().OptionsView->superview()) << "a city is there: no options panel";
+  EXPECT_TRUE(s().shouldAutorotateToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft));
+  EXPECT_FALSE(s().shouldAutorotateToInterfaceOrientation(UIInterfaceOrientationPortrait));
+}
+
+TEST_F(TabletLayoutTest, EachModeShowsItsOwnControls) {
+  openTown();
+  app->CurrentCity->CameraExist = true;
+  // The planner loads when route planning first opens; it says so until it is ready.
+  s().UpdateTopBar(2);
+  EXPECT_EQ(s().PleaseWaitLabel->text(), "Пожалуйста подождите, загрузка...");
+  EXPECT_FALSE(s().PleaseWaitLabel->isHidden());
+  EXPECT_FALSE(s().FindButton->isEnabled());
+  settle(0.6);
+  EXPECT_TRUE(s().PleaseWaitLabel->isHidden());
+  EXPECT_TRUE(s().FindButton->isEnabled());
+  EXPECT_EQ(s().FirstPoint->alpha(), 1);
+  struct Case {
+    int mode;
+    bool top, firms, stops, results, planning, close;
+  } cases[] = {
+      {0, true, true, false, false, false, false},
+      {1, true, false, true, true, false, false},
+      {2, true, false, false, true, true, false},
+      {3, false, false, false, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    s().UpdateTopBar(c.mode);
+    for (UIView* v : {(UIView*)s().ChangeSearchControl.get(), (UIView*)s().GpsButton.get(), (UIView*)s().OptionsButton.get(),
+                      (UIView*)s().CameraButton.get()})
+      EXPECT_EQ(shown(*v), c.top);
+    for (UIView* v : {(UIView*)s().WhatSearch.get(), (UIView*)s().WhereSearch.get(), (UIView*)s().RubricButton.get(),
+                      (UIView*)s().SearchTable.get()})
+      EXPECT_EQ(shown(*v), c.firms);
+    EXPECT_EQ(shown(*s().BusSPSSegmentControl), c.stops);
+    EXPECT_EQ(shown(*s().BusWhatSearch), c.stops);
+    EXPECT_EQ(shown(*s().BusSearchResultTable), c.results);
+    for (UIView* v : {(UIView*)s().PathFindingType.get(), (UIView*)s().FirstPoint.get(), (UIView*)s().SecondPoint.get(),
+                      (UIView*)s().FindButton.get(), (UIView*)s().ChangePointsButton.get()})
+      EXPECT_EQ(shown(*v), c.planning);
+    EXPECT_EQ(shown(*s().TopCloseButton), c.close);
+    EXPECT_FALSE(shown(*s().PleaseWaitLabel));
+  }
+  // Modes 1 and 2 tell the transport controller which function is up.
+  s().UpdateTopBar(2);
+  EXPECT_TRUE(gTransportController->IsPathFindingEnabled());
+  s().UpdateTopBar(1);
+  EXPECT_FALSE(gTransportController->IsPathFindingEnabled());
+  // No cameras in the city: no camera button in any mode.
+  app->CurrentCity->CameraExist = false;
+  s().UpdateTopBar(0);
+  EXPECT_TRUE(s().CameraButton->isHidden());
+}
+
+TEST_F(TabletLayoutTest, WithoutTransportTheSwitchSnapsBackToSearch) {
+  openTown();
+  for (bool transport : {true, false}) {
+    SCOPED_TRACE(transport ? "with transport" : "without transport");
+    app->CurrentCity->TransportExist = transport;
+    for (int segment : {1, 2}) {
+      s().ChangeSearchControl->setselectedSegmentIndex(0);
+      s().ChangeSearchControl->setselectedSegmentIndex(segment);
+      EXPECT_EQ(s().ChangeSearchControl->selectedSegmentIndex(), transport ? segment : 0);
+      EXPECT_EQ(s().CurrentMode, transport ? segment : 0);
+      EXPECT_EQ(shown(*s().WhatSearch), !transport);
+    }
+    EXPECT_EQ(s().ChangeSearchControl->Images->at(0), transport ? "SegmentSearchHD.png" : "SegmentWTWR.png");
+  }
+  // A tap on the switch's middle segment goes through the same way.
+  s().ChangeSearchControl->setselectedSegmentIndex(0);
+  tap(*s().ChangeSearchControl);
+  EXPECT_EQ(s().CurrentMode, 0);
+}
+
+TEST_F(TabletLayoutTest, ThePanelSlidesAwayAndBackAndTheBubbleFollowsTheMap) {
+  openTown();
+  const CGRect panel = s().LeftPanel->frame(), handle = s().HideButton->frame(), map = s().MapView->frame();
+
+  // Without the bubble only the panel, its handle and the map move.
+  const CGRect bubble = s().MapInfoView->frame();
+  tap(*s().HideButton);
+  EXPECT_TRUE(s().ShowOrHide);
+  EXPECT_EQ(s().LeftPanel->frame().origin.x, -320);
+  EXPECT_EQ(s().HideButton->frame().origin.x, 10);
+  EXPECT_EQ(s().MapView->frame(), CGRectMake(0, 44, 1024, 704));
+  EXPECT_EQ(gMapView->frameWidth, 1024);
+  EXPECT_EQ(s().HideButton->currentBackgroundImage(), UIImage::imageNamed("SlideRight.png"));
+  EXPECT_EQ(s().MapInfoView->frame(), bubble);
+  tap(*s().HideButton);
+  EXPECT_FALSE(s().ShowOrHide);
+  EXPECT_EQ(s().LeftPanel->frame(), panel);
+  EXPECT_EQ(s().HideButton->frame(), handle);
+  EXPECT_EQ(s().MapView->frame(), map);
+  EXPECT_EQ(s().HideButton->currentBackgroundImage(), UIImage::imageNamed("SlideLeft.png"));
+
+  // The bubble over the map: centred over the 704 points, then over the whole width in 0.3 s.
+  s().ShowMapInfo("улица Ленина, 9");
+  settle(0.25);
+  const float w = s().MapInfoView->frame().size.width;
+  EXPECT_EQ(s().MapInfoView->alpha(), 1);
+  EXPECT_EQ(s().MapInfoView->frame().origin.x, 320 + std::trunc((704 - w) / 2));
+  tap(*s().HideButton);
+  EXPECT_EQ(s().MapInfoView->frame().origin.x, std::trunc((1024 - w) / 2));
+  EXPECT_NE(s().MapInfoView->presentationFrame().origin.x, s().MapInfoView->frame().origin.x) << "it slides";
+  settle(0.31);
+  EXPECT_EQ(s().MapInfoView->presentationFrame().origin.x, s().MapInfoView->frame().origin.x);
+  s().HideMapInfo();
+  settle(0.25);
+  EXPECT_EQ(s().MapInfoView->frame().origin.x, 1024);
+}
+
+TEST_F(TabletLayoutTest, TheBubbleShowsEndsOnlyForPlacesOfACityWithTransport) {
+  openTown();
+  auto item = [](const std::string& type) {
+    auto i = std::make_shared<SearchItem>();
+    i->Type = type;
+    i->Name = "x";
+    return i;
+  };
+  struct Case {
+    const char* type;
+    bool transport, fromInfo;
+    const char* title;
+    bool ends;
+  } cases[] = {
+      {"street", true, false, "Фирмы на улице", false}, {"route", true, false, "Информация о маршруте", false},
+      {"bus", true, false, "Проходящий транспорт", true}, {"house", true, true, "Назад в информацию", true},
+      {"house", false, false, "Фирмы по адресу", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    app->CurrentCity->TransportExist = c.transport;
+    gMapController->AddressFromInfo = c.fromInfo;
+    s().PresentAddress(item(c.type));
+    EXPECT_EQ(s().MapInfoButton->currentTitle(), c.title);
+    for (UIView* v : {(UIView*)s().FromButton.get(), (UIView*)s().ToButton.get(), (UIView*)s().Label1Info.get(),
+                      (UIView*)s().Label2Info.get()})
+      EXPECT_EQ(shown(*v), c.ends);
+    EXPECT_EQ(s().MapInfoView->frame().size.height, c.ends ? 126 : 97);
+    EXPECT_EQ(s().BackImageInfo->frame(), CGRectMake(0, 0, 456, c.ends ? 120 : 97));
+  }
+}
+
+TEST_F(TabletLayoutTest, AFirstStartOpensTheCityListThatCannotBeClosedUntilACityIsCurrent) {
+  newApp(kDeviceTablet);
+  startTablet();
+  ASSERT_EQ(s().OptionsView->superview(), s().view());
+  EXPECT_EQ(s().OptionsView->frame().origin, CGPointMake(0, 44));
+  EXPECT_EQ(s().CurrentMode, 3);
+  EXPECT_FALSE(s().TopCloseButton->isEnabled());
+  EXPECT_FALSE(s().CityTable->isHidden());
+  EXPECT_TRUE(s().LoginTable->isHidden());
+  EXPECT_FALSE(s().CityTable->userInteractionEnabled()) << "no cities yet";
+  EXPECT_EQ(s().OptionsTable->indexPathForSelectedRow(), NSIndexPath::indexPathForRow(0, 0));
+  std::vector<std::string> options;
+  for (int r = 0; r < 2; ++r) {
+    auto cell = s().OptionsTable->dataSource()->cellForRowAtIndexPath(*s().OptionsTable, {0, r});
+    options.push_back(dynamic_cast<UILabel*>(cell->contentView()->viewWithTag(10))->text());
+  }
+  EXPECT_EQ(options, (std::vector<std::string>{"Выбор города", "Войти как пользователь Велкор"}));
+  EXPECT_EQ(gCityController->Screen, root.get());
+  // A tap on the disabled close button changes nothing.
+  tap(*s().TopCloseButton);
+  EXPECT_EQ(s().OptionsView->superview(), s().view());
+
+  // The login row shows the login table; the city row again the city list.
+  ASSERT_TRUE(s().OptionsTable->userSelectRow(NSIndexPath::indexPathForRow(1, 0)));
+  EXPECT_TRUE(s().CityTable->isHidden());
+  EXPECT_FALSE(s().LoginTable->isHidden());
+  ASSERT_TRUE(s().OptionsTable->userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
+  EXPECT_FALSE(s().CityTable->isHidden());
+}
+
+TEST_F(TabletLayoutTest, TheCityRowsShowTheirStateAndClosingSavesTheConfiguration) {
+  openTown();
+  auto elsewhere = std::make_shared<City>();
+  elsewhere->idnum = 2;
+  elsewhere->Name = "Заречье";
+  elsewhere->DBName = "zarechye";
+  app->CityArray.push_back(elsewhere);
+  app->CurrentCity->NeedUpate = true;
+  tap(*s().OptionsButton);
+  ASSERT_EQ(s().OptionsView->superview(), s().view());
+  EXPECT_TRUE(s().TopCloseButton->isEnabled());
+  ASSERT_EQ(s().CityTable->numberOfRowsInSection(0), 2);
+  auto installed = std::dynamic_pointer_cast<CityTableCell>(s().CityTable->dataSource()->cellForRowAtIndexPath(*s().CityTable, {0, 0}));
+  auto missing = std::dynamic_pointer_cast<CityTableCell>(s().CityTable->dataSource()->cellForRowAtIndexPath(*s().CityTable, {0, 1}));
+  ASSERT_TRUE(installed && missing);
+  EXPECT_EQ(installed->StateButton->currentTitle(), "Обновить");
+  EXPECT_FALSE(installed->CheckMark->isHidden());
+  EXPECT_EQ(installed->StateButton->frame(), CGRectMake(540, 5, 100, 34));
+  EXPECT_EQ(missing->StateButton->currentTitle(), "Скачать");
+  EXPECT_TRUE(missing->CheckMark->isHidden());
+
+  // The list is asked for half a second after the panel opened.
+  EXPECT_TRUE(platform::networkActivityIndicatorVisible());
+  const std::string config = platform::joinPath(docs.path(), "config.dat");
+  std::filesystem::remove(config);
+  tap(*s().TopCloseButton);
+  EXPECT_FALSE(s().OptionsView->superview());
+  EXPECT_EQ(s().CurrentMode, 0);
+  EXPECT_TRUE(std::filesystem::exists(config)) << "closing saves";
+}
+
+TEST_F(TabletLayoutTest, LeavingTheLoginFieldsSavesThemAndLogsInOnlyWithBoth) {
+  openTown();
+  s().ShowOptions();
+  ASSERT_TRUE(s().OptionsTable->userSelectRow(NSIndexPath::indexPathForRow(1, 0)));
+  settle(0.01);
+  EXPECT_EQ(s().titleForFooterInSection(*s().LoginTable, 0).rfind(velkorViewController_iPad::kRegistrationHint, 0), 0u);
+  auto field = [&](int row) {
+    auto cell = s().LoginTable->cellForRowAtIndexPath({0, row});
+    for (const auto& sub : cell->contentView()->subviews())
+      if (auto* f = dynamic_cast<UITextField*>(sub.get())) return f;
+    return static_cast<UITextField*>(nullptr);
+  };
+  UITextField* login = field(0);
+  UITextField* pass = field(1);
+  ASSERT_TRUE(login && pass);
+  EXPECT_TRUE(pass->isSecureTextEntry());
+  EXPECT_EQ(pass->placeholder(), "Введите пароль");
+
+  // A password with no login: both kept, no login asked for.
+  gServerController->loginRequest.reset();
+  tap(*pass);
+  window->sendText("секрет");
+  pass->resignFirstResponder();
+  EXPECT_EQ(app->APIPass.value_or(""), "секрет");
+  EXPECT_EQ(app->APILogin.value_or(""), "");
+  EXPECT_FALSE(gServerController->loginRequest);
+
+  tap(*login);
+  window->sendText("user@example.org");
+  login->resignFirstResponder();
+  tap(*pass);
+  pass->resignFirstResponder();
+  EXPECT_EQ(app->APILogin.value_or(""), "user@example.org");
+  ASSERT_TRUE(gServerController->loginRequest);
+  EXPECT_EQ(gServerController->loginRequest->site_login().value_or(""), "user@example.org");
+}
+
+TEST_F(TabletLayoutTest, TheCameraFormPointsAtTheIconOverTheMap) {
+  openTown();
+  tap(*s().HideButton);  // the map now starts at x 0
+  MapScreenCalls::current().ShowCameraScreen("Камера на площади", {100, 200});
+  ASSERT_TRUE(s().CameraPopover->isPopoverVisible());
+  EXPECT_EQ(s().CameraName->text(), "Камера на площади");
+  EXPECT_TRUE(s().CameraLoading->isAnimating());
+  const CGRect anchor = s().CameraPopover->anchorRect();
+  const CGPoint expected = s().view()->convertPointToView(CGPointMake(100, 244), nullptr);
+  EXPECT_EQ(anchor, CGRectMake(expected.x, expected.y, 1, 1));
+  s().CameraPopover->dismissPopoverAnimated(false);
+
+  // The camera button turns the cameras on the map on and off.
+  app->CurrentCity->CameraExist = true;
+  s().UpdateTopBar(0);
+  tap(*s().CameraButton);
+  EXPECT_TRUE(gCameraController->CanDrawCameras);
+  tap(*s().CameraButton);
+  EXPECT_FALSE(gCameraController->CanDrawCameras);
+}

@@ -17,6 +17,7 @@
 #include "search/SearchController.h"
 #include "transport/TransportController.h"
 #include "ui_phone/CityTableCell.h"
+#include "ui_phone/FontFitting.h"
 #include "ui_tablet/layouts/TabletLayout.h"
 
 using namespace platform;
@@ -41,6 +42,7 @@ velkorViewController_iPad::~velkorViewController_iPad() {
   if (loadListTimer_) loadListTimer_->invalidate();
   for (auto* p : {&FirmInfoPopover, &BookmarksPopover, &CheckPointsPopover, &CameraPopover})
     if (*p) (*p)->setDelegate(nullptr);
+  if (MapView) MapView->setMap(nullptr);
   if (gMainVC_iPad == this) gMainVC_iPad = nullptr;
   if (gCityController && gCityController->Screen == this) gCityController->Screen = nullptr;
   if (gSearchController && gSearchController->Screen == this) gSearchController->Screen = nullptr;
@@ -89,9 +91,9 @@ void velkorViewController_iPad::viewDidLoad() {
   MapInfoView->setAlpha(0);
 
   MapView->setFrame(kMapFrame);
+  MapView->setMap(gMapView);
   view()->addSubview(MapView);
   view()->sendSubviewToBack(MapView.get());
-  if (gMapView) gMapView->setFrame(kMapFrame.origin.x, kMapFrame.origin.y, kMapFrame.size.width, kMapFrame.size.height);
   view()->bringSubviewToFront(HideButton.get());
 
   if (gApp) gApp->LoadConfig();
@@ -448,9 +450,8 @@ void velkorViewController_iPad::textFieldDidEndEditing(UITextField& field) {
 
 void velkorViewController_iPad::ShowMapInfo(const std::string& text) {
   MapInfoLabel->setText(text);
-  MapInfoLabel->setAdjustsFontSizeToFitWidth(true);
-  MapInfoLabel->setMinimumFontSize(12);
-  MapInfoLabel->setFont(UIFont::systemFontOfSize(21));
+  const CGSize size = MapInfoLabel->frame().size;
+  MapInfoLabel->setFont(FontFitting::Fit(text, false, size.width, size.height, MapInfoLabel->numberOfLines()));
   UIView::beginAnimations();
   UIView::setAnimationDuration(0.2);
   MapInfoView->setAlpha(1);

@@ -27,6 +27,7 @@
 #include "search/BookmarksScreen.h"
 #include "search/SearchScreen.h"
 #include "transport/TransportScreen.h"
+#include "ui_phone/MapHostView.h"
 #include "ui_tablet/ModalController.h"
 #include "ui_tablet/SegmentedControl.h"
 
@@ -115,7 +116,8 @@ class velkorViewController_iPad : public platform::UIViewController,
   std::shared_ptr<platform::UIButton> PhotoCreateSnapshotButton, PhotoAddFromAlbumButton, PhotoCancelButton,
       AddPhotoButton;
   // ---- the map and the sliding panel ----
-  std::shared_ptr<platform::UIView> MapView;
+  // The map view draws into this place.
+  std::shared_ptr<MapHostView> MapView;
   std::shared_ptr<platform::UIView> LeftPanel;
   std::shared_ptr<platform::UIButton> HideButton;
 
@@ -299,6 +301,9 @@ class velkorViewController_iPad : public platform::UIViewController,
   bool carResult() const;
 
   platform::TimerRef loadListTimer_;
+  // The point bar whose field was just emptied by beginning to edit it: that is no person's change,
+  // and its point stays (a cancelled choice shows it again).
+  const platform::UISearchBar* clearedOnBegin_ = nullptr;
   // The bookmark row the store is filling (it hands back the description this row already showed).
   std::shared_ptr<platform::UITableViewCell> dequeuedBookmark_;
 };

@@ -16,6 +16,7 @@
 #include "transport/TransportController.h"
 #include "ui_phone/BookmarkTableCell.h"
 #include "ui_phone/DirectoryCells.h"
+#include "ui_phone/FontFitting.h"
 #include "ui_tablet/velkorViewController_iPad.h"
 
 using namespace platform;
@@ -24,6 +25,8 @@ namespace {
 
 constexpr int kMinimumSearchLength = 2;
 constexpr int kMinimumAddressLength = 3;
+// The width a name of an address or point row is fitted to.
+constexpr double kAddressLineWidth = 300;
 
 void place(UIView& v, float x) {
   CGRect f = v.frame();
@@ -383,6 +386,7 @@ void velkorViewController_iPad::searchBarTextDidBeginEditing(UISearchBar& bar) {
     HideMapInfo();
   } else if ((&bar == FirstPoint.get() || &bar == SecondPoint.get()) && gTransportController) {
     gTransportController->ChosenPointField = &bar == FirstPoint.get() ? 0 : 1;
+    clearedOnBegin_ = bar.textField()->clearsOnBeginEditing() && bar.text().empty() ? &bar : nullptr;
   }
 }
 
@@ -399,8 +403,11 @@ void velkorViewController_iPad::searchBarTextDidChange(UISearchBar& bar, const s
     if (gSearchController) gSearchController->RefreshNearSearch();
   } else if (&bar == RubricSearch.get()) {
     if (gSearchController) gSearchController->RubricBeginSearch(gSearchController->RubricArray, false);
-  } else if ((&bar == FirstPoint.get() || &bar == SecondPoint.get()) && text.empty() && gTransportController) {
-    (&bar == FirstPoint.get() ? gTransportController->FirstPointItem : gTransportController->SecondPointItem).reset();
+  } else if ((&bar == FirstPoint.get() || &bar == SecondPoint.get()) && gTransportController) {
+    const bool fromBegin = clearedOnBegin_ == &bar;
+    clearedOnBegin_ = nullptr;
+    if (text.empty() && !fromBegin)
+      (&bar == FirstPoint.get() ? gTransportController->FirstPointItem : gTransportController->SecondPointItem).reset();
   }
 }
 
@@ -504,11 +511,10 @@ UITableViewCellPtr velkorViewController_iPad::searchCell(UITableView& table, int
     UILabel* label = cell->textLabel();
     label->setNumberOfLines(3);
     label->setLineBreakMode(UILineBreakModeMiddleTruncation);
-    label->setFont(UIFont::boldSystemFontOfSize(15));
-    label->setAdjustsFontSizeToFitWidth(true);
-    label->setMinimumFontSize(12);
     const auto& list = gMapController ? gMapController->AdressArray : std::vector<SearchItemPtr>{};
-    cell->setText(r < list.size() && list[r] ? list[r]->Name : std::string());
+    const std::string name = r < list.size() && list[r] ? list[r]->Name : std::string();
+    cell->setText(name);
+    label->setFont(FontFitting::Fit(name, true, kAddressLineWidth, 44, 3));
     return cell;
   }
   if (!gSearchController) return std::make_shared<UITableViewCell>(CGRectZero(), "Empty");
@@ -559,12 +565,12 @@ UITableViewCellPtr velkorViewController_iPad::checkPointCell(UITableView& table,
   UILabel* label = cell->textLabel();
   label->setNumberOfLines(3);
   label->setLineBreakMode(UILineBreakModeMiddleTruncation);
-  label->setFont(UIFont::boldSystemFontOfSize(15));
-  label->setAdjustsFontSizeToFitWidth(true);
-  label->setMinimumFontSize(12);
   const auto& list = gTransportController ? gTransportController->CheckPointArray : std::vector<CheckPointItemPtr>{};
-  cell->setText(row >= 0 && static_cast<size_t>(row) < list.size() ? TransportController::PointText(list[static_cast<size_t>(row)])
-                                                                   : std::string());
+  const std::string text = row >= 0 && static_cast<size_t>(row) < list.size()
+                               ? TransportController::PointText(list[static_cast<size_t>(row)])
+                               : std::string();
+  cell->setText(text);
+  label->setFont(FontFitting::Fit(text, true, kAddressLineWidth, 44, 3));
   return cell;
 }
 

@@ -90,8 +90,8 @@ class TabletTest : public DirectoryTest {
   void startTablet() {
     if (!app) newApp(kDeviceTablet);
     root = std::make_unique<velkorViewController_iPad>();
+    // Taking the view loads it, as the window's showing does.
     window->addSubview(root->viewPtr());
-    root->viewDidLoad();
     window->layoutAll();
   }
 

@@ -303,8 +303,8 @@ void BuildSheets(Screen& s) {
 std::shared_ptr<UIView> TabletLayout::Build(velkorViewController_iPad& s) {
   auto root = Panel(CGRectMake(0, 0, Screen::kWidth, Screen::kHeight), UIColor(0.93, 0.93, 0.9));
   root->setClipsToBounds(true);
-  // The map's place; the map view draws into it.
-  s.MapView = Panel(Screen::kMapFrame, UIColor(0.93, 0.92, 0.87));
+  s.MapView = std::make_shared<MapHostView>(Screen::kMapFrame);
+  s.MapView->setBackgroundColor(UIColor(0.93, 0.92, 0.87));
   BuildTopBar(s, *root);
   BuildLeftPanel(s, *root);
   s.HideButton = ImageButton(CGRectMake(330, 54, 28, 44), "SlideLeft.png", s, &Screen::HidePanel);

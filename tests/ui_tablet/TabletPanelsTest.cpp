@@ -1,0 +1,319 @@
+// The tablet's search, firm card, bookmarks popover and route planning on the synthetic town,
+// driven through the window: bars typed into, rows tapped, popovers dismissed by a tap outside.
+
+#include "TabletFixture.h"
+
+#include <regex>
+
+#include "platform/ui/PopoverView.h"
+#include "search/Bookmark.h"
+#include "transport/PathFinding.h"
+#include "transport/TransportController.h"
+
+using namespace platform;
+
+namespace {
+
+class TabletPanelsTest : public TabletTest {
+ protected:
+  void SetUp() override {
+    TabletTest::SetUp();
+    openTown();
+  }
+
+  // A word of the first firm's name that finds it.
+  std::string firmWord() {
+    const std::string& name = town().firms.front().name;
+    return name.substr(0, name.find(' '));
+  }
+
+  // Firm results for the first firm's word, listed in the search table.
+  void searchFirms() {
+    search(*s().WhatSearch, firmWord());
+    settle();
+    ASSERT_TRUE(gSearchController->ShowSearchResult);
+    ASSERT_FALSE(gSearchController->SearchDoneList.empty());
+  }
+
+  // Favourite firms made from the first `n` firms of the town.
+  void addFavourites(size_t n) {
+    for (size_t i = 0; i < n && i < town().firms.size(); ++i) {
+      SearchItem item;
+      item.Type = "f";
+      item.idnum = Value(static_cast<int>(town().firms[i].id));
+      item.Name = town().firms[i].name;
+      gBookmarkController->AddFavorite(item);
+    }
+  }
+
+  // A tap well away from every popover: the top one goes, as the person dismissed it.
+  void tapOutside() {
+    window->tap(CGPointMake(1000, 740));
+    window->layoutAll();
+  }
+
+  CheckPointItemPtr stopPoint(const citykit::SynthStop& st) {
+    auto p = std::make_shared<CheckPointItem>();
+    p->type = CheckPointItem::kStop;
+    p->Name = st.name;
+    p->x = static_cast<float>(st.p.x);
+    p->y = static_cast<float>(st.p.y);
+    return p;
+  }
+
+  // Two stops of the town's first bus route, its first and its last.
+  std::pair<CheckPointItemPtr, CheckPointItemPtr> busEnds() {
+    for (const auto& r : town().routes) {
+      if (r.type != citykit::kStopBus || r.stops.size() < 4) continue;
+      CheckPointItemPtr a, b;
+      for (const auto& st : town().stops) {
+        if (st.id == r.stops.front()) a = stopPoint(st);
+        if (st.id == r.stops.back()) b = stopPoint(st);
+      }
+      if (a && b) return {a, b};
+    }
+    ADD_FAILURE() << "the town has no bus route";
+    return {};
+  }
+
+  // The first text that finds at least one stop and one house.
+  std::string textFindingAStopAndAHouse() {
+    for (const auto& st : town().stops)
+      for (const auto& word : {st.name, st.name.substr(0, st.name.find(' '))})
+        if (!gSearchClass->get_busstop(word).empty() && !gSearchClass->get_adress_only_house(word).empty()) return word;
+    return {};
+  }
+
+  // Route planning open with the planner loaded.
+  void openPlanner() {
+    s().ChangeSearchControl->setselectedSegmentIndex(2);
+    settle(0.6);
+    ASSERT_TRUE(gTransportController->pathFinding->IsLoaded());
+  }
+};
+
+}  // namespace
+
+TEST_F(TabletPanelsTest, TheWhereBarSearchesAddressesFromThreeLetters) {
+  const std::string& street = town().streets.front().name;
+  // Two letters (four bytes) in the where bar alone: nothing.
+  search(*s().WhereSearch, "ул");
+  EXPECT_FALSE(s().LastSearchByAdress);
+  EXPECT_TRUE(gMapController->AdressArray.empty());
+
+  search(*s().WhereSearch, street);
+  ASSERT_TRUE(s().LastSearchByAdress);
+  ASSERT_FALSE(gMapController->AdressArray.empty()) << street;
+  const int n = s().SearchTable->numberOfRowsInSection(0);
+  ASSERT_EQ(n, static_cast<int>(gMapController->AdressArray.size()));
+  auto cell = s().SearchTable->dataSource()->cellForRowAtIndexPath(*s().SearchTable, {0, 0});
+  EXPECT_EQ(cell->reuseIdentifier(), "SearchAdress");
+  EXPECT_EQ(cell->accessoryType(), UITableViewCellAccessoryNone);
+  EXPECT_EQ(cell->text(), gMapController->AdressArray.front()->Name);
+
+  // An address row shows the place on the map with its bubble.
+  ASSERT_TRUE(s().SearchTable->userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
+  settle();
+  EXPECT_EQ(gMapController->CurrentAddress, gMapController->AdressArray.front());
+  EXPECT_EQ(s().MapInfoView->alpha(), 1);
+
+  // A firm search in both bars lists firms again, with disclosure indicators.
+  typeInto(*s().WhereSearch, "");
+  searchFirms();
+  EXPECT_FALSE(s().LastSearchByAdress);
+  auto firm = s().SearchTable->dataSource()->cellForRowAtIndexPath(*s().SearchTable, {0, 0});
+  EXPECT_EQ(firm->reuseIdentifier(), "SearchCell");
+  EXPECT_EQ(firm->accessoryType(), UITableViewCellAccessoryDisclosureIndicator);
+}
+
+TEST_F(TabletPanelsTest, TheCardPointsLeftAtItsRowOrUpAtTheBookmarksWithTheWayBack) {
+  searchFirms();
+  ASSERT_TRUE(s().SearchTable->userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
+  settle();
+  ASSERT_TRUE(s().FirmInfoPopover->isPopoverVisible());
+  EXPECT_EQ(s().FirmInfoPopover->arrowDirection(), UIPopoverArrowDirectionLeft);
+  EXPECT_EQ(s().FirmInfoPopover->popoverContentSize().height, 420);
+  EXPECT_TRUE(s().FirmInfoTopView->isHidden());
+  EXPECT_EQ(s().FirmInfoMainView->frame().origin.y, 0);
+  UITableViewCell* row = s().SearchTable->cellForRowAtIndexPath({0, 0});
+  ASSERT_TRUE(row);
+  EXPECT_EQ(s().FirmInfoPopover->anchorRect(), row->contentView()->convertRectToView(row->contentView()->bounds(), nullptr));
+  EXPECT_EQ(s().NameLabel->text(), gSearchController->SearchDoneList.front()->Name);
+  EXPECT_GT(s().InformationTable->numberOfSections(), 0);
+
+  // Dismissed by the person: the row is deselected and the card's table no longer scrolls to the top.
+  tapOutside();
+  EXPECT_FALSE(s().FirmInfoPopover->isPopoverVisible());
+  EXPECT_FALSE(s().SearchTable->indexPathForSelectedRow());
+  EXPECT_FALSE(s().InformationTable->scrollsToTop());
+
+  // From a favourite in the bookmarks popover: up at the popover's rectangle, 464 high, with the back
+  // button; the bookmarks popover goes once the card is up.
+  addFavourites(1);
+  s().searchBarBookmarkButtonClicked(*s().WhatSearch);
+  ASSERT_TRUE(s().BookmarksPopover->isPopoverVisible());
+  const CGRect rect = s().BookmarksPopoverRect;
+  const CGRect bar = s().WhatSearch->convertRectToView(s().WhatSearch->bounds(), s().view());
+  EXPECT_EQ(rect, CGRectMake(bar.origin.x + bar.size.width / 2 - 25, bar.origin.y - 10, bar.size.width, bar.size.height));
+  ASSERT_EQ(s().BookmarksTable->numberOfRowsInSection(0), 1);
+  ASSERT_TRUE(s().BookmarksTable->userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
+  settle();
+  ASSERT_TRUE(s().FirmInfoPopover->isPopoverVisible());
+  EXPECT_FALSE(s().BookmarksPopover->isPopoverVisible());
+  EXPECT_EQ(s().FirmInfoPopover->arrowDirection(), UIPopoverArrowDirectionUp);
+  EXPECT_EQ(s().FirmInfoPopover->popoverContentSize().height, 464);
+  EXPECT_FALSE(s().FirmInfoTopView->isHidden());
+  EXPECT_EQ(s().FirmInfoMainView->frame().origin.y, 44);
+  EXPECT_EQ(s().FirmInfoPopover->anchorRect(), s().view()->convertRectToView(rect, nullptr));
+  EXPECT_EQ(gBookmarkController->mLastBookmark, gBookmarkController->mList.front());
+
+  // Back: the bookmarks again at the same place, the card gone.
+  s().FirmInfoBackClick(nullptr);
+  EXPECT_TRUE(s().BookmarksPopover->isPopoverVisible());
+  EXPECT_FALSE(s().FirmInfoPopover->isPopoverVisible());
+  EXPECT_EQ(s().BookmarksPopoverRect, rect);
+  EXPECT_TRUE(s().BookmarksTable->scrollsToTop());
+  tapOutside();
+  EXPECT_FALSE(s().BookmarksPopover->isPopoverVisible());
+  EXPECT_FALSE(s().BookmarksTable->scrollsToTop());
+}
+
+TEST_F(TabletPanelsTest, BookmarksMoveDeleteAndRenameAsThePhoneDoes) {
+  addFavourites(5);
+  s().ShowBookmarksPopover(CGRectMake(100, 100, 10, 10));
+  auto indexes = [] {
+    std::vector<int> out;
+    for (const auto& b : gBookmarkController->mList) out.push_back(b->Index);
+    return out;
+  };
+  ASSERT_EQ(indexes(), (std::vector<int>{4, 3, 2, 1, 0}));
+  const BookmarkPtr first = gBookmarkController->mList[0];
+  const std::string firstName = first->Name;
+
+  tap(*s().BookmarkChangeButton);
+  ASSERT_TRUE(s().BookmarksTable->isEditing());
+  EXPECT_EQ(s().BookmarkChangeButton->currentTitle(), "Готово");
+  EXPECT_EQ(s().BookmarkHelp->text(), "Организовать закладки");
+  ASSERT_TRUE(s().BookmarksTable->userMoveRow(NSIndexPath::indexPathForRow(0, 0), NSIndexPath::indexPathForRow(2, 0)));
+  EXPECT_EQ(gBookmarkController->mList[2], first);
+  EXPECT_EQ(indexes(), (std::vector<int>{4, 3, 2, 1, 0}));
+  ASSERT_TRUE(s().BookmarksTable->userDeleteRow(NSIndexPath::indexPathForRow(4, 0)));
+  EXPECT_EQ(indexes(), (std::vector<int>{3, 2, 1, 0})) << "the numbers close up to count - 1 down to 0";
+  ASSERT_TRUE(s().BookmarksTable->userDeleteRow(NSIndexPath::indexPathForRow(0, 0)));
+  EXPECT_EQ(indexes(), (std::vector<int>{2, 1, 0}));
+
+  // Renaming: a tap while editing opens the panel with the name; Cancel keeps it, Apply stores it.
+  ASSERT_TRUE(s().BookmarksTable->userSelectRow(NSIndexPath::indexPathForRow(1, 0)));
+  settle();
+  EXPECT_EQ(s().BookmarksNameEditView->frame().origin.x, 0);
+  EXPECT_EQ(s().BookmarksNameField->text(), first->Name);
+  s().BookmarksNameField->setText("Аптека у дома");
+  s().BookmarksNameCancel(nullptr);
+  settle();
+  EXPECT_EQ(s().BookmarksNameEditView->frame().origin.x, 360);
+  EXPECT_EQ(first->Name, firstName);
+  ASSERT_TRUE(s().BookmarksTable->userSelectRow(NSIndexPath::indexPathForRow(1, 0)));
+  s().BookmarksNameField->setText("Аптека у дома");
+  s().BookmarksNameApply(nullptr);
+  EXPECT_EQ(first->Name, "Аптека у дома");
+  EXPECT_FALSE(s().BookmarksTable->indexPathForSelectedRow());
+
+  // The recent page ends editing and its button clears the page at once.
+  gBookmarkController->AddLastSearch("аптека", Bookmark::kStopName);
+  s().showBookmarksPage(1);
+  EXPECT_FALSE(s().BookmarksTable->isEditing());
+  EXPECT_EQ(s().BookmarkTitle->text(), "Последние");
+  EXPECT_EQ(s().BookmarkChangeButton->currentTitle(), "Очистить");
+  EXPECT_FALSE(gBookmarkController->mList.empty());
+  tap(*s().BookmarkChangeButton);
+  EXPECT_TRUE(gBookmarkController->mList.empty());
+  EXPECT_TRUE(gBookmarkController->mLast.empty());
+}
+
+TEST_F(TabletPanelsTest, SeveralCandidatePointsOpenUnderTheBarAndCancellingRestoresIt) {
+  openPlanner();
+  const std::string both = textFindingAStopAndAHouse();
+  ASSERT_FALSE(both.empty()) << "the town needs a text finding a stop and a house";
+  TransportController& t = *gTransportController;
+  t.SecondPointItem = stopPoint(town().stops.front());
+  s().SecondPoint->setText(TransportController::PointText(t.SecondPointItem));
+
+  search(*s().SecondPoint, both);
+  ASSERT_TRUE(s().CheckPointsPopover->isPopoverVisible());
+  EXPECT_EQ(s().CheckPointsPopover->arrowDirection(), UIPopoverArrowDirectionUp);
+  EXPECT_EQ(s().CheckPointsPopover->anchorRect(), s().SecondPoint->convertRectToView(s().SecondPoint->bounds(), nullptr));
+  const auto shown = rows(*s().CheckPointTable);
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown.front().rfind("Остановка: ", 0), 0u) << "stops first";
+  EXPECT_EQ(shown.back().rfind("Адрес: ", 0), 0u);
+  EXPECT_TRUE(s().CheckPointTable->scrollsToTop());
+
+  // The person taps outside: the bar shows its point again.
+  tapOutside();
+  EXPECT_FALSE(s().CheckPointsPopover->isPopoverVisible());
+  EXPECT_EQ(s().SecondPoint->text(), "Остановка: " + town().stops.front().name);
+  EXPECT_FALSE(t.ChosenPointField);
+
+  // Choosing the last candidate, a house.
+  search(*s().SecondPoint, both);
+  ASSERT_TRUE(s().CheckPointsPopover->isPopoverVisible());
+  ASSERT_TRUE(s().CheckPointTable->userSelectRow(NSIndexPath::indexPathForRow(static_cast<int>(shown.size()) - 1, 0)));
+  EXPECT_FALSE(s().CheckPointsPopover->isPopoverVisible());
+  EXPECT_EQ(s().SecondPoint->text(), shown.back());
+  EXPECT_EQ(t.SecondPointItem->type, CheckPointItem::kHouse);
+
+  // Beginning to edit empties the bar but keeps its point; the person emptying it clears the point.
+  typeInto(*s().SecondPoint, "");
+  EXPECT_TRUE(t.SecondPointItem);
+  window->sendText("д");
+  window->sendKey(UIKey::Backspace);
+  EXPECT_FALSE(t.SecondPointItem);
+  // The other bar cannot begin while this one is edited.
+  EXPECT_FALSE(s().searchBarShouldBeginEditing(*s().FirstPoint));
+}
+
+TEST_F(TabletPanelsTest, ThePlansRowsByCarOneRowByPublicTransportASectionPerItinerary) {
+  openPlanner();
+  auto [a, b] = busEnds();
+  ASSERT_TRUE(a && b);
+  TransportController& t = *gTransportController;
+  t.FirstPointItem = a;
+  t.SecondPointItem = b;
+
+  // By car: one length row.
+  s().PathFindingType->setselectedSegmentIndex(1);
+  tap(*s().FindButton);
+  EXPECT_FALSE(s().FindButton->isEnabled());
+  EXPECT_EQ(s().PleaseWaitLabel->text(), "Пожалуйста подождите, поиск...");
+  EXPECT_EQ(s().FirstPoint->alpha(), 0.2);
+  settle(TransportController::kPathSearchDelay + 0.35);
+  ASSERT_TRUE(alerts.empty()) << alerts.front();
+  EXPECT_TRUE(s().FindButton->isEnabled());
+  EXPECT_TRUE(s().PleaseWaitLabel->isHidden());
+  const auto car = rows(*s().BusSearchResultTable);
+  ASSERT_EQ(car.size(), 1u);
+  EXPECT_TRUE(std::regex_match(car[0], std::regex("Длина пути: [0-9]+\\.[0-9]{2} км"))) << car[0];
+
+  // Another kind of journey empties what the map drew and the rows.
+  s().PathFindingType->setselectedSegmentIndex(0);
+  EXPECT_TRUE(gMapView->paths.empty());
+  EXPECT_TRUE(rows(*s().BusSearchResultTable).empty());
+
+  // By public transport, with the panel hidden: it comes back with the rows.
+  tap(*s().HideButton);
+  ASSERT_TRUE(s().ShowOrHide);
+  s().FindPath(nullptr);
+  settle(TransportController::kPathSearchDelay + 0.35);
+  ASSERT_TRUE(alerts.empty()) << alerts.front();
+  EXPECT_FALSE(s().ShowOrHide);
+  const int sections = s().BusSearchResultTable->numberOfSections();
+  ASSERT_GE(sections, 1);
+  int itineraries = 0;
+  for (int k = 0; k < t.pathFinding->path_count; ++k) itineraries += t.pathFinding->path[static_cast<size_t>(k)].leg_no == 0;
+  EXPECT_EQ(sections, itineraries);
+  for (int sec = 0; sec < sections; ++sec) {
+    EXPECT_EQ(s().titleForHeaderInSection(*s().BusSearchResultTable, sec), "Вариант пути");
+    EXPECT_EQ(s().BusSearchResultTable->dataSource()->cellForRowAtIndexPath(*s().BusSearchResultTable, {sec, 0})->text(),
+              "Показать на карте");
+  }
+}

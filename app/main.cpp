@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "application/velkorAppDelegate.h"
 #include "platform/base/Files.h"
@@ -18,6 +20,11 @@
 #include "platform/location/LocationSources.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/ApplicationMain.h"
+#include "platform/ui/HeadlessScreen.h"
+#include "platform/ui/ScriptRunner.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIWindow.h"
+#include "platform/ui/WindowHost.h"
 #include "ui_phone/velkorViewController.h"
 #include "ui_tablet/velkorViewController_iPad.h"
 
@@ -25,11 +32,17 @@ namespace {
 
 void usage(FILE* out) {
   std::fprintf(out,
-               "usage: velkor [--tablet] [--headless] [--documents DIR] [--contacts DIR]\n"
+               "usage: velkor [--tablet] [--headless] [--scale 1|2] [--documents DIR] [--contacts DIR]\n"
+               "              [--script FILE --shots DIR]\n"
                "              [--update-server URL] [--map-server URL] [--api-server URL]\n"
                "              [--location gpsd[:HOST:PORT] | nmea:FILE | gpx:FILE | fixed:LAT,LON]\n"
                "  --tablet          run the tablet interface (default: phone)\n"
-               "  --headless        no window: run the application and its render tick only\n"
+               "  --headless        no window: frames are composed off screen, on a virtual clock\n"
+               "                    while a script runs\n"
+               "  --scale 2         a window (and shots) of twice the screen's points\n"
+               "  --script FILE     take the steps of FILE, then end as on SIGTERM (config saved);\n"
+               "                    a step that cannot be done ends it with status 1\n"
+               "  --shots DIR       where the script's shot steps write their pictures\n"
                "  --documents DIR   the folder of config.dat and the city databases\n"
                "                    (default: $XDG_DATA_HOME/velkor/Documents)\n"
                "  --contacts DIR    the address book's folder, a vCard file per person\n"
@@ -59,7 +72,8 @@ std::string defaultDocuments() {
 int main(int argc, char** argv) {
   bool tablet = false;
   bool headless = false;
-  std::string documents;
+  float scale = 1;
+  std::string documents, scriptPath, shotsDir;
   std::string contacts;
   platform::ServiceAddresses services;
   std::string location;
@@ -75,6 +89,15 @@ int main(int argc, char** argv) {
     if (arg == "--tablet") tablet = true;
     else if (arg == "--phone") tablet = false;
     else if (arg == "--headless") headless = true;
+    else if (arg == "--scale") {
+      std::string v = value("--scale");
+      if (v != "1" && v != "2") {
+        std::fprintf(stderr, "velkor: --scale is 1 or 2, not %s\n", v.c_str());
+        return 2;
+      }
+      scale = v == "2" ? 2.0f : 1.0f;
+    } else if (arg == "--script") scriptPath = value("--script");
+    else if (arg == "--shots") shotsDir = value("--shots");
     else if (arg == "--documents") documents = value("--documents");
     else if (arg == "--contacts") contacts = value("--contacts");
     else if (arg == "--update-server") services.updateServer = value("--update-server");
@@ -129,18 +152,77 @@ int main(int argc, char** argv) {
   platform::setServiceAddresses(services);
   if (!contacts.empty()) platform::AddressBook::setDefaultFolder(contacts);
 
-  if (!headless) {
-    // The window arrives with the screens; until then the interface runs as headless does.
-    std::fprintf(stderr, "velkor: no window yet; running headless\n");
+  std::string script;
+  if (!scriptPath.empty()) {
+    auto text = platform::readFile(scriptPath);
+    if (!text) {
+      std::fprintf(stderr, "velkor: cannot read the script %s\n", scriptPath.c_str());
+      return 2;
+    }
+    // A script that cannot be read fails before anything starts.
+    std::vector<platform::ScriptRunner::Step> steps;
+    if (auto bad = platform::ScriptRunner::parse(*text, steps)) {
+      std::fprintf(stderr, "%s\n", bad->message().c_str());
+      return 1;
+    }
+    script = std::move(*text);
+    if (!shotsDir.empty() && !platform::isDirectory(shotsDir) && !platform::makeDirectories(shotsDir)) {
+      std::fprintf(stderr, "velkor: cannot create %s\n", shotsDir.c_str());
+      return 1;
+    }
+  } else if (!shotsDir.empty()) {
+    std::fprintf(stderr, "velkor: --shots goes with --script\n");
+    return 2;
   }
 
+  platform::UIScreen::setDevice(tablet ? platform::DeviceKind::Tablet : platform::DeviceKind::Phone);
+  velkorAppDelegate delegate;
+  delegate.window = std::make_shared<platform::UIWindow>(platform::UIScreen::bounds());
+  std::unique_ptr<platform::WindowHost> host;
+  if (!headless) {
+    std::string why;
+    host = platform::WindowHost::create(*delegate.window, scale, "Велкор", &why);
+    if (!host) {
+      std::fprintf(stderr, "velkor: %s; run with --headless where there is no display\n", why.c_str());
+      return 1;
+    }
+  }
+  platform::RunLoop& loop = platform::RunLoop::main();
+  // Headless, a script runs on the virtual clock: its waits take no real time and give the same
+  // frames on every run.
+  if (headless && !script.empty()) loop.setVirtualClock(true);
+
   // Said once the application has launched and signals are handled: from here SIGTERM saves.
-  platform::RunLoop::main().post([tablet, headless] {
+  loop.post([tablet, headless] {
     std::fprintf(stderr, "velkor: running (%s%s)\n", tablet ? "tablet" : "phone", headless ? ", headless" : "");
   });
 
-  velkorAppDelegate delegate;
   if (tablet) delegate.viewController_iPad = std::make_unique<velkorViewController_iPad>();
   else delegate.viewController = std::make_unique<velkorViewController>();
-  return platform::ApplicationMain(delegate);
+  if (host) host->start(loop);
+
+  std::function<int()> drive;
+  if (!script.empty()) {
+    drive = [&]() -> int {
+      loop.runOnce(0);  // the launch message and anything posted at launch
+      std::unique_ptr<platform::HeadlessScreen> offscreen;
+      auto frame = [&]() -> platform::Image {
+        if (host) return host->frame();
+        if (!offscreen) {
+          auto b = platform::UIScreen::bounds();
+          offscreen = platform::HeadlessScreen::create(static_cast<int>(b.size.width), static_cast<int>(b.size.height),
+                                                       scale);
+        }
+        return offscreen ? offscreen->frame(*delegate.window) : platform::Image();
+      };
+      platform::ScriptRunner runner(*delegate.window, shotsDir, frame);
+      auto failure = runner.runText(script, [&] { return loop.stopRequested(); });
+      if (!failure) return 0;
+      std::fprintf(stderr, "%s\n", failure->message().c_str());
+      return 1;
+    };
+  }
+  int status = platform::ApplicationMain(delegate, loop, drive);
+  if (host) host->stop();
+  return status;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/ui/ApplicationMain.h"
+#include "platform/ui/UIWindow.h"
 
 class Application;
 class velkorViewController;
@@ -24,6 +25,9 @@ class velkorAppDelegate : public platform::ApplicationDelegate {
   // Exactly one root screen is set before launch; it decides the device type.
   std::unique_ptr<velkorViewController> viewController;
   std::unique_ptr<velkorViewController_iPad> viewController_iPad;
+  // The screen's window: the host may set it before launch (a real window shows it); otherwise one of
+  // the device's size is made at launch. It is the key window from launch on.
+  std::shared_ptr<platform::UIWindow> window;
 
  private:
   std::unique_ptr<Application> app_;

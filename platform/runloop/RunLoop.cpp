@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <limits>
 #include <chrono>
 #include <cmath>
 
@@ -182,6 +183,14 @@ void RunLoop::reset() {
   stopped_ = false;
   virtualNow_ = 0;
 }
+
+double RunLoop::nextOneShotTimerIn() const {
+  for (const auto& [key, t] : timers_)
+    if (t->valid_ && !t->repeats_) return std::max(0.0, key.first - now());
+  return std::numeric_limits<double>::infinity();
+}
+
+void RunLoop::pollDescriptors(double maxWait) { pollFds(static_cast<int>(std::ceil(std::max(0.0, maxWait) * 1000.0))); }
 
 size_t RunLoop::pendingTimers() const {
   return static_cast<size_t>(std::count_if(timers_.begin(), timers_.end(), [](const auto& kv) { return kv.second->valid_; }));

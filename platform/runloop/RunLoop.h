@@ -66,6 +66,14 @@ class RunLoop {
   void reset();
 
   size_t pendingTimers() const;
+  // Seconds until the next one-shot timer fires (infinity when there is none): repeating ticks do
+  // not count, so "nothing due" can be told while a frame timer runs.
+  double nextOneShotTimerIn() const;
+  // Waits up to maxWait seconds of real time for descriptors, whatever the clock (drivers that wait
+  // for the network while the virtual clock stands still).
+  void pollDescriptors(double maxWait);
+  // Whether stop() was asked and not yet honoured by run().
+  bool stopRequested() const { return stopped_; }
 
  private:
   void runPostedTasks();

@@ -53,7 +53,9 @@ void enterForeground() {
   gInBackground = false;
 }
 
-int ApplicationMain(ApplicationDelegate& delegate, RunLoop& loop) {
+int ApplicationMain(ApplicationDelegate& delegate, RunLoop& loop) { return ApplicationMain(delegate, loop, {}); }
+
+int ApplicationMain(ApplicationDelegate& delegate, RunLoop& loop, const std::function<int()>& drive) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
     Log("cannot create the termination pipe: %s", std::strerror(errno));
@@ -83,7 +85,9 @@ int ApplicationMain(ApplicationDelegate& delegate, RunLoop& loop) {
   delegate.applicationDidFinishLaunching();
   delegate.applicationDidBecomeActive();
   // A request made during launch (a signal that came early) is honoured by the first pass.
-  loop.run();
+  int status = 0;
+  if (drive) status = drive();
+  else loop.run();
   delegate.applicationWillTerminate();
   gRunning = nullptr;
 
@@ -93,7 +97,7 @@ int ApplicationMain(ApplicationDelegate& delegate, RunLoop& loop) {
   gWakeFd = -1;
   ::close(fds[0]);
   ::close(fds[1]);
-  return 0;
+  return status;
 }
 
 }  // namespace platform

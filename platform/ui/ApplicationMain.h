@@ -4,6 +4,8 @@
 // SIGINT and SIGTERM arrive as "terminate" on the run loop (a self-pipe): the delegate does its work
 // there, never inside a signal handler.
 
+#include <functional>
+
 #include "platform/runloop/RunLoop.h"
 
 namespace platform {
@@ -22,6 +24,10 @@ class ApplicationDelegate {
 // Launches (didFinishLaunching, then didBecomeActive), runs `loop` until termination is asked for,
 // then calls willTerminate and returns 0.
 int ApplicationMain(ApplicationDelegate& delegate, RunLoop& loop = RunLoop::main());
+// The same life cycle with `drive` in place of running the loop: it runs the loop itself (a scripted
+// tour), returns its exit status, and should return soon after loop.stopRequested() turns true (a
+// signal or a closed window). willTerminate follows either way.
+int ApplicationMain(ApplicationDelegate& delegate, RunLoop& loop, const std::function<int()>& drive);
 
 // Asks the running application to terminate, as a signal would (safe from a signal handler).
 void requestTerminate();

@@ -10,13 +10,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/AppFixture.h"
 #include "core/ConfigArchive.h"
+#include "platform/graphics/Image.h"
+#include "support/RunTool.h"
 
 extern char** environ;
 
@@ -178,6 +183,73 @@ TEST_F(VelkorBinaryTest, ATrackThatCannotBeUsedStopsTheStartWithOneLine) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_FALSE(platform::isDirectory(dir.file("docs"))) << "it went on after refusing";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// velkor with a script: the tour runs headless, on the virtual clock, and ends as on SIGTERM.
+class VelkorScriptTest : public AppTest {
+ protected:
+  testsupport::ToolRun run(const std::string& script, const std::string& options) {
+    EXPECT_TRUE(platform::writeFileAtomic(docs.file("tour.txt"), script));
+    return testsupport::runTool("velkor", "--headless --documents " + testsupport::shellQuote(docs.path()) +
+                                              " --script " + testsupport::shellQuote(docs.file("tour.txt")) +
+                                              " --shots " + testsupport::shellQuote(docs.file("shots")) + " " +
+                                              options,
+                                testsupport::StdErr::Capture);
+  }
+};
+
+TEST_F(VelkorScriptTest, ShotsHaveTheDeviceSizeAtEachScale) {
+  struct Case {
+    const char* options;
+    int width, height;
+  };
+  const Case cases[] = {{"", 320, 480}, {"--scale 2", 640, 960}, {"--tablet", 1024, 768}, {"--tablet --scale 2", 2048, 1536}};
+  for (const Case& c : cases) {
+    auto r = run("# the launch frame\nwait 0.2\nshot start\n", c.options);
+    ASSERT_EQ(r.status, 0) << c.options << ": " << r.err;
+    auto img = platform::Image::load(docs.file("shots/start.png"));
+    ASSERT_TRUE(img) << c.options;
+    EXPECT_EQ(img->width, c.width) << c.options;
+    EXPECT_EQ(img->height, c.height) << c.options;
+  }
+}
+
+TEST_F(VelkorScriptTest, AFailingStepNamesItsLineAndEndsNormallyWithStatusOne) {
+  makeCityFile({.id = 8, .dbName = "c8", .name = "Восьмой"});
+  ASSERT_TRUE(platform::writeFileAtomic(docs.file("config.dat"), foreignConfig(), 0600));
+  auto before = platform::readFile(docs.file("config.dat"));
+  auto r = run("wait 0.1\n\n# nothing reads this\nexpect \"Нет такого текста\"\nshot never\n", "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("script:4: nothing visible reads \"Нет такого текста\""), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(docs.file("shots/never.png")));
+  // The normal end saved the configuration (now in the program's own form).
+  EXPECT_NE(platform::readFile(docs.file("config.dat")), before);
+}
+
+TEST_F(VelkorScriptTest, AScriptThatCannotBeReadStopsBeforeTheApplicationStarts) {
+  auto r = run("wait 1\nfly \"away\"\n", "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("script:2: unknown step fly"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("velkor: running"), std::string::npos) << r.err;
+}
+
+TEST_F(VelkorScriptTest, WithoutADisplayTheWindowIsRefusedInOneLine) {
+  // The child inherits the environment: take the display away for it, then put it back.
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
+    unsetenv(name);
+  }
+  auto r = testsupport::runTool("velkor", "--documents " + testsupport::shellQuote(docs.path()),
+                                testsupport::StdErr::Capture);
+  for (auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 }  // namespace

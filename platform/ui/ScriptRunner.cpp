@@ -1,0 +1,225 @@
+#include "platform/ui/ScriptRunner.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/base/Files.h"
+#include "platform/base/Strings.h"
+#include "platform/net/URLConnection.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/ui/UIDriver.h"
+#include "platform/ui/UIWindow.h"
+
+namespace platform {
+
+std::string ScriptRunner::Failure::message() const { return format("script:%d: %s", line, why.c_str()); }
+
+std::optional<ScriptRunner::Failure> ScriptRunner::parse(const std::string& text, std::vector<Step>& steps) {
+  steps.clear();
+  int lineNo = 0;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNo;
+    Step step;
+    step.line = lineNo;
+    size_t i = 0;
+    bool comment = false;
+    while (i < line.size() && !comment) {
+      char c = line[i];
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++i;
+      } else if (c == '#') {
+        comment = true;
+      } else if (c == '"') {
+        std::string word;
+        ++i;
+        bool closed = false;
+        while (i < line.size()) {
+          if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+            word += line[i + 1];
+            i += 2;
+          } else if (line[i] == '"') {
+            closed = true;
+            ++i;
+            break;
+          } else {
+            word += line[i++];
+          }
+        }
+        if (!closed) return Failure{lineNo, "the quoted text is not closed"};
+        if (step.command.empty()) return Failure{lineNo, "a step starts with its name, not a text"};
+        step.args.push_back(word);
+        step.quoted.push_back(true);
+      } else {
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
+        std::string word = line.substr(i, j - i);
+        i = j;
+        if (step.command.empty()) step.command = word;
+        else step.args.push_back(word), step.quoted.push_back(false);
+      }
+    }
+    if (!step.command.empty()) steps.push_back(std::move(step));
+    if (end == text.size()) break;
+  }
+  // Steps are checked for their shape before anything runs.
+  for (const Step& s : steps) {
+    auto want = [&](size_t n, const char* usage) -> std::optional<Failure> {
+      if (s.args.size() != n) return Failure{s.line, format("%s: usage %s", s.command.c_str(), usage)};
+      return std::nullopt;
+    };
+    std::optional<Failure> f;
+    const std::string& c = s.command;
+    if (c == "wait" || c == "idle") f = want(1, (c + " SECONDS").c_str());
+    else if (c == "tap") {
+      if (s.args.size() != 1 && s.args.size() != 2) f = Failure{s.line, "tap: usage tap \"TEXT\" | tap PATH | tap X Y"};
+    } else if (c == "type") f = want(1, "type \"TEXT\"");
+    else if (c == "key") f = want(1, "key Return|Backspace|Escape|Tab");
+    else if (c == "row" || c == "accessory") f = want(3, (c + " PATH SECTION ROW").c_str());
+    else if (c == "alert") f = want(1, "alert N");
+    else if (c == "expect" || c == "expect-not") f = want(1, (c + " \"TEXT\"").c_str());
+    else if (c == "dump") f = want(0, "dump");
+    else if (c == "shot") f = want(1, "shot NAME");
+    else f = Failure{s.line, "unknown step " + c};
+    if (f) return f;
+  }
+  return std::nullopt;
+}
+
+ScriptRunner::ScriptRunner(UIWindow& window, std::string shotsDir, std::function<Image()> frame)
+    : window_(window), shotsDir_(std::move(shotsDir)), frame_(std::move(frame)) {}
+
+std::optional<ScriptRunner::Failure> ScriptRunner::runText(const std::string& text, const std::function<bool()>& stop) {
+  std::vector<Step> steps;
+  if (auto f = parse(text, steps)) return f;
+  return run(steps, stop);
+}
+
+std::optional<ScriptRunner::Failure> ScriptRunner::run(const std::vector<Step>& steps, const std::function<bool()>& stop) {
+  stop_ = stop;
+  for (const Step& s : steps) {
+    if (stop_ && stop_()) return std::nullopt;
+    std::string why = execute(s);
+    if (!why.empty()) return Failure{s.line, why};
+  }
+  return std::nullopt;
+}
+
+namespace {
+bool number(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end && *end == '\0' && std::isfinite(out);
+}
+bool integer(const std::string& s, int& out) {
+  double d;
+  if (!number(s, d) || d != std::floor(d) || std::fabs(d) > 1e9) return false;
+  out = static_cast<int>(d);
+  return true;
+}
+bool plainName(const std::string& s) {
+  if (s.empty() || s == "." || s == ".." || s.size() > 200) return false;
+  for (unsigned char c : s)
+    if (c == '/' || c == '\\' || c < 0x20) return false;
+  return true;
+}
+double realNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+std::string ScriptRunner::waitFor(double seconds) {
+  RunLoop& loop = RunLoop::main();
+  if (loop.virtualClock()) {
+    // In steps, so that network answers are taken in between.
+    double left = seconds;
+    while (left > 0) {
+      double step = std::min(left, 0.05);
+      loop.advance(step);
+      left -= step;
+      if (stop_ && stop_()) break;
+    }
+    return {};
+  }
+  loop.runUntil([&] { return stop_ && stop_(); }, seconds);
+  return {};
+}
+
+std::string ScriptRunner::idle(double seconds) {
+  RunLoop& loop = RunLoop::main();
+  const double startVirtual = loop.now(), startReal = realNow();
+  auto quiet = [&] { return URLConnection::activeCount() == 0 && loop.nextOneShotTimerIn() > 0.5; };
+  while (true) {
+    loop.runOnce(0);
+    if (quiet() || (stop_ && stop_())) return {};
+    double spent = loop.virtualClock() ? std::max(loop.now() - startVirtual, 0.0) : realNow() - startReal;
+    // Waiting for the network counts in real time even when the clock stands still.
+    if (spent >= seconds || realNow() - startReal >= seconds) return {};
+    if (URLConnection::activeCount() > 0) {
+      loop.pollDescriptors(0.01);
+    } else if (loop.virtualClock()) {
+      loop.advance(std::min(std::max(loop.nextOneShotTimerIn(), 0.001), seconds - spent));
+    } else {
+      loop.runOnce(std::min(0.05, std::max(0.0, loop.nextOneShotTimerIn())));
+    }
+  }
+}
+
+std::string ScriptRunner::execute(const Step& s) {
+  UIDriver d(window_);
+  const std::string& c = s.command;
+  if (c == "wait" || c == "idle") {
+    double sec;
+    if (!number(s.args[0], sec) || sec < 0 || sec > 3600) return "not a number of seconds: " + s.args[0];
+    return c == "wait" ? waitFor(sec) : idle(sec);
+  }
+  if (c == "tap") {
+    if (s.args.size() == 2) {
+      double x, y;
+      if (!number(s.args[0], x) || !number(s.args[1], y)) return "tap X Y needs two numbers";
+      return d.tapPoint(CGPointMake(static_cast<float>(x), static_cast<float>(y)));
+    }
+    if (s.quoted[0]) return d.tapText(s.args[0]);
+    if (s.args[0].find('/') == std::string::npos) return "tap needs a \"TEXT\" in quotes or a Controller/Outlet";
+    return d.tapOutlet(s.args[0]);
+  }
+  if (c == "type") return d.type(s.args[0]);
+  if (c == "key") return d.key(s.args[0]);
+  if (c == "row" || c == "accessory") {
+    int sec, row;
+    if (!integer(s.args[1], sec) || !integer(s.args[2], row)) return c + ": SECTION and ROW are numbers";
+    return c == "row" ? d.row(s.args[0], sec, row) : d.accessory(s.args[0], sec, row);
+  }
+  if (c == "alert") {
+    int n;
+    if (!integer(s.args[0], n)) return "alert needs a button number";
+    return d.alert(n);
+  }
+  if (c == "expect") return d.expect(s.args[0], true);
+  if (c == "expect-not") return d.expect(s.args[0], false);
+  if (c == "dump") {
+    std::fputs(d.dump().c_str(), stdout);
+    std::fflush(stdout);
+    return {};
+  }
+  if (c == "shot") {
+    if (!plainName(s.args[0])) return "a shot is named by a plain file name: " + s.args[0];
+    if (shotsDir_.empty()) return "no folder for shots (--shots DIR)";
+    if (!frame_) return "no frames can be made here";
+    Image img = frame_();
+    if (img.empty()) return "the frame could not be composed";
+    std::string path = joinPath(shotsDir_, s.args[0] + ".png");
+    if (!img.writePNG(path)) return "cannot write " + path;
+    return {};
+  }
+  return "unknown step " + c;
+}
+
+}  // namespace platform

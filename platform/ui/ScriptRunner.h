@@ -1,0 +1,63 @@
+#pragma once
+// Runs a tour script against the window, one step a line ('#' starts a comment):
+//   wait S                 run S seconds of the clock (virtual headless, real in the window)
+//   idle S                 run until no request is in flight and no one-shot timer is due within
+//                          0.5 s, at most S seconds
+//   tap "TEXT" | tap Controller/Outlet | tap X Y
+//   type "TEXT"            into the first responder
+//   key NAME               Return, Backspace, Escape, Tab
+//   row PATH S R           select a table row; accessory PATH S R: its blue button
+//   alert N                button N of the top alert
+//   expect "TEXT"          TEXT within the text of a visible view or alert; expect-not "TEXT"
+//   dump                   the view tree on standard output
+//   shot NAME              the composed frame as DIR/NAME.png
+// A step that cannot be done stops the script with "script:LINE: why".
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Image.h"
+
+namespace platform {
+
+class UIWindow;
+
+class ScriptRunner {
+ public:
+  struct Step {
+    int line = 0;
+    std::string command;
+    std::vector<std::string> args;  // quoted texts without their quotes
+    std::vector<bool> quoted;
+  };
+  struct Failure {
+    int line = 0;
+    std::string why;
+    std::string message() const;  // "script:LINE: why"
+  };
+
+  // The steps of a script, or the first line that cannot be read.
+  static std::optional<Failure> parse(const std::string& text, std::vector<Step>& steps);
+
+  // `frame` composes the window for shots; `shotsDir` is where they go.
+  ScriptRunner(UIWindow& window, std::string shotsDir, std::function<Image()> frame);
+
+  // Runs every step; the first that fails ends the run. `stop` is asked between steps (a terminate
+  // request ends the script early, without failing it).
+  std::optional<Failure> run(const std::vector<Step>& steps, const std::function<bool()>& stop = {});
+  std::optional<Failure> runText(const std::string& text, const std::function<bool()>& stop = {});
+
+ private:
+  std::string execute(const Step& step);
+  std::string waitFor(double seconds);
+  std::string idle(double seconds);
+
+  UIWindow& window_;
+  std::string shotsDir_;
+  std::function<Image()> frame_;
+  std::function<bool()> stop_;
+};
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+// Drives a window the way a person would, for scripts and tests: every action goes through the real
+// dispatch (hit testing, the responder, delegates), so a hidden, transparent or untouchable view
+// cannot be tapped. Each action returns an empty string when done, or why it could not be done.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/UIView.h"
+
+namespace platform {
+
+class UIWindow;
+
+class UIDriver {
+ public:
+  explicit UIDriver(UIWindow& window) : window_(window) {}
+
+  // The one visible, touchable view whose title, label or cell text is exactly `text`.
+  std::string tapText(const std::string& text);
+  // An outlet by "Controller/Outlet".
+  std::string tapOutlet(const std::string& path);
+  std::string tapView(UIView& view);
+  std::string tapPoint(CGPoint p);
+  // Typed into the first responder, character by character.
+  std::string type(const std::string& text);
+  // Return, Backspace, Escape, Tab.
+  std::string key(const std::string& name);
+  // A table row's selection or its accessory button, as the user's, scrolled into view first.
+  std::string row(const std::string& path, int section, int row);
+  std::string accessory(const std::string& path, int section, int row);
+  // Button n of the top alert.
+  std::string alert(int button);
+  // TEXT within the text of a visible view or alert.
+  std::string expect(const std::string& text, bool present);
+  std::string dump() const;
+
+  // On screen: in the window, neither it nor an ancestor hidden or transparent, and some of it
+  // inside the window.
+  bool isVisible(const UIView& view) const;
+  // A tap at the middle of its visible part reaches it (or a view inside it).
+  bool isTouchable(UIView& view) const;
+  // Visible views whose own text satisfies the test.
+  std::vector<UIView*> visibleViews(const std::function<bool(const std::string&)>& matches) const;
+
+ private:
+  CGRect visibleRect(const UIView& view) const;
+  UIWindow& window_;
+};
+
+}  // namespace platform

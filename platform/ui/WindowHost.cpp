@@ -1,0 +1,193 @@
+#include "platform/ui/WindowHost.h"
+
+#include <GLES/gl.h>
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/gl/GLContext.h"
+#include "platform/ui/ApplicationMain.h"
+#include "platform/ui/UIWindow.h"
+
+namespace platform {
+
+namespace {
+constexpr float kPinchHalfSpan = 30;
+}
+
+std::unique_ptr<WindowHost> WindowHost::create(UIWindow& window, float scale, const std::string& title,
+                                               std::string* why) {
+  auto fail = [&](std::string reason) -> std::unique_ptr<WindowHost> {
+    if (why) *why = std::move(reason);
+    return nullptr;
+  };
+  // The same software rasteriser as headless frames, so both look the same.
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+  // Only a real display counts: SDL would otherwise fall back to drivers that show nothing.
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!(chosen && *chosen) && !(x11 && *x11) && !(wayland && *wayland))
+    return fail("no display (DISPLAY is not set)");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display: ") + SDL_GetError());
+  std::unique_ptr<WindowHost> h(new WindowHost(window, scale));
+  const CGSize size = window.bounds().size;
+  h->pw_ = static_cast<int>(std::lround(size.width * scale));
+  h->ph_ = static_cast<int>(std::lround(size.height * scale));
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  h->sdlWindow_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, h->pw_, h->ph_,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  if (!h->sdlWindow_) {
+    std::string reason = std::string("no window: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return fail(reason);
+  }
+  h->glContext_ = SDL_GL_CreateContext(h->sdlWindow_);
+  if (!h->glContext_) {
+    std::string reason = std::string("no GL ES 1.1 context for the window: ") + SDL_GetError();
+    SDL_DestroyWindow(h->sdlWindow_);
+    h->sdlWindow_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return fail(reason);
+  }
+  SDL_GL_SetSwapInterval(0);
+  h->makeCurrent();
+  h->compositor_ = std::make_unique<Compositor>();
+  SDL_StartTextInput();
+  return h;
+}
+
+WindowHost::~WindowHost() {
+  stop();
+  if (glContext_) {
+    makeCurrent();
+    compositor_.reset();
+    SDL_GL_DeleteContext(glContext_);
+  }
+  if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
+  SDL_StopTextInput();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool WindowHost::makeCurrent() { return SDL_GL_MakeCurrent(sdlWindow_, glContext_) == 0; }
+
+void WindowHost::start(RunLoop& loop) {
+  stop();
+  pump_ = loop.scheduleTimer(0.01, true, [this] {
+    pumpEvents();
+    // About 30 frames a second; a frame with nothing changed only re-draws cached textures.
+    double now = RunLoop::main().now();
+    if (now - lastFrame_ >= 1.0 / 30) {
+      lastFrame_ = now;
+      present();
+    }
+  });
+}
+
+void WindowHost::stop() {
+  if (pump_) pump_->invalidate();
+  pump_.reset();
+}
+
+CGPoint WindowHost::toPoints(int x, int y) const {
+  return CGPointMake(static_cast<float>(x) / scale_, static_cast<float>(y) / scale_);
+}
+
+void WindowHost::pumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handleEvent(e);
+}
+
+void WindowHost::handleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      requestTerminate();
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) requestTerminate();
+      else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) enterBackground();
+      else if (e.window.event == SDL_WINDOWEVENT_RESTORED) enterForeground();
+      break;
+    case SDL_MOUSEBUTTONDOWN: {
+      if (e.button.button != SDL_BUTTON_LEFT || down_) break;
+      down_ = true;
+      CGPoint p = toPoints(e.button.x, e.button.y);
+      pinch_ = (SDL_GetModState() & (KMOD_CTRL | KMOD_SHIFT)) != 0;
+      if (pinch_) {
+        anchor_ = p;
+        window_.dispatchTouches(UITouchPhase::Began, {{0, {p.x + kPinchHalfSpan, p.y}}, {1, {p.x - kPinchHalfSpan, p.y}}});
+      } else {
+        window_.dispatchTouches(UITouchPhase::Began, {{0, p}}, e.button.clicks >= 2 ? 2 : 1);
+      }
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      if (!down_) break;
+      CGPoint p = toPoints(e.motion.x, e.motion.y);
+      if (pinch_) {
+        float dx = p.x - anchor_.x, dy = p.y - anchor_.y;
+        window_.dispatchTouches(UITouchPhase::Moved,
+                                {{0, {anchor_.x + kPinchHalfSpan + dx, anchor_.y + dy}},
+                                 {1, {anchor_.x - kPinchHalfSpan - dx, anchor_.y - dy}}});
+      } else {
+        window_.dispatchTouches(UITouchPhase::Moved, {{0, p}});
+      }
+      break;
+    }
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.button != SDL_BUTTON_LEFT || !down_) break;
+      down_ = false;
+      CGPoint p = toPoints(e.button.x, e.button.y);
+      if (pinch_) {
+        float dx = p.x - anchor_.x, dy = p.y - anchor_.y;
+        window_.dispatchTouches(UITouchPhase::Ended,
+                                {{0, {anchor_.x + kPinchHalfSpan + dx, anchor_.y + dy}},
+                                 {1, {anchor_.x - kPinchHalfSpan - dx, anchor_.y - dy}}});
+      } else {
+        window_.dispatchTouches(UITouchPhase::Ended, {{0, p}});
+      }
+      pinch_ = false;
+      break;
+    }
+    case SDL_TEXTINPUT:
+      window_.sendText(e.text.text);
+      break;
+    case SDL_KEYDOWN:
+      switch (e.key.keysym.sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: window_.sendKey(UIKey::Return); break;
+        case SDLK_BACKSPACE: window_.sendKey(UIKey::Backspace); break;
+        case SDLK_ESCAPE: window_.sendKey(UIKey::Escape); break;
+        case SDLK_TAB: window_.sendKey(UIKey::Tab); break;
+        default: break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowHost::present() {
+  if (!makeCurrent()) return;
+  compositor_->compose(window_, scale_);
+  SDL_GL_SwapWindow(sdlWindow_);
+}
+
+Image WindowHost::frame() {
+  if (!makeCurrent()) return {};
+  compositor_->compose(window_, scale_);
+  Image img = gl::readFramebuffer(pw_, ph_);
+  SDL_GL_SwapWindow(sdlWindow_);
+  return img;
+}
+
+}  // namespace platform

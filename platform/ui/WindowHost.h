@@ -1,0 +1,66 @@
+#pragma once
+// The interface in a real window: an SDL2 window of the screen's size (times the scale) with an
+// OpenGL ES 1.1 context, the compositor drawing the view tree into it, and the window's input turned
+// into touches and typed text. The mouse is one finger (a double click has tap count 2); Ctrl or Shift
+// with a drag is two fingers moving apart or together (a pinch). Typed text goes to the first
+// responder; Return, Backspace, Escape and Tab arrive as keys. Closing the window asks the
+// application to terminate, as SIGTERM does.
+
+#include <memory>
+#include <string>
+
+#include "platform/graphics/Image.h"
+#include "platform/runloop/RunLoop.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/UIKitTypes.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace platform {
+
+class UIWindow;
+
+class WindowHost {
+ public:
+  // Nothing, with the reason in `why`, when there is no display or no GL ES 1.1 context for a window.
+  static std::unique_ptr<WindowHost> create(UIWindow& window, float scale, const std::string& title,
+                                            std::string* why);
+  ~WindowHost();
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // Takes the window's events and shows a frame on the run loop, until stop().
+  void start(RunLoop& loop = RunLoop::main());
+  void stop();
+
+  // Handles every pending window event.
+  void pumpEvents();
+  // One SDL event, as if it came from the window (tests).
+  void handleEvent(const SDL_Event& event);
+  // Composes the view tree, shows it, and returns the frame read back (pixels of scale x points).
+  Image frame();
+  // Composes and shows without reading back.
+  void present();
+  float scale() const { return scale_; }
+  Compositor& compositor() { return *compositor_; }
+
+ private:
+  WindowHost(UIWindow& window, float scale) : window_(window), scale_(scale) {}
+  bool makeCurrent();
+  CGPoint toPoints(int x, int y) const;
+
+  UIWindow& window_;
+  float scale_;
+  SDL_Window* sdlWindow_ = nullptr;
+  void* glContext_ = nullptr;
+  std::unique_ptr<Compositor> compositor_;
+  TimerRef pump_;
+  // The mouse as one finger, or as two in a pinch around an anchor.
+  bool down_ = false, pinch_ = false;
+  CGPoint anchor_{};
+  int pw_ = 0, ph_ = 0;
+  double lastFrame_ = 0;
+};
+
+}  // namespace platform

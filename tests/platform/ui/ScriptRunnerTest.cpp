@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "platform/base/Files.h"
+#include "platform/ui/OutletRegistry.h"
+#include "platform/ui/ScriptRunner.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITableView.h"
+#include "platform/ui/UITextField.h"
+#include "support/UiFixture.h"
+
+using namespace platform;
+
+namespace {
+
+// A small screen: a menu button (outlet Menu/PathButton), two buttons with one title, a hidden
+// button, a field, and a table (outlet Search/SearchTable) of three rows.
+class ScriptRunnerTest : public uitest::UiFixture, public UITableViewDataSource, public UITableViewDelegate {
+ protected:
+  void SetUp() override {
+    UiFixture::SetUp();
+    auto screen = add(std::make_shared<UIView>(CGRectMake(0, 20, 320, 460)));
+    screen->setBackgroundColor(UIColor::whiteColor());
+    path = button(screen, "Поиск пути", CGRectMake(10, 10, 140, 40));
+    OutletRegistry::registerOutlet("Menu", "PathButton", path);
+    button(screen, "Дважды", CGRectMake(10, 60, 140, 40));
+    button(screen, "Дважды", CGRectMake(170, 60, 140, 40));
+    button(screen, "Спрятана", CGRectMake(170, 10, 140, 40))->setHidden(true);
+    field = std::make_shared<UITextField>(CGRectMake(10, 110, 300, 31));
+    field->setPlaceholder("Введите адрес");
+    screen->addSubview(field);
+    table = std::make_shared<UITableView>(CGRectMake(0, 150, 320, 300));
+    table->setDataSource(this);
+    table->setDelegate(this);
+    screen->addSubview(table);
+    OutletRegistry::registerOutlet("Search", "SearchTable", table);
+  }
+  void TearDown() override {
+    OutletRegistry::clear();
+    UiFixture::TearDown();
+  }
+  std::shared_ptr<UIButton> button(const UIViewPtr& in, const std::string& title, CGRect f) {
+    auto b = std::make_shared<UIButton>(f, UIButtonTypeRoundedRect);
+    b->setTitle(title);
+    b->addTarget(this, [this, title](UIControl*) { log.push_back("tap " + title); }, UIControlEventTouchUpInside);
+    in->addSubview(b);
+    return b;
+  }
+  int numberOfRowsInSection(UITableView&, int) override { return 3; }
+  UITableViewCellPtr cellForRowAtIndexPath(UITableView&, NSIndexPath p) override {
+    auto c = std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, "");
+    c->setText("Ряд " + std::to_string(p.row));
+    if (p.row == 2) c->setAccessoryType(UITableViewCellAccessoryDetailDisclosureButton);
+    return c;
+  }
+  void didSelectRowAtIndexPath(UITableView&, NSIndexPath p) override { log.push_back("row " + std::to_string(p.row)); }
+  void accessoryButtonTappedForRowWithIndexPath(UITableView&, NSIndexPath p) override {
+    log.push_back("accessory " + std::to_string(p.row));
+  }
+
+  std::optional<ScriptRunner::Failure> run(const std::string& script) {
+    ScriptRunner runner(*window, shots.path(), [this] { return frame(); });
+    return runner.runText(script);
+  }
+
+  std::vector<std::string> log;
+  std::shared_ptr<UIButton> path;
+  std::shared_ptr<UITextField> field;
+  std::shared_ptr<UITableView> table;
+  TempDir shots;
+};
+
+TEST_F(ScriptRunnerTest, EveryStepKindActsThroughTheViews) {
+  auto alertLog = std::make_shared<std::vector<int>>();
+  struct D : AlertViewDelegate {
+    std::shared_ptr<std::vector<int>> log;
+    void alertViewDidDismissWithButtonIndex(AlertView&, int i) override { log->push_back(i); }
+  } d;
+  d.log = alertLog;
+  // A timer the script's wait must fire; it puts up an alert.
+  RunLoop::main().scheduleTimer(0.3, false, [&] { AlertView::create("VelKor", "Путь не найден", &d, {"OK", "Ещё"})->show(); });
+  auto failure = run(R"(# each kind of step once
+tap "Поиск пути"
+tap Menu/PathButton
+tap 80 160          # the field, by its place
+type "Ленина 5"
+key Backspace
+expect "Ленина "
+expect-not "Ленина 5"
+row Search/SearchTable 0 1
+accessory Search/SearchTable 0 2
+wait 0.5
+expect "Путь не найден"
+alert 1
+idle 2
+expect-not "Путь не найден"
+shot screen
+)");
+  ASSERT_FALSE(failure) << failure->message();
+  EXPECT_EQ(log, (std::vector<std::string>{"tap Поиск пути", "tap Поиск пути", "row 1", "accessory 2"}));
+  EXPECT_EQ(field->text(), "Ленина ");
+  EXPECT_EQ(*alertLog, std::vector<int>{1});
+  EXPECT_GE(RunLoop::main().now(), 0.5);
+  auto img = Image::load(shots.file("screen.png"));
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width, 320);
+  EXPECT_EQ(img->height, 480);
+}
+
+TEST_F(ScriptRunnerTest, AStepThatCannotBeDoneStopsTheScriptAtItsLine) {
+  struct Case {
+    const char* script;
+    int line;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"tap \"Нет такой\"", 1, "no visible view reads \"Нет такой\""},
+      {"\n\ntap \"Спрятана\"", 3, "no visible view reads \"Спрятана\""},
+      {"tap \"Дважды\"", 1, "2 views read \"Дважды\""},
+      {"tap Menu/Nothing", 1, "no outlet Menu/Nothing"},
+      {"type \"текст\"", 1, "nothing takes typed text (no first responder)"},
+      {"row Search/SearchTable 0 7", 1, "Search/SearchTable has no row 7 in section 0"},
+      {"row Menu/PathButton 0 0", 1, "Menu/PathButton is not a table"},
+      {"alert 0", 1, "no alert is up"},
+      {"expect \"Ленина\"", 1, "nothing visible reads \"Ленина\""},
+      {"expect-not \"Поиск\"", 1, "\"Поиск\" is visible in UIButton"},
+      {"shot ../escape", 1, "a shot is named by a plain file name: ../escape"},
+      {"wait soon", 1, "not a number of seconds: soon"},
+      {"tap \"Поиск пути\"\nfly away", 2, "unknown step fly"},
+      {"type \"незакрыто", 1, "the quoted text is not closed"},
+      {"row Search/SearchTable 0", 1, "row: usage row PATH SECTION ROW"},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    auto failure = run(c.script);
+    ASSERT_TRUE(failure) << c.script;
+    EXPECT_EQ(failure->line, c.line) << c.script;
+    EXPECT_EQ(failure->why.rfind(c.why, 0), 0u) << c.script << " -> " << failure->why;
+    EXPECT_EQ(failure->message().rfind("script:" + std::to_string(c.line) + ": ", 0), 0u);
+  }
+  // A script that cannot be read runs nothing, not even its good first steps.
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ScriptRunnerTest, AViewUnderAnotherOrFadedOutCannotBeTapped) {
+  auto cover = std::make_shared<UIView>(CGRectMake(0, 0, 320, 60));
+  window->subviews().front()->addSubview(cover);  // over the path button
+  auto failure = run("tap \"Поиск пути\"");
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->why, "\"Поиск пути\" does not take touches");
+  cover->removeFromSuperview();
+  path->setAlpha(0.005);
+  failure = run("tap Menu/PathButton");
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->why.rfind("the view is not visible", 0), 0u);
+  EXPECT_TRUE(log.empty());
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+#include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/WindowHost.h"
+#include "support/UiFixture.h"
+
+extern char** environ;
+
+using namespace platform;
+
+namespace {
+
+// An X server of our own (Xvfb), on the display number it picks, for the test's lifetime.
+class Xvfb {
+ public:
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+      pid_ = -1;
+      close(fds[0]);
+      return;
+    }
+    // The server writes its display number once it takes connections.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+      char c;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+class WindowHostTest : public uitest::UiFixture {
+ protected:
+  void SetUp() override {
+    UiFixture::SetUp();
+    // Real time: the window's clock is the wall clock.
+    RunLoop::main().setVirtualClock(false);
+    xvfb = std::make_unique<Xvfb>();
+    if (xvfb->display().empty()) GTEST_SKIP() << "no Xvfb";
+    if (const char* d = std::getenv("DISPLAY")) savedDisplay = d;
+    setenv("DISPLAY", xvfb->display().c_str(), 1);
+  }
+  void TearDown() override {
+    host.reset();
+    if (savedDisplay.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", savedDisplay.c_str(), 1);
+    xvfb.reset();
+    UiFixture::TearDown();
+  }
+  static void push(SDL_Event e) { SDL_PushEvent(&e); }
+  static SDL_Event mouse(Uint32 type, int x, int y, int clicks = 1) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x, e.motion.y = y;
+      e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x, e.button.y = y;
+      e.button.clicks = static_cast<Uint8>(clicks);
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    }
+    return e;
+  }
+
+  std::unique_ptr<Xvfb> xvfb;
+  std::string savedDisplay;
+  std::unique_ptr<WindowHost> host;
+};
+
+// Records what reaches it.
+class TouchLog : public UIView {
+ public:
+  using UIView::UIView;
+  std::vector<std::string> seen;
+  void touchesBegan(const std::vector<UITouch>& t, const UIEvent& e) override {
+    seen.push_back("began x" + std::to_string(t[0].tapCount) + " fingers " + std::to_string(e.allTouches.size()));
+  }
+  void touchesMoved(const std::vector<UITouch>&, const UIEvent& e) override {
+    if (e.allTouches.size() == 2) {
+      float d = std::abs(e.allTouches[0].location.x - e.allTouches[1].location.x);
+      seen.push_back("pinch " + std::to_string(static_cast<int>(d)));
+    }
+  }
+  void touchesEnded(const std::vector<UITouch>&, const UIEvent&) override { seen.push_back("ended"); }
+};
+
+TEST_F(WindowHostTest, MouseAndKeysReachTheViewsAndTheFrameMatchesTheHeadlessOne) {
+  auto screen = add(std::make_shared<UIView>(CGRectMake(0, 20, 320, 460)));
+  screen->setBackgroundColor(UIColor::whiteColor());
+  auto button = std::make_shared<UIButton>(CGRectMake(20, 20, 200, 44), UIButtonTypeRoundedRect);
+  button->setTitle("Карта");
+  int taps = 0;
+  button->addTarget(this, [&](UIControl*) { ++taps; }, UIControlEventTouchUpInside);
+  screen->addSubview(button);
+  auto field = std::make_shared<UITextField>(CGRectMake(20, 80, 280, 31));
+  field->setBorderStyle(UITextBorderStyleRoundedRect);
+  struct Returns : UITextFieldDelegate {
+    int returns = 0;
+    bool textFieldShouldReturn(UITextField&) override { return ++returns, true; }
+  } d;
+  field->setDelegate(&d);
+  screen->addSubview(field);
+  auto pad = std::make_shared<TouchLog>(CGRectMake(0, 200, 320, 200));
+  pad->setMultipleTouchEnabled(true);
+  screen->addSubview(pad);
+  auto label = std::make_shared<UILabel>(CGRectMake(20, 130, 280, 30));
+  label->setText("Проспект Мира, 5");
+  screen->addSubview(label);
+
+  std::string why;
+  host = WindowHost::create(*window, 2, "test", &why);
+  ASSERT_TRUE(host) << why;
+  // Window pixels are twice the points.
+  push(mouse(SDL_MOUSEBUTTONDOWN, 2 * 100, 2 * 60));
+  push(mouse(SDL_MOUSEBUTTONUP, 2 * 100, 2 * 60));
+  push(mouse(SDL_MOUSEBUTTONDOWN, 2 * 100, 2 * 115));
+  push(mouse(SDL_MOUSEBUTTONUP, 2 * 100, 2 * 115));
+  host->pumpEvents();
+  EXPECT_EQ(taps, 1);
+  ASSERT_TRUE(field->isFirstResponder());
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::snprintf(text.text.text, sizeof text.text.text, "%s", "Мира");
+  push(text);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_BACKSPACE;
+  push(key);
+  key.key.keysym.sym = SDLK_RETURN;
+  push(key);
+  host->pumpEvents();
+  EXPECT_EQ(field->text(), "Мир");
+  EXPECT_EQ(d.returns, 1);
+  // A double click is a second tap; Ctrl and a drag is two fingers spreading.
+  push(mouse(SDL_MOUSEBUTTONDOWN, 2 * 160, 2 * 300, 2));
+  push(mouse(SDL_MOUSEBUTTONUP, 2 * 160, 2 * 300, 2));
+  host->pumpEvents();
+  SDL_SetModState(KMOD_LCTRL);
+  push(mouse(SDL_MOUSEBUTTONDOWN, 2 * 160, 2 * 300));
+  host->pumpEvents();
+  SDL_SetModState(KMOD_NONE);
+  push(mouse(SDL_MOUSEMOTION, 2 * 180, 2 * 300));
+  push(mouse(SDL_MOUSEBUTTONUP, 2 * 180, 2 * 300));
+  host->pumpEvents();
+  EXPECT_EQ(pad->seen, (std::vector<std::string>{"began x2 fingers 1", "ended", "began x1 fingers 2", "pinch 100",
+                                                 "ended"}));
+  field->resignFirstResponder();
+
+  Image shown = host->frame();
+  Image offscreen = frame(2);
+  ASSERT_FALSE(offscreen.empty());
+  ASSERT_EQ(shown.width, 640);
+  ASSERT_EQ(shown.height, 960);
+  ASSERT_EQ(offscreen.width, shown.width);
+  int off = 0;
+  for (int y = 0; y < shown.height; ++y)
+    for (int x = 0; x < shown.width; ++x) {
+      uitest::RGBA a = uitest::at(shown, x, y), b = uitest::at(offscreen, x, y);
+      if (std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8) ++off;
+    }
+  EXPECT_LT(off, shown.width * shown.height / 1000) << off << " pixels differ";
+  // Text really is on the frame, where the label is.
+  int dark = 0;
+  for (int y = 2 * 150; y < 2 * 180; ++y)
+    for (int x = 2 * 20; x < 2 * 300; ++x) dark += uitest::at(shown, x, y).r < 100;
+  EXPECT_GT(dark, 100);
+}
+
+}  // namespace

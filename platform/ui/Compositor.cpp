@@ -87,8 +87,7 @@ void Compositor::compose(UIWindow& window, float scale) {
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
-  glEnable(GL_SCISSOR_TEST);
-  currentClip_ = CGRectMake(-1, -1, 0, 0);
+  currentClip_ = CGRectMake(0, 0, size.width, size.height);
   CGRect all = CGRectMake(0, 0, size.width, size.height);
   applyClip(all);
   // The window's own frame does not move what it holds.
@@ -100,6 +99,12 @@ void Compositor::compose(UIWindow& window, float scale) {
 void Compositor::applyClip(const CGRect& clip) {
   if (clip == currentClip_) return;
   currentClip_ = clip;
+  // Clipping to the whole frame is no clipping: the rasteriser's fast path stays on.
+  if (clip.origin.x <= 0 && clip.origin.y <= 0 && CGRectGetMaxX(clip) >= width_ && CGRectGetMaxY(clip) >= height_) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
   // Scissor boxes are in framebuffer pixels, counted from the bottom.
   int x0 = static_cast<int>(std::floor(clip.origin.x * scale_));
   int x1 = static_cast<int>(std::ceil(CGRectGetMaxX(clip) * scale_));
@@ -174,7 +179,6 @@ void Compositor::drawView(UIView& view, float originX, float originY, double par
       ++stats_.glViews;
       // The view may have changed any state: set the frame's again.
       beginFrame(width_, height_, scale_);
-      glEnable(GL_SCISSOR_TEST);
       currentClip_ = CGRectMake(-1, -1, 0, 0);
       applyClip(clip);
     } else {

@@ -26,6 +26,7 @@ class OverlayContainer : public UIView {
 }  // namespace
 
 UIWindow::UIWindow(CGRect frame) : UIView(frame) {
+  // Black: the status bar strip above the screens is the window showing through.
   setBackgroundColor(UIColor::blackColor());
   CGRect all = CGRectMake(0, 0, frame.size.width, frame.size.height);
   sheets_ = std::make_shared<OverlayContainer>(all);
@@ -62,10 +63,6 @@ void UIWindow::keepOverlaysOnTop() {
   bringSubviewToFront(popovers_.get());
   bringSubviewToFront(alerts_.get());
   arranging_ = false;
-}
-
-void UIWindow::drawRect(Canvas& canvas, CGRect) {
-  canvas.fillRect(0, 0, bounds().size.width, UIScreen::kStatusBarHeight, UIColor::blackColor().toColor());
 }
 
 void UIWindow::layoutAll() {

@@ -51,9 +51,6 @@ class UIWindow : public UIView {
   PopoverLayer* popoverLayer() const;
   AlertLayer* alertLayer() const;
 
-  // The status bar strip across the top (black).
-  void drawRect(Canvas& canvas, CGRect rect) override;
-
  protected:
   void didAddSubview(UIView* view) override;
 

@@ -297,6 +297,14 @@ TEST_F(DirectoryScreenTest, BackFromTheCardAndFromTheScreen) {
   screen().SearchViewDoneClick();
   EXPECT_EQ(root->currentView, gMenu);
 
+  // The what field's bookmark button leads to the bookmarks.
+  openSearch();
+  window->layoutAll();
+  ASSERT_TRUE(screen().WhatSearch->bookmarkButton());
+  tap(*screen().WhatSearch->bookmarkButton());
+  EXPECT_EQ(root->currentView, gBookmarks);
+  settle();
+
   // A card with results behind it goes back to them.
   openSearch();
   typeInto(*screen().WhatSearch, "кафе 7");

@@ -18,9 +18,8 @@ MapHostView::~MapHostView() {
 
 void MapHostView::setMap(EAGLView* map) {
   if (map_ == map) return;
-  if (map_) {
-    if (auto* ctx = dynamic_cast<gl::HeadlessContext*>(map_->context())) ctx->setFrameSink({});
-  }
+  // The map is not asked for anything on the way out: it may be gone already (the application
+  // goes before the screens). Its sink only reaches this view while the view is alive.
   map_ = map;
   frame_->image = Image();
   if (!map_) return;

@@ -1,5 +1,6 @@
 #include "ui_phone/layouts/MapViewerLayout.h"
 
+#include "platform/ui/OutletRegistry.h"
 #include "platform/ui/UIToolbar.h"
 #include "ui_phone/MapHostView.h"
 #include "ui_phone/MapViewer.h"
@@ -109,5 +110,15 @@ std::shared_ptr<UIView> MapViewerLayout::Build(MapViewer& viewer) {
   viewer.MapInfoView->addSubview(viewer.Label2Info);
   view->addSubview(viewer.MapInfoView);
 
+  // Scripts and tests find them by name.
+  const std::pair<const char*, UIViewPtr> outlets[] = {
+      {"BackToMenuButton", viewer.BackToMenuButton}, {"BusButton", viewer.BusButton},
+      {"GpsButton", viewer.GpsButton},               {"CameraButton", viewer.CameraButton},
+      {"MapInfoView", viewer.MapInfoView},           {"MapInfoLabel", viewer.MapInfoLabel},
+      {"MapInfoButton", viewer.MapInfoButton},       {"FromButton", viewer.FromButton},
+      {"ToButton", viewer.ToButton},                 {"AdressSearch", viewer.AdressSearch},
+      {"AdressResult", viewer.AdressResult},         {"MapView", viewer.MapView},
+  };
+  for (const auto& [name, outlet] : outlets) OutletRegistry::registerOutlet("MapViewer", name, outlet);
   return view;
 }

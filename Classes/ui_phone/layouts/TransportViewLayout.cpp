@@ -1,5 +1,6 @@
 #include "ui_phone/layouts/TransportViewLayout.h"
 
+#include "platform/ui/OutletRegistry.h"
 #include "platform/ui/UIToolbar.h"
 #include "ui_phone/TransportViewController.h"
 #include "ui_phone/layouts/PhoneLayoutKit.h"
@@ -123,5 +124,21 @@ std::shared_ptr<UIView> TransportViewLayout::Build(TransportViewController& t) {
   t.CheckPointTable->setDataSource(&t);
   t.CheckPointTable->setDelegate(&t);
   t.CheckPointView->addSubview(t.CheckPointTable);
+  // Scripts and tests find them by name.
+  const std::pair<const char*, UIViewPtr> outlets[] = {
+      {"BusDoneButton", t.BusDoneButton},
+      {"BusWhatSearch", t.BusWhatSearch},
+      {"BusSPSSegmentControl", t.BusSPSSegmentControl},
+      {"BookMarkButton2", t.BookMarkButton2},
+      {"BusRFRButton", t.BusRFRButton},
+      {"PathFindingType", t.PathFindingType},
+      {"FirstPoint", t.FirstPoint},
+      {"SecondPoint", t.SecondPoint},
+      {"ChangePointsButton", t.ChangePointsButton},
+      {"FindButton", t.FindButton},
+      {"BusSearchResultTable", t.BusSearchResultTable},
+      {"CheckPointTable", t.CheckPointTable},
+  };
+  for (const auto& [name, outlet] : outlets) OutletRegistry::registerOutlet("TransportViewController", name, outlet);
   return view;
 }

@@ -31,7 +31,7 @@ void velkorAppDelegate::applicationDidFinishLaunching() {
   } else if (viewController_iPad) {
     app_ = std::make_unique<Application>(kDeviceTablet);
     platform::UIView* root = viewController_iPad->view();
-    if (platform::UIWindow* window = platform::UIWindow::keyWindow()) window->addSubview(root->shared_from_this());
+    window->addSubview(root->shared_from_this());
   }
 }
 

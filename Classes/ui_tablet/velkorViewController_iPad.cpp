@@ -143,6 +143,8 @@ void velkorViewController_iPad::makeControllers() {
     return c;
   };
   FirmInfoController = make(FirmInfoView, false);
+  // The card is shorter than its panel unless it was opened from a bookmark.
+  FirmInfoController->view()->setClipsToBounds(true);
   BookmarksController = make(BookmarksView, true);
   RubricatorController = make(RubricatorView, true);
   CheckPointsController = make(CheckPointView, true);
@@ -363,6 +365,8 @@ UITableViewCellPtr velkorViewController_iPad::optionsCell(UITableView& table, in
     auto label = std::make_shared<UILabel>(CGRectMake(45, 0, 240, 44));
     label->setBackgroundColor(UIColor::clearColor());
     label->setFont(UIFont::fontWithName("Helvetica-Bold", 14));
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumFontSize(11);
     label->setTag(10);
     cell->contentView()->addSubview(image);
     cell->contentView()->addSubview(label);

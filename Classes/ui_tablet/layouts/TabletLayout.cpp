@@ -212,9 +212,10 @@ void BuildBookmarks(Screen& s) {
   auto bar = Bar(w, "");
   s.BookmarksView->addSubview(bar);
   // The page-0 texts from the start: the store begins on no page and the first page shown is 0.
-  s.BookmarkTitle = Label(CGRectMake(90, 0, 180, 44), "Избранное", 18, true, UIColor::whiteColor(), UITextAlignmentCenter);
+  s.BookmarkTitle = Label(CGRectMake(100, 0, 150, 44), "Избранное", 18, true, UIColor::whiteColor(), UITextAlignmentCenter);
   bar->addSubview(s.BookmarkTitle);
-  s.BookmarkChangeButton = Button(CGRectMake(270, 7, 84, 30), "Изменить", s, &Screen::BookmarksEdit);
+  s.BookmarkChangeButton = Button(CGRectMake(252, 7, 102, 30), "Изменить", s, &Screen::BookmarksEdit);
+  s.BookmarkChangeButton->titleLabel()->setFont(UIFont::boldSystemFontOfSize(14));
   bar->addSubview(s.BookmarkChangeButton);
   s.BookmarksPageControl =
       std::make_shared<UISegmentedControl>(std::vector<std::string>{"Избранное", "Последние"}, CGRectMake(50, 50, 260, 30));

@@ -12,6 +12,7 @@
 #include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImage.h"
+#include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UISearchBar.h"
 #include "platform/ui/UITableView.h"
@@ -28,7 +29,8 @@ class SearchViewController : public BaseViewController,
                              public platform::UITableViewDataSource,
                              public platform::UITableViewDelegate,
                              public platform::UISearchBarDelegate,
-                             public platform::UITextViewDelegate {
+                             public platform::UITextViewDelegate,
+                             public platform::UIImagePickerControllerDelegate {
  public:
   SearchViewController();
   ~SearchViewController() override;
@@ -68,6 +70,8 @@ class SearchViewController : public BaseViewController,
   // The photo source panel, with its three buttons.
   std::shared_ptr<platform::UIView> SelectionView;
   std::shared_ptr<platform::UIButton> PhotoCreateSnapshotButton, PhotoAddFromAlbumButton, PhotoCancelButton;
+  // The picker last presented (kept until the next one: it may still be answering).
+  std::unique_ptr<platform::UIImagePickerController> ImagePicker;
 
   static constexpr float kRowHeight = 44;
   static constexpr float kPhotoRowHeight = 132;
@@ -153,6 +157,11 @@ class SearchViewController : public BaseViewController,
   void searchBarSearchButtonClicked(platform::UISearchBar& bar) override;
   void searchBarBookmarkButtonClicked(platform::UISearchBar& bar) override;
 
+  // ---- the picker ----
+  void imagePickerControllerDidFinishPickingImage(platform::UIImagePickerController& picker,
+                                                  const platform::UIImagePtr& image) override;
+  void imagePickerControllerDidCancel(platform::UIImagePickerController& picker) override;
+
   // ---- the review text ----
   bool textViewShouldChangeTextInRange(platform::UITextView& view, platform::NSRange range,
                                        const std::string& text) override;
@@ -171,8 +180,8 @@ class SearchViewController : public BaseViewController,
   // Fetches a photo's preview for its thumbnail, once.
   void requestPreview(const std::shared_ptr<VelkorAPISvc_firmPhoto>& photo);
   void showEntryPanel(bool shown);
-  // The photo library's picker; its choice comes back through imagePickerDidFinishPickingImage.
-  void presentAlbumPicker();
+  // A picker of the source, presented over the whole phone screen.
+  void presentPicker(platform::UIImagePickerControllerSourceType source);
   // Replies for a screen that is gone find this expired.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -9,13 +9,14 @@
 #include "addition/API/ServerController.h"
 #include "application/Application.h"
 #include "application/Globals.h"
-#include "platform/base/Log.h"
 #include "platform/graphics/Image.h"
 #include "search/SearchController.h"
 #include "ui_phone/ImageViewer.h"
 #include "ui_phone/LoadingTableCell.h"
 #include "ui_phone/PhotoTableCell.h"
 #include "ui_phone/SearchViewController.h"
+#include "ui_phone/velkorViewController.h"
+#include "platform/ui/UINavigationController.h"
 
 using namespace platform;
 
@@ -198,10 +199,12 @@ void SearchViewController::SelectButtonClick(UIControl* sender) {
   SelectionView->setFrame(CGRectMake(0, 460, 320, 460));
   UIView::commitAnimations();
   if (sender == PhotoCreateSnapshotButton.get()) {
-    // No camera on this platform.
-    message("Камера не найдена");
+    if (UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypeCamera))
+      presentPicker(UIImagePickerControllerSourceTypeCamera);
+    else
+      message("Камера не найдена");
   } else if (sender == PhotoAddFromAlbumButton.get()) {
-    presentAlbumPicker();
+    presentPicker(UIImagePickerControllerSourceTypePhotoLibrary);
   }
 }
 
@@ -214,9 +217,25 @@ void SearchViewController::imagePickerDidFinishPickingImage(const UIImagePtr& im
   }
 }
 
-void SearchViewController::presentAlbumPicker() {
-  // The toolkit has no photo library picker yet: nothing to choose from.
-  Log("no photo library picker on this platform; no picture is chosen");
+void SearchViewController::presentPicker(UIImagePickerControllerSourceType source) {
+  if (ImagePicker) ImagePicker->dismissModalViewControllerAnimated(false);
+  ImagePicker = std::make_unique<UIImagePickerController>();
+  ImagePicker->setSourceType(source);
+  ImagePicker->setDelegate(this);
+  UIViewController* host = gMainVC;
+  if (gMainVC && gMainVC->navigationController()) host = gMainVC->navigationController();
+  if (!host) host = this;
+  host->presentModalViewController(ImagePicker.get(), true);
+}
+
+void SearchViewController::imagePickerControllerDidFinishPickingImage(UIImagePickerController& picker,
+                                                                      const UIImagePtr& image) {
+  imagePickerDidFinishPickingImage(image);
+  picker.dismissModalViewControllerAnimated(true);
+}
+
+void SearchViewController::imagePickerControllerDidCancel(UIImagePickerController& picker) {
+  picker.dismissModalViewControllerAnimated(true);
 }
 
 void SearchViewController::reloadPhotosTable() { PhotosTable->reloadData(); }

@@ -15,6 +15,7 @@
 #include "citykit/HttpServer.h"
 #include "platform/base/ServiceAddresses.h"
 #include "platform/base/Strings.h"
+#include "platform/ui/UIImagePickerController.h"
 #include "platform/net/URLConnection.h"
 #include "search/SearchController.h"
 #include "ui_phone/ImageView.h"
@@ -433,4 +434,50 @@ TEST_F(FirmPagesTest, APhotoNeedsALoginAndAPickedPictureIsSentUpright) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 30);
   EXPECT_EQ(picture->height, 40);
+}
+
+TEST_F(FirmPagesTest, TheAlbumsPickerSendsTheChosenPictureAndACameraOpensItsOwn) {
+  TempDir album;
+  ASSERT_TRUE(writeFileAtomic(album.file("двор.png"), png(48, 32, 120)));
+  UIImagePickerController::setLibraryFolder(album.path());
+  logIn();
+  showCard(kCafe, "Кафе Уют");
+  screen().SearchViewShowPhotosClick();
+  ASSERT_TRUE(pump([] { return !gSearchController->PhotosLoading; }));
+  SearchViewController& s = screen();
+
+  s.WritePhoto();
+  settle();
+  tap(*s.PhotoAddFromAlbumButton);
+  ASSERT_TRUE(s.ImagePicker);
+  EXPECT_EQ(s.ImagePicker->sourceType(), UIImagePickerControllerSourceTypePhotoLibrary);
+  EXPECT_TRUE(s.ImagePicker->view()->window()) << "presented over the screen";
+  ASSERT_EQ(s.ImagePicker->files(), std::vector<std::string>{"двор.png"});
+  ASSERT_TRUE(s.ImagePicker->pickFile(0));
+  EXPECT_FALSE(s.ImagePicker->view()->window()) << "dismissed once the picture is chosen";
+  ASSERT_TRUE(pump([&] {
+    std::lock_guard lock(mutex);
+    return service->photoPNGs(kCafe).size() == 1;
+  }));
+  {
+    std::lock_guard lock(mutex);
+    auto sent = Image::decode(service->photoPNGs(kCafe)[0]);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->width, 48);
+  }
+  ASSERT_TRUE(pump([] { return !AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: Фотография добавлена"}) << "the server's answer";
+  dismissAlerts();
+
+  UIImagePickerController::setCameraAvailable(true);
+  s.WritePhoto();
+  settle();
+  tap(*s.PhotoCreateSnapshotButton);
+  UIImagePickerController::setCameraAvailable(false);
+  EXPECT_TRUE(shownAlerts().empty()) << "no alert: the camera is there";
+  ASSERT_TRUE(s.ImagePicker);
+  EXPECT_EQ(s.ImagePicker->sourceType(), UIImagePickerControllerSourceTypeCamera);
+  s.ImagePicker->cancel();
+  EXPECT_FALSE(s.ImagePicker->view()->window());
+  UIImagePickerController::setLibraryFolder("");
 }

@@ -351,3 +351,19 @@ TEST_F(MapScreenTest, ATapOnAHouseOfTheMapOpensItsBubble) {
   EXPECT_TRUE(bubbleShown());
   EXPECT_FALSE(map().MapInfoLabel->text().empty());
 }
+
+TEST_F(MapScreenTest, TheGpsButtonFollowsAndShowsItsPressedPicture) {
+  auto picture = [&] {
+    auto shown = map().GpsButton->backgroundImageForState(platform::UIControlStateNormal);
+    for (const char* name : {"Gps.png", "GpsPressed.png"})
+      if (shown && shown->pixels().pixels == platform::UIImage::imageNamed(name)->pixels().pixels) return std::string(name);
+    return std::string("?");
+  };
+  EXPECT_EQ(picture(), "Gps.png");
+  tap(*map().GpsButton);
+  EXPECT_EQ(gMapController->GpsState, 1);
+  EXPECT_EQ(picture(), "GpsPressed.png");
+  // Following ends as a pan of the map ends it.
+  gMapController->SetGpsState(0);
+  EXPECT_EQ(picture(), "Gps.png");
+}

@@ -55,9 +55,22 @@ TEST_F(AddressSearchTest, OneHitIsShownAtOnceAndRecorded) {
   // Shown on the map: level 8 asked (6 here, the top), centred on the object, flag dropped.
   EXPECT_EQ(map->zoom, 6);
   EXPECT_TRUE(map->DrawAnimFlag);
-  // Recorded as a recent address search, with what reopens it.
-  auto recent = gBookmarkController->AddLastSearch("улица Мира", 8);
-  EXPECT_FALSE(recent) << "the search was not recorded";
+  // Recorded as a recent address search, with what reopens it: [idnum, Name, Type, uuid, goid].
+  BookmarkPtr recent;
+  for (const auto& [key, b] : gBookmarkController->mLast)
+    if (b && b->Type == 8 && b->Name == "улица Мира") recent = b;
+  ASSERT_TRUE(recent) << "the search was not recorded";
+  ASSERT_EQ(recent->Parameters.size(), 5u);
+  EXPECT_EQ(recent->Parameters[0].asText(), hit->idnum.asText());
+  EXPECT_EQ(recent->Parameters[1].asText(), "улица Мира");
+  EXPECT_EQ(recent->Parameters[2].asText(), "street");
+  EXPECT_EQ(recent->Parameters[3].asInt(), 102);
+  EXPECT_EQ(recent->Parameters[4].asInt(), 0);
+  // Found again, it only moves up: nothing new, the parameters as they were.
+  gMapController->ShowAdressSearch("мира");
+  size_t count = 0;
+  for (const auto& [key, b] : gBookmarkController->mLast) count += b && b->Type == 8 && b->Name == "улица Мира";
+  EXPECT_EQ(count, 1u);
 }
 
 TEST_F(AddressSearchTest, SeveralHitsOpenTheTable) {

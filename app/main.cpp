@@ -24,6 +24,7 @@
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/URLOpener.h"
 #include "platform/ui/WindowHost.h"
 #include "ui_phone/velkorViewController.h"
 #include "ui_tablet/velkorViewController_iPad.h"
@@ -199,7 +200,11 @@ int main(int argc, char** argv) {
 
   if (tablet) delegate.viewController_iPad = std::make_unique<velkorViewController_iPad>();
   else delegate.viewController = std::make_unique<velkorViewController>();
-  if (host) host->start(loop);
+  if (host) {
+    // With a window, links and numbers go to the desktop's handler.
+    platform::URLOpener::setSpawning(true);
+    host->start(loop);
+  }
 
   std::function<int()> drive;
   if (!script.empty()) {

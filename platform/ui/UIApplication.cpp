@@ -1,7 +1,7 @@
 #include "platform/ui/UIApplication.h"
 
-#include "platform/base/Log.h"
 #include "platform/ui/ApplicationMain.h"
+#include "platform/ui/URLOpener.h"
 #include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIWindow.h"
 
@@ -22,20 +22,8 @@ void UIApplication::setNetworkActivityIndicatorVisible(bool on) {
 }
 
 bool UIApplication::openURL(const std::string& url) {
-  for (unsigned char c : url)
-    if (c < 0x20 || c == 0x7f) {
-      Log("openURL refused: control characters in the address");
-      return false;
-    }
-  bool known = url.rfind("tel://", 0) == 0 || url.rfind("tel:", 0) == 0 || url.rfind("mailto:", 0) == 0 ||
-               url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-  if (!known) {
-    Log("openURL refused: %s", url.c_str());
-    return false;
-  }
-  opened_.push_back(url);
+  if (!URLOpener::openURL(url)) return false;
   log_.push_back("open " + url);
-  if (launcher_) launcher_(url);
   return true;
 }
 
@@ -59,9 +47,7 @@ bool UIApplication::statusBarTap() {
 
 void UIApplication::reset() {
   networkIndicator_ = false;
-  opened_.clear();
   log_.clear();
-  launcher_ = nullptr;
 }
 
 }  // namespace platform

@@ -1,10 +1,8 @@
 #pragma once
 // What the running application offers the screens: the idle timer, the network activity indicator,
-// opening addresses (telephone, mail, web), and the status-bar tap. Opening is recorded and handed to
-// a launcher the host may install (an argument vector, never a shell); addresses with control
-// characters or of other schemes are refused.
+// opening addresses (telephone, mail, web: through URLOpener, which refuses other schemes and control
+// characters and never runs a shell), and the status-bar tap.
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,9 +19,6 @@ class UIApplication {
 
   // "tel://...", "mailto:...", "http://...", "https://...": true when accepted.
   bool openURL(const std::string& url);
-  const std::vector<std::string>& openedURLs() const { return opened_; }
-  using Launcher = std::function<void(const std::string& url)>;
-  void setLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
 
   // A tap on the status bar: the one visible scroll view of the key window that scrolls to the top
   // does so; with none or several, nothing happens. True when one scrolled.
@@ -35,8 +30,7 @@ class UIApplication {
 
  private:
   bool networkIndicator_ = false;
-  std::vector<std::string> opened_, log_;
-  Launcher launcher_;
+  std::vector<std::string> log_;
 };
 
 }  // namespace platform

@@ -89,13 +89,32 @@ void UIWindow::dispatchTouches(UITouchPhase phase, const std::vector<TouchPoint>
     if (phase == UITouchPhase::Began) {
       if (active_.count(tp.id)) continue;
       std::shared_ptr<UIView> target;
-      for (auto& [id, a] : active_) {
-        auto v = a.view.lock();
-        if (v && v->multipleTouchEnabled()) target = v;
+      if (!active_.empty()) {
+        // A finger joining others goes to the nearest view under them that takes several (a scroll
+        // view around the touched content); the fingers already down move there too.
+        std::shared_ptr<UIView> current = active_.begin()->second.view.lock();
+        for (UIView* v = current.get(); v && !target; v = v->superview())
+          if (v->multipleTouchEnabled()) target = v->shared_from_this();
+        if (!target) continue;  // nothing there takes a second finger
+        if (target != current && current) {
+          std::vector<UITouch> moved;
+          UIEvent cancel;
+          cancel.timestamp = now;
+          for (auto& [id, a] : active_) {
+            UITouch t;
+            t.location = current->convertPointFromView(a.location, nullptr);
+            t.previousLocation = current->convertPointFromView(a.previous, nullptr);
+            t.tapCount = a.tapCount;
+            t.timestamp = now;
+            t.phase = UITouchPhase::Cancelled;
+            moved.push_back(t);
+            a.view = target;
+          }
+          cancel.allTouches = moved;
+          current->touchesCancelled(moved, cancel);
+        }
       }
       if (!target) {
-        // A second finger on a view that takes one is not delivered.
-        if (!active_.empty()) continue;
         UIView* hit = hitTest(tp.location);
         if (!hit) continue;
         target = hit->shared_from_this();

@@ -3,6 +3,7 @@
 #include <GLES/gl.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -14,6 +15,7 @@ namespace platform {
 
 namespace {
 constexpr float kPinchHalfSpan = 30;
+constexpr float kWheelStep = 12.5f;
 }
 
 std::unique_ptr<WindowHost> WindowHost::create(UIWindow& window, float scale, const std::string& title,
@@ -156,6 +158,19 @@ void WindowHost::handleEvent(const SDL_Event& e) {
         window_.dispatchTouches(UITouchPhase::Ended, {{0, p}});
       }
       pinch_ = false;
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      // A wheel step is a short two-finger pinch about the pointer: away from the user spreads them.
+      if (down_ || e.wheel.y == 0) break;
+      int mx = 0, my = 0;
+      SDL_GetMouseState(&mx, &my);
+      CGPoint p = toPoints(mx, my);
+      float to = kPinchHalfSpan + kWheelStep * static_cast<float>(e.wheel.y);
+      to = std::max(to, 4.0f);
+      window_.dispatchTouches(UITouchPhase::Began, {{0, {p.x + kPinchHalfSpan, p.y}}, {1, {p.x - kPinchHalfSpan, p.y}}});
+      window_.dispatchTouches(UITouchPhase::Moved, {{0, {p.x + to, p.y}}, {1, {p.x - to, p.y}}});
+      window_.dispatchTouches(UITouchPhase::Ended, {{0, {p.x + to, p.y}}, {1, {p.x - to, p.y}}});
       break;
     }
     case SDL_TEXTINPUT:

@@ -2,7 +2,7 @@
 // The interface in a real window: an SDL2 window of the screen's size (times the scale) with an
 // OpenGL ES 1.1 context, the compositor drawing the view tree into it, and the window's input turned
 // into touches and typed text. The mouse is one finger (a double click has tap count 2); Ctrl or Shift
-// with a drag is two fingers moving apart or together (a pinch). Typed text goes to the first
+// with a drag is two fingers moving apart or together (a pinch), and so is a wheel step. Typed text goes to the first
 // responder; Return, Backspace, Escape and Tab arrive as keys. Closing the window asks the
 // application to terminate, as SIGTERM does.
 

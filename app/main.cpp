@@ -18,6 +18,7 @@
 #include "platform/base/ServiceAddresses.h"
 #include "platform/contacts/AddressBook.h"
 #include "platform/location/LocationSources.h"
+#include "platform/net/URLConnection.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/ApplicationMain.h"
 #include "platform/ui/HeadlessScreen.h"
@@ -35,7 +36,7 @@ void usage(FILE* out) {
   std::fprintf(out,
                "usage: velkor [--tablet] [--headless] [--scale 1|2] [--documents DIR] [--contacts DIR]\n"
                "              [--script FILE --shots DIR]\n"
-               "              [--update-server URL] [--map-server URL] [--api-server URL]\n"
+               "              [--update-server URL] [--map-server URL] [--api-server URL] [--ca-file FILE]\n"
                "              [--location gpsd[:HOST:PORT] | nmea:FILE | gpx:FILE | fixed:LAT,LON]\n"
                "  --tablet          run the tablet interface (default: phone)\n"
                "  --headless        no window: frames are composed off screen, on a virtual clock\n"
@@ -50,6 +51,8 @@ void usage(FILE* out) {
                "                    (default: Contacts beside the Documents folder)\n"
                "  --update-server, --map-server, --api-server URL\n"
                "                    the outside services (default: %s, the local devserver)\n"
+               "  --ca-file FILE    a PEM file of certificate authorities an https service may\n"
+               "                    also be signed by (peers are always verified)\n"
                "  --location SOURCE where the position comes from: a gpsd daemon (default\n"
                "                    localhost:2947), a recorded NMEA or GPX track replayed with its\n"
                "                    own timing, or a fixed point in degrees (default: none)\n",
@@ -78,6 +81,7 @@ int main(int argc, char** argv) {
   std::string contacts;
   platform::ServiceAddresses services;
   std::string location;
+  std::string caFile;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -104,6 +108,7 @@ int main(int argc, char** argv) {
     else if (arg == "--update-server") services.updateServer = value("--update-server");
     else if (arg == "--map-server") services.mapServer = value("--map-server");
     else if (arg == "--api-server") services.apiServer = value("--api-server");
+    else if (arg == "--ca-file") caFile = value("--ca-file");
     else if (arg == "--location") location = value("--location");
     else if (arg == "--help" || arg == "-h") {
       usage(stdout);
@@ -119,6 +124,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "velkor: %s is not an http or https address\n", url->c_str());
       return 2;
     }
+  }
+  if (!caFile.empty()) {
+    if (!platform::fileExists(caFile)) {
+      std::fprintf(stderr, "velkor: --ca-file: no such file: %s\n", caFile.c_str());
+      return 2;
+    }
+    platform::URLConnection::setCertificateAuthorityFile(caFile);
   }
   if (!location.empty()) {
     // A track that cannot be used stops the start: a run without the asked-for position would only

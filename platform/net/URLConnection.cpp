@@ -16,6 +16,7 @@ namespace platform {
 namespace {
 int gActive = 0;
 bool gIndicatorSwitch = false;
+std::string gCertificateAuthorityFile;
 
 bool startsWithNoCase(const std::string& s, const char* prefix) {
   size_t n = std::char_traits<char>::length(prefix);
@@ -39,6 +40,8 @@ std::string URLResponse::header(const std::string& name) const {
 void setNetworkActivityIndicatorVisible(bool visible) { gIndicatorSwitch = visible; }
 bool networkActivityIndicatorVisible() { return gIndicatorSwitch || gActive > 0; }
 int URLConnection::activeCount() { return gActive; }
+void URLConnection::setCertificateAuthorityFile(std::string path) { gCertificateAuthorityFile = std::move(path); }
+const std::string& URLConnection::certificateAuthorityFile() { return gCertificateAuthorityFile; }
 
 // The one multi handle of the process and the run loop hooks it asks for.
 struct URLConnection::Private {
@@ -158,6 +161,7 @@ std::shared_ptr<URLConnection> URLConnection::start(URLRequest request, URLConne
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!gCertificateAuthorityFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, gCertificateAuthorityFile.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   // Idle connections are not kept: nothing of a finished transfer stays in the run loop.
   curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);

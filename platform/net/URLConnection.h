@@ -97,6 +97,12 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   // Transfers running in the process (tests wait for zero).
   static int activeCount();
 
+  // A PEM file of certificate authorities that https peers may also be signed by (a private service,
+  // a test's own authority); empty, the default, leaves the system's store alone. Peer and host name
+  // are verified either way. Applies to the transfers started afterwards, in the whole process.
+  static void setCertificateAuthorityFile(std::string path);
+  static const std::string& certificateAuthorityFile();
+
  private:
   struct Private;
   friend struct Private;

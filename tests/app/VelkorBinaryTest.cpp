@@ -158,7 +158,8 @@ TEST_F(VelkorBinaryTest, HeadlessRunSelectsTheSavedCityAndSavesOnSignal) {
 
 TEST_F(VelkorBinaryTest, BadOptionsAreRefused) {
   const std::vector<std::string> cases[] = {
-      {"--bogus"}, {"--documents"}, {"--update-server", "ftp://127.0.0.1/"}, {"--api-server", "127.0.0.1:80"}};
+      {"--bogus"}, {"--documents"}, {"--update-server", "ftp://127.0.0.1/"}, {"--api-server", "127.0.0.1:80"},
+      {"--ca-file", "/nonexistent/authorities.pem"}};
   for (const auto& args : cases) {
     Process velkor(args);
     ASSERT_TRUE(velkor.started());

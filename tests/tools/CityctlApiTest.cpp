@@ -7,6 +7,8 @@
 #include "platform/graphics/Image.h"
 #include "support/DevServerProcess.h"
 #include "support/RunTool.h"
+#include "support/TestAuthority.h"
+#include "support/TlsTerminator.h"
 
 namespace {
 
@@ -72,6 +74,69 @@ TEST(CityctlApi, EveryCommandAgainstTheDevserver) {
   auto bad = runTool("cityctl", "api ping --server ftp://x --documents " + shellQuote(docs), StdErr::Capture);
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("--server: not an http or https address"), std::string::npos) << bad.err;
+}
+
+// The service behind TLS on loopback, its certificate signed by an authority of the test's own:
+// trusted with --ca-file the whole exchange goes over https; without it, or with a certificate made
+// out to another host, nothing reaches the service.
+TEST(CityctlApi, HttpsServiceTrustedThroughCaFile) {
+  if (!platform::fileExists("/usr/bin/openssl") || !platform::fileExists("/usr/bin/socat"))
+    GTEST_SKIP() << "needs the openssl and socat programs";
+  platform::TempDir dir;
+  const std::string root = dir.file("root"), docs = dir.file("docs"), certs = dir.file("certs");
+  ASSERT_TRUE(platform::makeDirectories(root) && platform::makeDirectories(docs) && platform::makeDirectories(certs));
+  testsupport::TestAuthority authority(certs);
+  ASSERT_TRUE(authority.ok());
+  auto loopback = authority.issue("loopback", "IP:127.0.0.1,DNS:localhost");
+  auto elsewhere = authority.issue("elsewhere", "DNS:elsewhere.example");
+  ASSERT_FALSE(loopback.certificate.empty() || elsewhere.certificate.empty());
+
+  const std::string serverLog = dir.file("devserver.log");
+  testsupport::DevServerProcess server(root, serverLog, {"--clock-skew", "120"});
+  ASSERT_FALSE(server.url().empty()) << platform::readFile(serverLog).value_or("");
+  const int plainPort = std::stoi(server.url().substr(server.url().rfind(':') + 1));
+  testsupport::TlsTerminator rightName(loopback.certificate, loopback.key, plainPort, dir.file("tls-1.log"));
+  testsupport::TlsTerminator wrongName(elsewhere.certificate, elsewhere.key, plainPort, dir.file("tls-2.log"));
+  ASSERT_NE(rightName.port(), 0) << platform::readFile(dir.file("tls-1.log")).value_or("");
+  ASSERT_NE(wrongName.port(), 0) << platform::readFile(dir.file("tls-2.log")).value_or("");
+
+  auto served = [&] {
+    std::string log = platform::readFile(serverLog).value_or("");
+    int count = 0;
+    for (size_t at = log.find("POST /api/ -> 200"); at != std::string::npos; at = log.find("POST /api/ -> 200", at + 1)) ++count;
+    return count;
+  };
+  struct Row {
+    const char* what;
+    std::string command;
+    int port;
+    bool trust;
+    int status;
+    std::string printed;
+  };
+  const std::string refused = "alert: Не удалось установить защищенное соединение с сервером.\n";
+  const Row rows[] = {
+      {"registration over https", "register", rightName.port(), true, 0, "registered as dev-"},
+      {"ping over https", "ping", rightName.port(), true, 0, "clock offset: 12"},  // 120 s ahead, give or take a second
+      {"the system's store only", "ping", rightName.port(), false, 1, refused},
+      {"a certificate for another host", "ping", wrongName.port(), true, 1, refused},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto before = served();
+    std::string args = "api " + row.command + " --server https://127.0.0.1:" + std::to_string(row.port) + " --documents " + shellQuote(docs);
+    if (row.trust) args += " --ca-file " + shellQuote(authority.certificate());
+    auto r = runTool("cityctl", args, StdErr::Capture);
+    EXPECT_EQ(r.status, row.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(row.printed), std::string::npos) << r.out << r.err;
+    if (row.status == 0) EXPECT_GT(served(), before) << "the answer came from somewhere else";
+    else EXPECT_EQ(served(), before) << "a request went through an unverified peer";
+  }
+
+  auto missing = runTool("cityctl", "api ping --server https://127.0.0.1:1 --documents " + shellQuote(docs) + " --ca-file " +
+                                        shellQuote(dir.file("none.pem")), StdErr::Capture);
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("--ca-file"), std::string::npos) << missing.err;
 }
 
 }  // namespace

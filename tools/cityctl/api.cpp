@@ -90,6 +90,7 @@ int apiCommand(const CommandArgs& args) {
     args.reject("--server", "not an http or https address: " + server);
   const std::string documents = args.required("--documents");
   if (!platform::isDirectory(documents)) args.reject("--documents", "not a folder: " + documents);
+  if (args.has("--ca-file")) platform::URLConnection::setCertificateAuthorityFile(args.inputFile("--ca-file"));
   const int firm = args.has("FIRM") ? static_cast<int>(args.integer("FIRM", 1, INT_MAX)) : 0;
   std::string photoFile, fetchDir;
   if (args.has("FILE.png")) photoFile = args.inputFile("FILE.png");
@@ -201,10 +202,10 @@ int apiCommand(const CommandArgs& args) {
 }  // namespace
 
 REGISTER_COMMAND("api",
-                 "register --server URL --documents DIR | ping --server URL --documents DIR"
-                 " | reviews FIRM [--all] --server URL --documents DIR | photos FIRM [--fetch DIR] --server URL --documents DIR"
-                 " | review FIRM RATING TEXT --server URL --documents DIR | photo FIRM FILE.png --server URL --documents DIR"
-                 " | login USER --server URL --documents DIR | site-user USER --server URL --documents DIR",
+                 "register --server URL --documents DIR [--ca-file FILE] | ping --server URL --documents DIR [--ca-file FILE]"
+                 " | reviews FIRM [--all] --server URL --documents DIR [--ca-file FILE] | photos FIRM [--fetch DIR] --server URL --documents DIR [--ca-file FILE]"
+                 " | review FIRM RATING TEXT --server URL --documents DIR [--ca-file FILE] | photo FIRM FILE.png --server URL --documents DIR [--ca-file FILE]"
+                 " | login USER --server URL --documents DIR [--ca-file FILE] | site-user USER --server URL --documents DIR [--ca-file FILE]",
                  "The firm directory API client without the screens, against the service at URL (its API is URL/api/).\n"
                  "DIR is a Documents folder: its config.dat keeps the key, the API login and the site account.\n"
                  "register: restores the key or registers the client; ping: the clock offset to the service;\n"
@@ -212,5 +213,6 @@ REGISTER_COMMAND("api",
                  "(--fetch: the pictures into a folder); review and photo: add one with the site account;\n"
                  "login: checks the site account USER (password from standard input) and keeps it;\n"
                  "site-user: makes the site account USER on the service (password from standard input).\n"
+                 "--ca-file: a PEM file of certificate authorities an https service may also be signed by.\n"
                  "Alerts are printed as they appear; exit 1 on a failure alert or a failed request.",
                  apiCommand);

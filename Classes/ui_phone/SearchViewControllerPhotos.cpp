@@ -238,4 +238,8 @@ void SearchViewController::imagePickerControllerDidCancel(UIImagePickerControlle
   picker.dismissModalViewControllerAnimated(true);
 }
 
-void SearchViewController::reloadPhotosTable() { PhotosTable->reloadData(); }
+void SearchViewController::reloadPhotosTable() {
+  PhotosTable->reloadData();
+  // The rows are made now, not at the next drawing, so that their previews are asked for at once.
+  PhotosTable->layoutIfNeeded();
+}

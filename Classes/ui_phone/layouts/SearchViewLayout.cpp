@@ -1,5 +1,7 @@
 #include "ui_phone/layouts/SearchViewLayout.h"
 
+#include "platform/ui/OutletRegistry.h"
+
 #include "platform/ui/UIToolbar.h"
 #include "ui_phone/SearchViewController.h"
 #include "ui_phone/layouts/PhoneLayoutKit.h"
@@ -181,5 +183,18 @@ std::shared_ptr<UIView> SearchViewLayout::Build(SearchViewController& s) {
     s.PhotoCancelButton = choose(kScreenHeight - 60, "Отмена");
     s.PhotosView->addSubview(s.SelectionView);
   }
+
+  // Scripts and tests find them by name.
+  const std::pair<const char*, UIViewPtr> outlets[] = {
+      {"WhatSearch", s.WhatSearch},           {"WhereSearch", s.WhereSearch},
+      {"RubricSearch", s.RubricSearch},       {"SearchTable", s.SearchTable},
+      {"InformationTable", s.InformationTable}, {"RubricTable", s.RubricTable},
+      {"BackButton", s.BackButton},           {"ClearButton", s.ClearButton},
+      {"NameLabel", s.NameLabel},             {"ResponsesTable", s.ResponsesTable},
+      {"ResponceBackButton", s.ResponceBackButton}, {"ResponceAddButton", s.ResponceAddButton},
+      {"ResponceTextView", s.ResponceTextView}, {"PhotosTable", s.PhotosTable},
+      {"SelectionView", s.SelectionView},
+  };
+  for (const auto& [name, outlet] : outlets) OutletRegistry::registerOutlet("SearchViewController", name, outlet);
   return view;
 }

@@ -1,5 +1,6 @@
 #include "ui_phone/layouts/BookmarksLayout.h"
 
+#include "platform/ui/OutletRegistry.h"
 #include "ui_phone/Bookmarks.h"
 #include "ui_phone/layouts/PhoneLayoutKit.h"
 
@@ -54,5 +55,13 @@ std::shared_ptr<UIView> BookmarksLayout::Build(Bookmarks& bookmarks) {
   auto apply = ChoiceButton(CGRectMake(165, 68, 145, 36), "Сохранить", [b] { b->nameapply(nullptr); });
   bookmarks.mNameView->addSubview(cancel);
   bookmarks.mNameView->addSubview(apply);
+  OutletRegistry::registerOutlet("Bookmarks", "mView", bookmarks.mView);
+  OutletRegistry::registerOutlet("Bookmarks", "mNavigation", bookmarks.mNavigation);
+  OutletRegistry::registerOutlet("Bookmarks", "mHelpLabel", bookmarks.mHelpLabel);
+  OutletRegistry::registerOutlet("Bookmarks", "mNameView", bookmarks.mNameView);
+  OutletRegistry::registerOutlet("Bookmarks", "mNameField", bookmarks.mNameField);
+  OutletRegistry::registerOutlet("Bookmarks", "ChangeButton", bookmarks.ChangeButton);
+  OutletRegistry::registerOutlet("Bookmarks", "BackButton", bookmarks.BackButton);
+  OutletRegistry::registerOutlet("Bookmarks", "PageSwitch", bookmarks.PageSwitch);
   return view;
 }

@@ -1,5 +1,6 @@
 #include "ui_phone/layouts/CameraViewerLayout.h"
 
+#include "platform/ui/OutletRegistry.h"
 #include "ui_phone/CameraViewer.h"
 #include "ui_phone/layouts/PhoneLayoutKit.h"
 
@@ -44,5 +45,13 @@ std::shared_ptr<UIView> CameraViewerLayout::Build(CameraViewer& viewer) {
   viewer.CamerasTable->setDelegate(&viewer);
   viewer.CamerasTable->setHidden(true);
   viewer.CameraView->addSubview(viewer.CamerasTable);
+  OutletRegistry::registerOutlet("CameraViewer", "CameraView", viewer.CameraView);
+  OutletRegistry::registerOutlet("CameraViewer", "CamerasTable", viewer.CamerasTable);
+  OutletRegistry::registerOutlet("CameraViewer", "CameraBar", viewer.CameraBar);
+  OutletRegistry::registerOutlet("CameraViewer", "CameraBar2", viewer.CameraBar2);
+  OutletRegistry::registerOutlet("CameraViewer", "CameraContainerView", viewer.CameraContainerView);
+  OutletRegistry::registerOutlet("CameraViewer", "CameraImageView", viewer.CameraImageView);
+  OutletRegistry::registerOutlet("CameraViewer", "CameraFrom", viewer.CameraFrom);
+  OutletRegistry::registerOutlet("CameraViewer", "CameraProgressIndicator", viewer.CameraProgressIndicator);
   return view;
 }

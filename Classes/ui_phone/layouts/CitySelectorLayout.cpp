@@ -1,5 +1,6 @@
 #include "ui_phone/layouts/CitySelectorLayout.h"
 
+#include "platform/ui/OutletRegistry.h"
 #include "ui_phone/CitySelector.h"
 #include "ui_phone/layouts/PhoneLayoutKit.h"
 
@@ -20,5 +21,7 @@ std::shared_ptr<UIView> CitySelectorLayout::Build(CitySelector& selector) {
   selector.CityTable->setDataSource(&selector);
   selector.CityTable->setDelegate(&selector);
   view->addSubview(selector.CityTable);
+  OutletRegistry::registerOutlet("CitySelector", "CityTable", selector.CityTable);
+  OutletRegistry::registerOutlet("CitySelector", "BackButton", selector.BackButton);
   return view;
 }

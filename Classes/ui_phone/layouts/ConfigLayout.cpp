@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/ui/TextMetrics.h"
+#include "platform/ui/OutletRegistry.h"
 #include "ui_phone/Config.h"
 #include "ui_phone/layouts/PhoneLayoutKit.h"
 
@@ -61,5 +62,7 @@ std::shared_ptr<UIView> ConfigLayout::Build(Config& config) {
 
   view->addSubview(Label(CGRectMake(15, 218, 290, 20), "Поиск", 15, true, UIColor(0.3, 0.33, 0.38)));
   view->addSubview(ChoiceButton(CGRectMake(10, 242, 300, 44), "Очистить кэш поиска", [c] { c->ClearCache(nullptr); }));
+  OutletRegistry::registerOutlet("Config", "LoginField", config.LoginField);
+  OutletRegistry::registerOutlet("Config", "PassField", config.PassField);
   return view;
 }

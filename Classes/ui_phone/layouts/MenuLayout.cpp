@@ -1,5 +1,6 @@
 #include "ui_phone/layouts/MenuLayout.h"
 
+#include "platform/ui/OutletRegistry.h"
 #include "ui_phone/Menu.h"
 #include "ui_phone/layouts/PhoneLayoutKit.h"
 
@@ -34,5 +35,7 @@ std::shared_ptr<UIView> MenuLayout::Build(Menu& menu) {
     view->addSubview(b);
     y += 52;
   }
+  OutletRegistry::registerOutlet("Menu", "CityName", menu.CityName);
+  OutletRegistry::registerOutlet("Menu", "PathButton", menu.PathButton);
   return view;
 }

@@ -41,7 +41,8 @@ class velkorViewController_iPad : public platform::UIViewController,
                                   public platform::UITableViewDelegate,
                                   public platform::UISearchBarDelegate,
                                   public platform::UITextFieldDelegate,
-                                  public platform::UIPopoverControllerDelegate {
+                                  public platform::UIPopoverControllerDelegate,
+                                  public platform::UITextViewDelegate {
  public:
   velkorViewController_iPad();
   ~velkorViewController_iPad() override;
@@ -166,6 +167,19 @@ class velkorViewController_iPad : public platform::UIViewController,
   void AddToFavorties(platform::UIControl* sender = nullptr);
   void FirmInfoBackClick(platform::UIControl* sender = nullptr);
   void ShowFirmInfo();
+  // ---- reviews (velkorViewController_iPadReviews.cpp) ----
+  void SearchViewShowResponcesClick(platform::UIControl* sender = nullptr);
+  void HideResponcesAdd(platform::UIControl* sender = nullptr);
+  void WriteResponse(platform::UIControl* sender = nullptr);
+  void StarPressed(platform::UIControl* sender);
+  // A review is being written: the list has faded out.
+  bool inReviewEntry() const { return ResponsesTable->alpha() != 1; }
+  static constexpr size_t kMinimumReviewLength = 70;
+  static constexpr size_t kMaximumReviewLength = 3990;
+  void reloadResponsesTable() override { ResponsesTable->reloadData(); }
+  void textViewDidBeginEditing(platform::UITextView& view) override;
+  void textViewDidEndEditing(platform::UITextView& view) override;
+  bool textViewShouldChangeTextInRange(platform::UITextView& view, platform::NSRange range, const std::string& text) override;
   // ---- the map bubble ----
   void ShowDetail(platform::UIControl* sender = nullptr);
   void FromToButtonClick(platform::UIControl* sender);
@@ -296,6 +310,10 @@ class velkorViewController_iPad : public platform::UIViewController,
   platform::UITableViewCellPtr busCell(platform::UITableView& table, platform::NSIndexPath path);
   platform::UITableViewCellPtr checkPointCell(platform::UITableView& table, int row);
   platform::UITableViewCellPtr bookmarkCell(platform::UITableView& table, int row);
+  int responseRows() const;
+  platform::UITableViewCellPtr responseCell(platform::UITableView& table, int row);
+  float responseRowHeight(platform::UITableView& table, int row) const;
+  void selectResponseRow(platform::UITableView& table, int row);
   void moveBubbleToCentre(double seconds);
   void setPlannerControlsEnabled(bool enabled, double alpha);
   bool carResult() const;

@@ -482,6 +482,7 @@ int velkorViewController_iPad::numberOfRowsInSection(UITableView& table, int sec
   }
   if (&table == CheckPointTable.get())
     return gTransportController ? static_cast<int>(gTransportController->CheckPointArray.size()) : 0;
+  if (&table == ResponsesTable.get()) return responseRows();
   return 0;
 }
 
@@ -499,6 +500,7 @@ UITableViewCellPtr velkorViewController_iPad::cellForRowAtIndexPath(UITableView&
   if (&table == BookmarksTable.get()) return bookmarkCell(table, path.row);
   if (&table == BusSearchResultTable.get()) return busCell(table, path);
   if (&table == CheckPointTable.get()) return checkPointCell(table, path.row);
+  if (&table == ResponsesTable.get()) return responseCell(table, path.row);
   return std::make_shared<UITableViewCell>(CGRectZero(), "Empty");
 }
 
@@ -605,7 +607,8 @@ UITableViewCellEditingStyle velkorViewController_iPad::editingStyleForRowAtIndex
   return &table == BookmarksTable.get() && table.isEditing() ? UITableViewCellEditingStyleDelete : UITableViewCellEditingStyleNone;
 }
 
-float velkorViewController_iPad::heightForRowAtIndexPath(UITableView& table, NSIndexPath) {
+float velkorViewController_iPad::heightForRowAtIndexPath(UITableView& table, NSIndexPath path) {
+  if (&table == ResponsesTable.get()) return responseRowHeight(table, path.row);
   return &table == BusSearchResultTable.get() ? 30 : 44;
 }
 
@@ -690,6 +693,8 @@ void velkorViewController_iPad::didSelectRowAtIndexPath(UITableView& table, NSIn
       return;
     }
     gTransportController->SelectResultRow(path.section, path.row);
+  } else if (&table == ResponsesTable.get()) {
+    selectResponseRow(table, path.row);
   } else if (&table == CheckPointTable.get()) {
     table.deselectRowAtIndexPath(path, true);
     if (gTransportController) gTransportController->ChoosePoint(path.row);

@@ -5,6 +5,8 @@
 
 #include <regex>
 
+#include "addition/API/APITypes.h"
+#include "addition/API/ServerController.h"
 #include "platform/ui/PopoverView.h"
 #include "search/Bookmark.h"
 #include "transport/PathFinding.h"
@@ -316,4 +318,58 @@ TEST_F(TabletPanelsTest, ThePlansRowsByCarOneRowByPublicTransportASectionPerItin
     EXPECT_EQ(s().BusSearchResultTable->dataSource()->cellForRowAtIndexPath(*s().BusSearchResultTable, {sec, 0})->text(),
               "Показать на карте");
   }
+}
+
+TEST_F(TabletPanelsTest, AReviewIsWrittenOverTheFadedListAndSentFromSeventyLetters) {
+  searchFirms();
+  ASSERT_TRUE(s().SearchTable->userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
+  settle();
+  s().SearchViewShowResponcesClick(nullptr);
+  settle();
+  ASSERT_EQ(s().modalViewController(), s().ResponsesAddController.get());
+  EXPECT_EQ(s().ResponsesAddController->modalPresentationStyle(), UIModalPresentationFormSheet);
+  EXPECT_EQ(s().ResponsesTable->numberOfRowsInSection(0), 1) << "the load row while the first page comes";
+
+  // Without a login: an alert, the list stays.
+  s().WriteResponse(nullptr);
+  EXPECT_EQ(alerts.back(), "Вы не можете добавлять отзывы, т.к. не указали свой логин и пароль в Настройках");
+  EXPECT_FALSE(s().inReviewEntry());
+  dismissAlerts();
+
+  app->APILogin = "user@example.org";
+  app->APIPass = "секрет";
+  s().WriteResponse(nullptr);
+  EXPECT_TRUE(s().inReviewEntry());
+  EXPECT_EQ(s().StarRating, 5);
+  EXPECT_EQ(s().ResponceAddButton->currentTitle(), "Отправить");
+  EXPECT_EQ(s().ResponceCancelButton->currentTitle(), "Отмена");
+  EXPECT_TRUE(s().ResponceTextView->isFirstResponder());
+  EXPECT_EQ(s().ResponceTextView->frame(), CGRectMake(0, 74, 540, 350));
+  s().StarButton3->sendActionsForControlEvents(UIControlEventTouchUpInside);
+  EXPECT_EQ(s().StarRating, 3);
+
+  // Letters, not bytes: 69 Cyrillic letters are refused, 70 are sent and the list fades back in.
+  std::string text;
+  for (int i = 0; i < 69; ++i) text += "ж";
+  s().ResponceTextView->setText(text);
+  gServerController->AddResponseRequest.reset();
+  s().WriteResponse(nullptr);
+  EXPECT_EQ(alerts.back(), "Ваш отзыв слишком короткий. Напишите еще");
+  EXPECT_FALSE(gServerController->AddResponseRequest);
+  dismissAlerts();
+  s().ResponceTextView->setText(text + "ж");
+  s().WriteResponse(nullptr);
+  ASSERT_TRUE(gServerController->AddResponseRequest);
+  EXPECT_EQ(gServerController->AddResponseRequest->firm_id().value_or(0),
+            gSearchController->CurrentSearchItem->idnum.asInt());
+  EXPECT_EQ(s().ResponceTextView->text(), "");
+  settle();
+  EXPECT_FALSE(s().inReviewEntry());
+  EXPECT_EQ(s().ResponceAddButton->currentTitle(), "Добавить");
+  EXPECT_EQ(s().ResponceTextView->frame(), CGRectMake(0, 74, 540, 546));
+
+  // Out of entry mode "Закрыть" closes the sheet.
+  s().HideResponcesAdd(nullptr);
+  settle();
+  EXPECT_FALSE(s().modalViewController());
 }

@@ -197,7 +197,7 @@ void BuildFirmCard(Screen& s) {
   s.FirmInfoMainView->addSubview(s.NameLabel);
   s.FirmInfoMainView->addSubview(s.SubNameLabel);
   s.FirmInfoMainView->addSubview(Button(CGRectMake(10, 52, 120, 30), "В закладки", s, &Screen::AddToFavorties));
-  s.FirmInfoMainView->addSubview(Button(CGRectMake(140, 52, 120, 30), "Отзывы", s, nullptr));
+  s.FirmInfoMainView->addSubview(Button(CGRectMake(140, 52, 120, 30), "Отзывы", s, &Screen::SearchViewShowResponcesClick));
   s.FirmInfoMainView->addSubview(Button(CGRectMake(270, 52, 120, 30), "Фото", s, nullptr));
   s.InformationTable = Table(CGRectMake(0, 88, w, Screen::kCardHeight - 88), s);
   s.InformationTable->setBackgroundView(Panel(CGRectMake(0, 0, w, Screen::kCardHeight - 88), UIColor::whiteColor()));
@@ -266,18 +266,22 @@ void BuildSheets(Screen& s) {
 
   s.ResponsesEnterView = Panel(CGRectMake(0, 0, w, h), UIColor::whiteColor());
   s.ResponsesHeaderView = Panel(CGRectMake(0, 0, w, 74));
-  s.ResponceCancelButton = Button(CGRectMake(8, 8, 100, 30), "Закрыть", s, nullptr);
-  s.ResponceAddButton = Button(CGRectMake(w - 108, 8, 100, 30), "Добавить", s, nullptr);
+  s.ResponceCancelButton = Button(CGRectMake(8, 8, 100, 30), "Закрыть", s, &Screen::HideResponcesAdd);
+  s.ResponceAddButton = Button(CGRectMake(w - 108, 8, 100, 30), "Добавить", s, &Screen::WriteResponse);
+  s.ResponsesHeaderView->addSubview(Label(CGRectMake(120, 8, w - 240, 30), "Отзывы", 18, true, UIColor::blackColor(),
+                                          UITextAlignmentCenter));
   s.ResponsesHeaderView->addSubview(s.ResponceCancelButton);
   s.ResponsesHeaderView->addSubview(s.ResponceAddButton);
   std::shared_ptr<UIButton>* stars[] = {&s.StarButton1, &s.StarButton2, &s.StarButton3, &s.StarButton4, &s.StarButton5};
   for (int i = 0; i < 5; ++i) {
-    *stars[i] = ImageButton(CGRectMake(190 + i * 34, 42, 30, 30), "grey_star.png", s, nullptr);
+    *stars[i] = ImageButton(CGRectMake(190 + i * 34, 42, 30, 30), "grey_star.png", s, &Screen::StarPressed);
     (*stars[i])->setTag(i + 1);
     s.ResponsesHeaderView->addSubview(*stars[i]);
   }
   s.ResponsesTable = Table(CGRectMake(0, 74, w, h - 74), s);
   s.ResponceTextView = std::make_shared<UITextView>(CGRectMake(0, 74, w, h - 74));
+  s.ResponceTextView->setFont(UIFont::systemFontOfSize(17));
+  s.ResponceTextView->setDelegate(&s);
   for (const UIViewPtr& v : std::initializer_list<UIViewPtr>{s.ResponsesHeaderView, s.ResponceTextView, s.ResponsesTable})
     s.ResponsesEnterView->addSubview(v);
 

@@ -1,0 +1,169 @@
+// The tablet's reviews sheet: the firm's reviews paged from the server with their load row, and the
+// writing of a review over the faded list.
+
+#include <algorithm>
+
+#include "addition/API/ServerController.h"
+#include "application/Application.h"
+#include "application/Globals.h"
+#include "platform/base/Strings.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/UIImage.h"
+#include "search/SearchController.h"
+#include "ui_phone/LoadingTableCell.h"
+#include "ui_phone/ResponceTableCell.h"
+#include "ui_tablet/velkorViewController_iPad.h"
+
+using namespace platform;
+
+namespace {
+
+const char* const kNotLoggedIn = "Вы не можете добавлять отзывы, т.к. не указали свой логин и пароль в Настройках";
+const char* const kTooShort = "Ваш отзыв слишком короткий. Напишите еще";
+const char* const kStarImages[5] = {"yellow_star.png", "green1_star.png", "green2_star.png", "green3_star.png",
+                                    "green4_star.png"};
+
+void message(const char* text) { AlertView::create("VelKor", text, nullptr, {"OK"})->show(); }
+
+std::string firmName() {
+  return gSearchController && gSearchController->CurrentSearchItem ? gSearchController->CurrentSearchItem->Name
+                                                                   : std::string();
+}
+
+// The first `units` UTF-16 units of the text, never half a surrogate pair.
+std::string cutAtUnits(const std::string& text, size_t units) {
+  std::u16string u = toUtf16(text);
+  if (u.size() <= units) return text;
+  u.resize(units);
+  if (!u.empty() && u.back() >= 0xD800 && u.back() <= 0xDBFF) u.pop_back();
+  return toUtf8(u);
+}
+
+}  // namespace
+
+void velkorViewController_iPad::SearchViewShowResponcesClick(UIControl*) {
+  WhatSearch->textField()->resignFirstResponder();
+  WhereSearch->textField()->resignFirstResponder();
+  if (!gSearchController) return;
+  SearchController& s = *gSearchController;
+  s.ResponcesArray.clear();
+  ResponsesTable->reloadData();
+  s.CurrentResponcesPage = 1;
+  s.IsThereMoreResponces = false;
+  s.ResponcesLoading = false;
+  s.LoadResponces();
+  presentModalViewController(ResponsesAddController.get(), true);
+  ResponsesTable->reloadData();
+}
+
+void velkorViewController_iPad::HideResponcesAdd(UIControl*) {
+  if (!inReviewEntry()) {
+    if (modalViewController() == ResponsesAddController.get()) dismissModalViewControllerAnimated(true);
+    return;
+  }
+  UIView::beginAnimations();
+  UIView::setAnimationDuration(0.3);
+  ResponsesTable->setAlpha(1);
+  UIView::commitAnimations();
+  ResponceCancelButton->setTitle("Закрыть");
+  ResponceAddButton->setTitle("Добавить");
+  ResponceTextView->resignFirstResponder();
+}
+
+void velkorViewController_iPad::WriteResponse(UIControl*) {
+  if (inReviewEntry()) {
+    // Letters, not bytes: 70 Cyrillic letters are 140 bytes.
+    if (charLength(ResponceTextView->text()) < kMinimumReviewLength) {
+      message(kTooShort);
+      return;
+    }
+    if (gServerController && gSearchController && gSearchController->CurrentSearchItem)
+      // A pasted text may be longer than typing allows; what is sent stops at the same place.
+      gServerController->SendResponce(cutAtUnits(ResponceTextView->text(), kMaximumReviewLength), StarRating,
+                                      static_cast<int>(gSearchController->CurrentSearchItem->idnum.asInt()));
+    ResponceTextView->setText("");
+    HideResponcesAdd(nullptr);
+    return;
+  }
+  if (!(gApp && gApp->ValidateAuthentification())) {
+    message(kNotLoggedIn);
+    return;
+  }
+  ResponceTextView->becomeFirstResponder();
+  StarPressed(StarButton5.get());
+  UIView::beginAnimations();
+  UIView::setAnimationDuration(0.3);
+  ResponsesTable->setAlpha(0);
+  UIView::commitAnimations();
+  ResponceCancelButton->setTitle("Отмена");
+  ResponceAddButton->setTitle("Отправить");
+}
+
+void velkorViewController_iPad::StarPressed(UIControl* sender) {
+  UIButton* stars[5] = {StarButton1.get(), StarButton2.get(), StarButton3.get(), StarButton4.get(), StarButton5.get()};
+  int k = 0;
+  for (int i = 0; i < 5; ++i)
+    if (stars[i] == sender) k = i + 1;
+  if (k == 0) return;
+  StarRating = k;
+  for (int i = 1; i <= 5; ++i) stars[i - 1]->setBackgroundImage(UIImage::imageNamed(i <= k ? kStarImages[k - 1] : "grey_star.png"));
+}
+
+void velkorViewController_iPad::textViewDidBeginEditing(UITextView& view) {
+  if (&view == ResponceTextView.get()) view.setFrame(CGRectMake(0, 74, 540, 350));
+}
+
+void velkorViewController_iPad::textViewDidEndEditing(UITextView& view) {
+  if (&view == ResponceTextView.get()) view.setFrame(CGRectMake(0, 74, 540, 546));
+}
+
+bool velkorViewController_iPad::textViewShouldChangeTextInRange(UITextView& view, NSRange range, const std::string&) {
+  // Typing and pasting at the cursor stop at the cap (in UTF-16 units, as the range counts);
+  // replacing and deleting always go through.
+  if (range.length != 0) return true;
+  return toUtf16(view.text()).size() < kMaximumReviewLength;
+}
+
+int velkorViewController_iPad::responseRows() const {
+  if (!gSearchController) return 0;
+  const SearchController& s = *gSearchController;
+  const int count = static_cast<int>(s.ResponcesArray.size());
+  // IsThereMoreResponces is set once the last page came: the list is complete, and only an empty
+  // list keeps a row (it says so). Until then a load row follows the reviews.
+  if (!s.IsThereMoreResponces) return count + 1;
+  return std::max(count, 1);
+}
+
+UITableViewCellPtr velkorViewController_iPad::responseCell(UITableView& table, int row) {
+  const SearchController* s = gSearchController;
+  const size_t index = static_cast<size_t>(std::max(0, row));
+  const float width = table.bounds().size.width;
+  if (s && index < s->ResponcesArray.size() && s->ResponcesArray[index]) {
+    auto cell = std::dynamic_pointer_cast<ResponceTableCell>(table.dequeueReusableCellWithIdentifier(ResponceTableCell::kIdentifier));
+    if (!cell) cell = std::make_shared<ResponceTableCell>();
+    // The text is measured within the table's width less a margin.
+    cell->Apply(*s->ResponcesArray[index], firmName(), width);
+    return cell;
+  }
+  auto cell = std::dynamic_pointer_cast<LoadingTableCell>(table.dequeueReusableCellWithIdentifier("ResponceCellLoad"));
+  // The spinner centred on the sheet's table.
+  if (!cell) cell = std::make_shared<LoadingTableCell>("ResponceCellLoad", width * 0.5f - 10);
+  if (s && s->ResponcesLoading) cell->ShowLoading();
+  else cell->ShowText(s && !s->ResponcesArray.empty() ? "Загрузить еще" : "Нет отзывов");
+  return cell;
+}
+
+float velkorViewController_iPad::responseRowHeight(UITableView& table, int row) const {
+  const SearchController* s = gSearchController;
+  const size_t index = static_cast<size_t>(std::max(0, row));
+  if (s && index < s->ResponcesArray.size() && s->ResponcesArray[index])
+    return ResponceTableCell::Height(*s->ResponcesArray[index], firmName(), table.bounds().size.width);
+  return 44;
+}
+
+void velkorViewController_iPad::selectResponseRow(UITableView& table, int row) {
+  table.deselectRowAtIndexPath({0, row}, true);
+  if (!gSearchController || row != static_cast<int>(gSearchController->ResponcesArray.size())) return;
+  if (auto* cell = dynamic_cast<LoadingTableCell*>(table.cellForRowAtIndexPath({0, row}))) cell->ShowLoading();
+  gSearchController->LoadResponces();
+}

@@ -96,15 +96,21 @@ TEST_F(CameraTest, APictureIsAskedForByNumberAndShown) {
   EXPECT_TRUE(alertTexts().empty());
 }
 
-TEST_F(CameraTest, AnErrorPageIsNoFailureAndShowsNothing) {
-  serve([](const citykit::HttpRequest&) {
-    return citykit::HttpReply::text(500, "<html><body>Internal error</body></html>");
-  });
-  gCameraController->ShowCamera(camera(3, "Третья"));
-  ASSERT_TRUE(settle());
-  EXPECT_TRUE(screens.with("ShowCameraImage").empty());
-  EXPECT_EQ(screens.with("StopCameraLoading").size(), 1u);
-  EXPECT_TRUE(alertTexts().empty());
+TEST_F(CameraTest, AnErrorPageOrAnOversizedPictureShowsNothingWithoutAnAlert) {
+  // An error page arrives as a body: it is no failure, and it does not decode. Nor does a picture
+  // wider than the decoder takes.
+  const std::string wide = citykit::encodeJpeg(platform::Image(platform::Image::kMaxSide + 8, 4));
+  for (const citykit::HttpReply& reply :
+       {citykit::HttpReply::text(500, "<html><body>Internal error</body></html>"), citykit::HttpReply::text(200, wide)}) {
+    screens.calls.clear();
+    serve([reply](const citykit::HttpRequest&) { return reply; });
+    gCameraController->ShowCamera(camera(3, "Третья"));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(screens.with("ShowCameraImage").empty()) << screens.with("ShowCameraImage")[0];
+    EXPECT_EQ(screens.with("StopCameraLoading").size(), 1u);
+    EXPECT_TRUE(alertTexts().empty());
+    server.reset();
+  }
 }
 
 TEST_F(CameraTest, BrokenTransfersGiveTheAlertAndStopTheSpinner) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "InteractionFixture.h"
+#include "RecordingScreens.h"
 #include "platform/ui/MouseTouches.h"
 #include "transport/TransportController.h"
 #include "ui_phone/TransportViewController.h"
@@ -63,6 +64,7 @@ class GestureTest : public InteractionTest {
 };
 
 TEST_F(GestureTest, APanMovesTheMapAndStopsAtTheEdges) {
+  RecordingScreens screens;
   map->SetCity(city, 5, 400, 400);
   gMapController->GpsState = 1;  // following, without asking for fixes
   const Point start = map->pos;
@@ -73,6 +75,8 @@ TEST_F(GestureTest, APanMovesTheMapAndStopsAtTheEdges) {
   EXPECT_FLOAT_EQ(map->pos.y, start.y + 20);
   EXPECT_EQ(gMapController->GpsState, 0);  // panning stops following the position
   EXPECT_FALSE(map->IsMoving);
+  // Frames drawn while the map moves put the address field's keyboard away.
+  EXPECT_FALSE(screens.with("ResignAddressSearch").empty());
 
   play({{0, Phase::Begin, {{60, 80}}},
         {0.05, Phase::Move, {{600, 700}}, {{60, 80}}},

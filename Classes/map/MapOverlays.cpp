@@ -155,8 +155,11 @@ void EAGLView::ShowObject(const SearchItemPtr& item, int mode) {
     }
   } else if (gCityDB) {
     std::vector<SQRow> rows =
-        item->goid != 0 ? gCityDB->resultsOfQuery("SELECT x,y FROM HouseInfo WHERE id = ?1 OR id = ?2",
-                                                  {item->uuid, item->goid})
+        // A house of a group falls back to the group's place only when it has none of its own: group
+        // ids share the id space of houses, and the first row by id may be another building entirely.
+        item->goid != 0 ? gCityDB->resultsOfQuery(
+                              "SELECT x,y FROM HouseInfo WHERE id = ?1 OR id = ?2 ORDER BY id = ?1 DESC LIMIT 1",
+                              {item->uuid, item->goid})
                         : gCityDB->resultsOfQuery("SELECT x,y FROM HouseInfo WHERE id = ?1", {item->uuid});
     if (!rows.empty()) {
       x = platform::lookup(rows.front(), "x").asFloat();

@@ -97,6 +97,25 @@ TEST_F(OverlayTest, ShowObjectModes) {
   }
 }
 
+TEST_F(OverlayTest, AHouseOfAGroupStandsAtItsOwnPlaceAndFallsBackToTheGroups) {
+  // Group ids share the houses' id space: group 11 of house 301 is also the id of the row placing street
+  // 11, which comes first by id. House 302 has no place of its own and takes its group 301's.
+  struct Row {
+    int uuid, goid;
+    platform::Point flagAt;  // at the top level, ZoomValue 0.25
+  } rows[] = {{301, 11, {7400, 600}}, {302, 301, {7400, 600}}, {101, 11, {920, 200}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.uuid) + " in group " + std::to_string(r.goid));
+    map->SetCity(city, 5, 600, 600);
+    map->ShowObject(item("house", r.uuid, r.goid), 1);
+    EXPECT_NEAR(map->_flagPoint.x, r.flagAt.x, 0.01);
+    EXPECT_NEAR(map->_flagPoint.y, r.flagAt.y, 0.01);
+    // The house itself is selected, at once or when its tile comes in.
+    const int selected = map->SelectedHouse ? map->SelectedHouse->houseId : map->houseId;
+    EXPECT_EQ(selected, r.uuid);
+  }
+}
+
 TEST_F(OverlayTest, APendingHouseIsColouredWhenItsTileLoads) {
   map->SetCity(city, 5, 1000, 1000);
   map->ShowObject(item("house", 101), 0);

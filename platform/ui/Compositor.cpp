@@ -173,6 +173,14 @@ void Compositor::drawView(UIView& view, float originX, float originY, double par
       int px = static_cast<int>(std::lround(x * scale_)), pw = static_cast<int>(std::lround(f.size.width * scale_));
       int ph = static_cast<int>(std::lround(f.size.height * scale_));
       int py = fbH - static_cast<int>(std::lround(y * scale_)) - ph;
+      // The view's rectangle is its viewport; what of it is visible is its scissor box.
+      glViewport(px, py, pw, ph);
+      currentClip_ = visible;
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(static_cast<int>(std::floor(visible.origin.x * scale_)),
+                fbH - static_cast<int>(std::ceil(CGRectGetMaxY(visible) * scale_)),
+                static_cast<int>(std::lround(visible.size.width * scale_)),
+                static_cast<int>(std::lround(visible.size.height * scale_)));
       glPushMatrix();
       view.drawGL(px, py, pw, ph);
       glPopMatrix();

@@ -175,3 +175,41 @@ TEST_F(CompositorTest, AnAlertIsAboveASheetAboveTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Clears its rectangle to a colour with GL, as the map draws its frame.
+class GLPainter : public platform::UIView {
+ public:
+  using UIView::UIView;
+  bool drawsWithGL() const override { return true; }
+  void drawGL(int, int, int w, int h) override {
+    viewport = {w, h};
+    glClearColor(1, 0.5f, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  std::pair<int, int> viewport{0, 0};
+};
+
+TEST_F(CompositorTest, AGLViewDrawsIntoItsOwnVisibleRectangleOnly) {
+  auto screen = whiteScreen();
+  auto clip = std::make_shared<UIView>(CGRectMake(0, 44, 320, 200));
+  clip->setClipsToBounds(true);
+  screen->addSubview(clip);
+  auto map = std::make_shared<GLPainter>(CGRectMake(20, 100, 200, 200));  // its lower half clipped
+  clip->addSubview(map);
+  auto above = std::make_shared<UIView>(CGRectMake(40, 150, 20, 20));  // a button over the map
+  above->setBackgroundColor(UIColor::blueColor());
+  screen->addSubview(above);
+  Image f = frame();
+  if (f.empty()) GTEST_SKIP() << "no GL";
+  EXPECT_EQ(map->viewport, (std::pair<int, int>{200, 200}));
+  EXPECT_TRUE(near(at(f, 100, 20 + 44 + 150), 255, 128, 0));   // inside the map and the clip
+  EXPECT_TRUE(near(at(f, 100, 20 + 44 + 210), 255, 255, 255));  // the map's clipped part
+  EXPECT_TRUE(near(at(f, 10, 20 + 44 + 150), 255, 255, 255));   // left of the map
+  EXPECT_TRUE(near(at(f, 50, 20 + 160), 0, 0, 255));            // drawn after the map, on top
+  // The compositor's own state is back after the view: later views and frames draw as before.
+  EXPECT_TRUE(near(at(frame(), 50, 20 + 160), 0, 0, 255));
+}
+
+}  // namespace

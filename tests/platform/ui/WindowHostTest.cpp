@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/ui/ApplicationMain.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITextField.h"
@@ -202,6 +203,31 @@ TEST_F(WindowHostTest, MouseAndKeysReachTheViewsAndTheFrameMatchesTheHeadlessOne
   for (int y = 2 * 150; y < 2 * 180; ++y)
     for (int x = 2 * 20; x < 2 * 300; ++x) dark += uitest::at(shown, x, y).r < 100;
   EXPECT_GT(dark, 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowHostTest, ClosingTheWindowEndsTheApplicationAsATerminateRequestDoes) {
+  std::string why;
+  host = WindowHost::create(*window, 1, "test", &why);
+  ASSERT_TRUE(host) << why;
+  struct Life : ApplicationDelegate {
+    int terminated = 0;
+    void applicationWillTerminate() override { ++terminated; }
+  } life;
+  int status = ApplicationMain(life, RunLoop::main(), [&] {
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&close);
+    host->pumpEvents();
+    bool ended = RunLoop::main().runUntil([] { return RunLoop::main().stopRequested(); }, 5);
+    return ended ? 7 : 1;
+  });
+  EXPECT_EQ(status, 7);
+  EXPECT_EQ(life.terminated, 1);
 }
 
 }  // namespace

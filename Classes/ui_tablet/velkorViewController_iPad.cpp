@@ -170,11 +170,12 @@ void velkorViewController_iPad::makeControllers() {
     c->setModalPresentationStyle(UIModalPresentationFormSheet);
   RubricatorController->setModalTransitionStyle(UIModalTransitionStyleFlipHorizontal);
 
-  // The photo viewer's place inside the photo sheet; hidden until a photo is opened.
-  PhotoViewer = std::make_shared<UIView>(CGRectMake(0, 0, 540, 620));
-  PhotoViewer->setBackgroundColor(UIColor::blackColor());
-  PhotoViewer->setHidden(true);
-  PhotosView->addSubview(PhotoViewer);
+  // The photo viewer inside the photo sheet; hidden until a photo is opened, and its back hides it.
+  PhotoViewer = std::make_unique<ImageViewer>();
+  UIView* viewer = PhotoViewer->view();
+  viewer->setFrame(CGRectMake(0, 0, 540, 620));
+  viewer->setHidden(true);
+  PhotosView->addSubview(PhotoViewer->viewPtr());
 }
 
 void velkorViewController_iPad::configureSearchBars() {

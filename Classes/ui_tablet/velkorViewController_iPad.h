@@ -14,6 +14,7 @@
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UINavigationBar.h"
@@ -27,6 +28,7 @@
 #include "search/BookmarksScreen.h"
 #include "search/SearchScreen.h"
 #include "transport/TransportScreen.h"
+#include "ui_phone/ImageViewer.h"
 #include "ui_phone/MapHostView.h"
 #include "ui_tablet/ModalController.h"
 #include "ui_tablet/SegmentedControl.h"
@@ -42,7 +44,8 @@ class velkorViewController_iPad : public platform::UIViewController,
                                   public platform::UISearchBarDelegate,
                                   public platform::UITextFieldDelegate,
                                   public platform::UIPopoverControllerDelegate,
-                                  public platform::UITextViewDelegate {
+                                  public platform::UITextViewDelegate,
+                                  public platform::UIImagePickerControllerDelegate {
  public:
   velkorViewController_iPad();
   ~velkorViewController_iPad() override;
@@ -112,7 +115,10 @@ class velkorViewController_iPad : public platform::UIViewController,
   std::shared_ptr<platform::UIButton> StarButton1, StarButton2, StarButton3, StarButton4, StarButton5;
   int StarRating = 0;
   // ---- photos ----
-  std::shared_ptr<platform::UIView> PhotosView, SelectionView, PhotoViewer;
+  std::shared_ptr<platform::UIView> PhotosView, SelectionView;
+  std::unique_ptr<ImageViewer> PhotoViewer;
+  std::unique_ptr<platform::UIPopoverController> popoverPhotoAdd;
+  std::unique_ptr<platform::UIImagePickerController> ImagePicker;
   std::shared_ptr<platform::UITableView> PhotosTable;
   std::shared_ptr<platform::UIButton> PhotoCreateSnapshotButton, PhotoAddFromAlbumButton, PhotoCancelButton,
       AddPhotoButton;
@@ -180,6 +186,16 @@ class velkorViewController_iPad : public platform::UIViewController,
   void textViewDidBeginEditing(platform::UITextView& view) override;
   void textViewDidEndEditing(platform::UITextView& view) override;
   bool textViewShouldChangeTextInRange(platform::UITextView& view, platform::NSRange range, const std::string& text) override;
+  // ---- photos (velkorViewController_iPadPhotos.cpp) ----
+  void SearchViewShowPhotosClick(platform::UIControl* sender = nullptr);
+  void HidePhotos(platform::UIControl* sender = nullptr);
+  void selectImage(platform::UIControl* sender);
+  void WritePhoto(platform::UIControl* sender = nullptr);
+  void SelectButtonClick(platform::UIControl* sender);
+  void reloadPhotosTable() override;
+  void imagePickerControllerDidFinishPickingImage(platform::UIImagePickerController& picker,
+                                                  const platform::UIImagePtr& image) override;
+  static constexpr float kPhotoRowHeight = 221;
   // ---- the map bubble ----
   void ShowDetail(platform::UIControl* sender = nullptr);
   void FromToButtonClick(platform::UIControl* sender);
@@ -314,6 +330,12 @@ class velkorViewController_iPad : public platform::UIViewController,
   platform::UITableViewCellPtr responseCell(platform::UITableView& table, int row);
   float responseRowHeight(platform::UITableView& table, int row) const;
   void selectResponseRow(platform::UITableView& table, int row);
+  int photoRows() const;
+  platform::UITableViewCellPtr photoCell(platform::UITableView& table, int row);
+  void requestPreview(const std::shared_ptr<VelkorAPISvc_firmPhoto>& photo);
+  void presentPicker(platform::UIImagePickerControllerSourceType source, bool editing);
+  // Gone with the screen: answers that come later are dropped.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   void moveBubbleToCentre(double seconds);
   void setPlannerControlsEnabled(bool enabled, double alpha);
   bool carResult() const;

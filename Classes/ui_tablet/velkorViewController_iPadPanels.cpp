@@ -483,6 +483,7 @@ int velkorViewController_iPad::numberOfRowsInSection(UITableView& table, int sec
   if (&table == CheckPointTable.get())
     return gTransportController ? static_cast<int>(gTransportController->CheckPointArray.size()) : 0;
   if (&table == ResponsesTable.get()) return responseRows();
+  if (&table == PhotosTable.get()) return photoRows();
   return 0;
 }
 
@@ -501,6 +502,7 @@ UITableViewCellPtr velkorViewController_iPad::cellForRowAtIndexPath(UITableView&
   if (&table == BusSearchResultTable.get()) return busCell(table, path);
   if (&table == CheckPointTable.get()) return checkPointCell(table, path.row);
   if (&table == ResponsesTable.get()) return responseCell(table, path.row);
+  if (&table == PhotosTable.get()) return photoCell(table, path.row);
   return std::make_shared<UITableViewCell>(CGRectZero(), "Empty");
 }
 
@@ -609,6 +611,8 @@ UITableViewCellEditingStyle velkorViewController_iPad::editingStyleForRowAtIndex
 
 float velkorViewController_iPad::heightForRowAtIndexPath(UITableView& table, NSIndexPath path) {
   if (&table == ResponsesTable.get()) return responseRowHeight(table, path.row);
+  if (&table == PhotosTable.get())
+    return gSearchController && !gSearchController->PhotosArray.empty() ? kPhotoRowHeight : 44;
   return &table == BusSearchResultTable.get() ? 30 : 44;
 }
 

@@ -45,7 +45,7 @@ TEST_F(TabletLayoutTest, LoadingPlacesTheMapTheBubbleAndThePanelsAndStartsInSear
   EXPECT_EQ(s().BookmarksPopover->popoverContentSize(), s().BookmarksView->frame().size);
   EXPECT_EQ(s().RubricatorController->modalPresentationStyle(), UIModalPresentationFormSheet);
   EXPECT_EQ(s().RubricatorController->modalTransitionStyle(), UIModalTransitionStyleFlipHorizontal);
-  EXPECT_EQ(s().PhotoViewer->frame(), CGRectMake(0, 0, 540, 620));
+  EXPECT_EQ(s().PhotoViewer->view()->frame(), CGRectMake(0, 0, 540, 620));
   EXPECT_EQ(s().CurrentMode, 0);
   EXPECT_FALSE(s().OptionsView->superview()) << "a city is there: no options panel";
   EXPECT_TRUE(s().shouldAutorotateToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft));

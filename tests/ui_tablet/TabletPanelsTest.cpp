@@ -8,6 +8,7 @@
 #include "addition/API/APITypes.h"
 #include "addition/API/ServerController.h"
 #include "platform/ui/PopoverView.h"
+#include "ui_phone/PhotoTableCell.h"
 #include "search/Bookmark.h"
 #include "transport/PathFinding.h"
 #include "transport/TransportController.h"
@@ -370,6 +371,65 @@ TEST_F(TabletPanelsTest, AReviewIsWrittenOverTheFadedListAndSentFromSeventyLette
 
   // Out of entry mode "Закрыть" closes the sheet.
   s().HideResponcesAdd(nullptr);
+  settle();
+  EXPECT_FALSE(s().modalViewController());
+}
+
+TEST_F(TabletPanelsTest, PhotosTwoARowInTheirSheetAndAPictureOnlyWithALogin) {
+  searchFirms();
+  ASSERT_TRUE(s().SearchTable->userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
+  settle();
+  s().SearchViewShowPhotosClick(nullptr);
+  settle();
+  ASSERT_EQ(s().modalViewController(), s().PhotosController.get());
+  EXPECT_TRUE(s().PhotoViewer->view()->isHidden());
+
+  // Three photos with their previews: two rows of 221 points, the second row's right place empty.
+  gSearchController->PhotosArray.clear();
+  for (int i = 0; i < 3; ++i) {
+    auto photo = std::make_shared<VelkorAPISvc_firmPhoto>();
+    photo->previewImage = std::make_shared<Image>(4, 3);
+    gSearchController->PhotosArray.push_back(photo);
+  }
+  s().reloadPhotosTable();
+  ASSERT_EQ(s().PhotosTable->numberOfRowsInSection(0), 2);
+  EXPECT_EQ(s().heightForRowAtIndexPath(*s().PhotosTable, {0, 1}), 221);
+  auto second = std::dynamic_pointer_cast<PhotoTableCell>(s().PhotosTable->dataSource()->cellForRowAtIndexPath(*s().PhotosTable, {0, 1}));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->Buttons[0]->tag(), 2);
+  EXPECT_EQ(second->Buttons[0]->frame(), CGRectMake(5, 5, 262, 211));
+  EXPECT_TRUE(second->Buttons[1]->isHidden());
+
+  // A thumbnail opens the viewer inside the sheet on that photo.
+  second->Buttons[0]->sendActionsForControlEvents(UIControlEventTouchUpInside);
+  EXPECT_FALSE(s().PhotoViewer->view()->isHidden());
+  EXPECT_EQ(s().PhotoViewer->Attach, gSearchController->PhotosArray[2]);
+  s().PhotoViewer->backToAlbum(nullptr);
+  EXPECT_TRUE(s().PhotoViewer->view()->isHidden());
+
+  // Adding a picture needs a login; with one the choice slides up, and no camera is said so.
+  s().WritePhoto(nullptr);
+  EXPECT_EQ(alerts.back(), "Вы не можете добавлять фото, т.к. не указали свой логин и пароль в Настройках");
+  dismissAlerts();
+  app->APILogin = "user@example.org";
+  app->APIPass = "секрет";
+  s().WritePhoto(nullptr);
+  EXPECT_EQ(s().SelectionView->frame(), CGRectMake(0, 0, 540, 620));
+  UIImagePickerController::setCameraAvailable(false);
+  s().SelectButtonClick(s().PhotoCreateSnapshotButton.get());
+  EXPECT_EQ(s().SelectionView->frame(), CGRectMake(0, 620, 540, 620));
+  EXPECT_EQ(alerts.back(), "Камера не найдена");
+  dismissAlerts();
+  // From the album: the picker in a popover by the add button; a picked picture is sent as it is.
+  s().WritePhoto(nullptr);
+  s().SelectButtonClick(s().PhotoAddFromAlbumButton.get());
+  ASSERT_TRUE(s().popoverPhotoAdd && s().popoverPhotoAdd->isPopoverVisible());
+  EXPECT_EQ(s().ImagePicker->sourceType(), UIImagePickerControllerSourceTypePhotoLibrary);
+  gServerController->AddPhotoRequest.reset();
+  s().imagePickerControllerDidFinishPickingImage(*s().ImagePicker, UIImage::imageWithImage(Image(2, 2)));
+  EXPECT_TRUE(gServerController->AddPhotoRequest);
+  EXPECT_FALSE(s().popoverPhotoAdd->isPopoverVisible());
+  s().HidePhotos(nullptr);
   settle();
   EXPECT_FALSE(s().modalViewController());
 }

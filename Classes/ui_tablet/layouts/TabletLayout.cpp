@@ -198,7 +198,7 @@ void BuildFirmCard(Screen& s) {
   s.FirmInfoMainView->addSubview(s.SubNameLabel);
   s.FirmInfoMainView->addSubview(Button(CGRectMake(10, 52, 120, 30), "В закладки", s, &Screen::AddToFavorties));
   s.FirmInfoMainView->addSubview(Button(CGRectMake(140, 52, 120, 30), "Отзывы", s, &Screen::SearchViewShowResponcesClick));
-  s.FirmInfoMainView->addSubview(Button(CGRectMake(270, 52, 120, 30), "Фото", s, nullptr));
+  s.FirmInfoMainView->addSubview(Button(CGRectMake(270, 52, 120, 30), "Фото", s, &Screen::SearchViewShowPhotosClick));
   s.InformationTable = Table(CGRectMake(0, 88, w, Screen::kCardHeight - 88), s);
   s.InformationTable->setBackgroundView(Panel(CGRectMake(0, 0, w, Screen::kCardHeight - 88), UIColor::whiteColor()));
   s.FirmInfoMainView->addSubview(s.InformationTable);
@@ -287,16 +287,16 @@ void BuildSheets(Screen& s) {
 
   s.PhotosView = Panel(CGRectMake(0, 0, w, h), UIColor::whiteColor());
   auto photoBar = Bar(w, "Фотографии");
-  photoBar->addSubview(Button(CGRectMake(6, 7, 90, 30), "Закрыть", s, nullptr));
-  s.AddPhotoButton = Button(CGRectMake(w - 106, 7, 100, 30), "Добавить", s, nullptr);
+  photoBar->addSubview(Button(CGRectMake(6, 7, 90, 30), "Закрыть", s, &Screen::HidePhotos));
+  s.AddPhotoButton = Button(CGRectMake(w - 106, 7, 100, 30), "Добавить", s, &Screen::WritePhoto);
   photoBar->addSubview(s.AddPhotoButton);
   s.PhotosView->addSubview(photoBar);
   s.PhotosTable = Table(CGRectMake(0, 44, w, h - 44), s);
   s.PhotosView->addSubview(s.PhotosTable);
   s.SelectionView = Panel(CGRectMake(0, h, w, h), UIColor(0, 0, 0, 0.6));
-  s.PhotoCreateSnapshotButton = Button(CGRectMake(120, 380, 300, 44), "Сделать снимок", s, nullptr);
-  s.PhotoAddFromAlbumButton = Button(CGRectMake(120, 434, 300, 44), "Выбрать из альбома", s, nullptr);
-  s.PhotoCancelButton = Button(CGRectMake(120, 500, 300, 44), "Отмена", s, nullptr);
+  s.PhotoCreateSnapshotButton = Button(CGRectMake(120, 380, 300, 44), "Сделать снимок", s, &Screen::SelectButtonClick);
+  s.PhotoAddFromAlbumButton = Button(CGRectMake(120, 434, 300, 44), "Выбрать из альбома", s, &Screen::SelectButtonClick);
+  s.PhotoCancelButton = Button(CGRectMake(120, 500, 300, 44), "Отмена", s, &Screen::SelectButtonClick);
   for (const UIViewPtr& v :
        std::initializer_list<UIViewPtr>{s.PhotoCreateSnapshotButton, s.PhotoAddFromAlbumButton, s.PhotoCancelButton})
     s.SelectionView->addSubview(v);

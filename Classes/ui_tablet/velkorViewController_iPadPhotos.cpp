@@ -1,0 +1,181 @@
+// The tablet's photos sheet: thumbnails two a row with their previews fetched once, the viewer inside
+// the sheet, and a picture picked in a popover and sent as it was picked.
+
+#include <algorithm>
+
+#include "addition/API/APIGetRequest.h"
+#include "addition/API/APITypes.h"
+#include "addition/API/Base64.h"
+#include "addition/API/ServerController.h"
+#include "application/Application.h"
+#include "application/Globals.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/UIImage.h"
+#include "search/SearchController.h"
+#include "ui_phone/LoadingTableCell.h"
+#include "ui_phone/PhotoTableCell.h"
+#include "ui_tablet/velkorViewController_iPad.h"
+
+using namespace platform;
+
+namespace {
+
+const char* const kNotLoggedIn = "Вы не можете добавлять фото, т.к. не указали свой логин и пароль в Настройках";
+constexpr CGRect kSelectionShown = {{0, 0}, {540, 620}};
+constexpr CGRect kSelectionHidden = {{0, 620}, {540, 620}};
+
+void message(const char* text) { AlertView::create("VelKor", text, nullptr, {"OK"})->show(); }
+
+}  // namespace
+
+void velkorViewController_iPad::SearchViewShowPhotosClick(UIControl*) {
+  WhatSearch->textField()->resignFirstResponder();
+  WhereSearch->textField()->resignFirstResponder();
+  if (!gSearchController) return;
+  SearchController& s = *gSearchController;
+  // Requests in flight and the viewer keep their own references to the records dropped here.
+  s.PhotosArray.clear();
+  PhotosTable->reloadData();
+  s.PhotosLoading = false;
+  s.LoadPhotos();
+  PhotoViewer->view()->setHidden(true);
+  presentModalViewController(PhotosController.get(), true);
+  PhotosTable->reloadData();
+}
+
+void velkorViewController_iPad::HidePhotos(UIControl*) {
+  if (modalViewController() == PhotosController.get()) dismissModalViewControllerAnimated(true);
+}
+
+void velkorViewController_iPad::reloadPhotosTable() {
+  PhotosTable->reloadData();
+  // The rows are made now, so that their previews are asked for at once.
+  PhotosTable->layoutIfNeeded();
+}
+
+int velkorViewController_iPad::photoRows() const {
+  const size_t count = gSearchController ? gSearchController->PhotosArray.size() : 0;
+  return count == 0 ? 1 : static_cast<int>((count + 1) / 2);
+}
+
+UITableViewCellPtr velkorViewController_iPad::photoCell(UITableView& table, int row) {
+  const SearchController* s = gSearchController;
+  if (!s || s->PhotosArray.empty()) {
+    auto cell = std::dynamic_pointer_cast<LoadingTableCell>(table.dequeueReusableCellWithIdentifier("PhotoCellLoad"));
+    if (!cell) cell = std::make_shared<LoadingTableCell>("PhotoCellLoad", 260);
+    cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
+    if (s && s->PhotosLoading) cell->ShowLoading();
+    else cell->ShowText("Нет фотографий");
+    return cell;
+  }
+  auto cell = std::dynamic_pointer_cast<PhotoTableCell>(table.dequeueReusableCellWithIdentifier(PhotoTableCell::kIdentifier));
+  if (!cell) {
+    cell = std::make_shared<PhotoTableCell>(CGRectMake(5, 5, 262, 211), CGRectMake(272, 5, 262, 211));
+    cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
+    for (const auto& b : cell->Buttons) b->addTarget(this, &velkorViewController_iPad::selectImage, UIControlEventTouchUpInside);
+  }
+  for (size_t column = 0; column < 2; ++column) {
+    UIButton& button = *cell->Buttons[column];
+    UIActivityIndicatorView& spinner = *cell->Spinners[column];
+    const size_t index = 2 * static_cast<size_t>(std::max(0, row)) + column;
+    const auto photo = index < s->PhotosArray.size() ? s->PhotosArray[index] : nullptr;
+    button.setHidden(!photo);
+    button.setTag(static_cast<int>(index));
+    if (!photo || photo->previewImage) {
+      button.setBackgroundImage(photo ? UIImage::imageWithImage(*photo->previewImage) : nullptr);
+      spinner.stopAnimating();
+      continue;
+    }
+    button.setBackgroundImage(nullptr);
+    if (!photo->loading && photo->preview()) requestPreview(photo);
+    spinner.startAnimating();
+  }
+  return cell;
+}
+
+void velkorViewController_iPad::requestPreview(const std::shared_ptr<VelkorAPISvc_firmPhoto>& photo) {
+  std::weak_ptr<int> alive = alive_;
+  auto request = ServerController::SendRequest(
+      *photo->preview(),
+      [this, alive](const std::shared_ptr<APIGetRequest>& r) {
+        if (alive.expired() || !r || !r->Args0) return;
+        auto done = std::static_pointer_cast<VelkorAPISvc_firmPhoto>(r->Args0);
+        r->Args0.reset();
+        // A photo no longer listed (the sheet was opened again) changes nothing.
+        if (!gSearchController) return;
+        const auto& list = gSearchController->PhotosArray;
+        if (std::find(list.begin(), list.end(), done) == list.end()) return;
+        if (auto picture = Image::decode(r->Data)) done->previewImage = std::make_shared<Image>(std::move(*picture));
+        PhotosTable->reloadData();
+      },
+      [](const std::shared_ptr<APIGetRequest>& r) {
+        // The spinner stays; only the request goes.
+        if (r) r->Args0.reset();
+      },
+      false);
+  if (!request) return;
+  request->Args0 = photo;
+  photo->loading = true;
+  request->Start();
+}
+
+void velkorViewController_iPad::selectImage(UIControl* sender) {
+  if (!sender || !gSearchController) return;
+  const auto& photos = gSearchController->PhotosArray;
+  const int index = sender->tag();
+  // The list may have been emptied since the row was drawn.
+  if (index < 0 || static_cast<size_t>(index) >= photos.size()) return;
+  PhotoViewer->Fotos = photos;
+  PhotoViewer->SetAttach(photos[static_cast<size_t>(index)]);
+  PhotoViewer->PostInit();
+  PhotoViewer->view()->setHidden(false);
+  PhotosView->bringSubviewToFront(PhotoViewer->view());
+}
+
+void velkorViewController_iPad::WritePhoto(UIControl*) {
+  if (!(gApp && gApp->ValidateAuthentification())) {
+    message(kNotLoggedIn);
+    return;
+  }
+  UIView::beginAnimations();
+  UIView::setAnimationDuration(0.3);
+  SelectionView->setFrame(kSelectionShown);
+  UIView::commitAnimations();
+}
+
+void velkorViewController_iPad::SelectButtonClick(UIControl* sender) {
+  UIView::beginAnimations();
+  UIView::setAnimationDuration(0.3);
+  SelectionView->setFrame(kSelectionHidden);
+  UIView::commitAnimations();
+  if (sender == PhotoCreateSnapshotButton.get()) {
+    if (UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypeCamera))
+      presentPicker(UIImagePickerControllerSourceTypeCamera, true);
+    else
+      message("Камера не найдена");
+  } else if (sender == PhotoAddFromAlbumButton.get()) {
+    presentPicker(UIImagePickerControllerSourceTypePhotoLibrary, false);
+  }
+}
+
+void velkorViewController_iPad::presentPicker(UIImagePickerControllerSourceType source, bool editing) {
+  if (popoverPhotoAdd && popoverPhotoAdd->isPopoverVisible()) popoverPhotoAdd->dismissPopoverAnimated(false);
+  ImagePicker = std::make_unique<UIImagePickerController>();
+  ImagePicker->setSourceType(source);
+  ImagePicker->setAllowsEditing(editing);
+  ImagePicker->setDelegate(this);
+  popoverPhotoAdd = std::make_unique<UIPopoverController>(ImagePicker.get());
+  popoverPhotoAdd->presentPopoverFromRect(AddPhotoButton->convertRectToView(AddPhotoButton->bounds(), PhotosView.get()),
+                                          PhotosView.get(), UIPopoverArrowDirectionAny, true);
+}
+
+void velkorViewController_iPad::imagePickerControllerDidFinishPickingImage(UIImagePickerController&, const UIImagePtr& image) {
+  // Sent as picked: the tablet's pictures are not turned upright first.
+  const std::string png = UIImagePNGRepresentation(image);
+  if (!png.empty() && gServerController && gSearchController && gSearchController->CurrentSearchItem) {
+    const std::string text = base64EncodedString(Bytes(png.begin(), png.end()));
+    gServerController->SendPhoto(text, static_cast<int>(gSearchController->CurrentSearchItem->idnum.asInt()));
+  }
+  if (popoverPhotoAdd) popoverPhotoAdd->dismissPopoverAnimated(true);
+}

@@ -135,13 +135,26 @@ TEST_F(PhoneShellTest, ASwitchWithoutAnimationSendsNeitherShowNorHide) {
   startPhone();
   auto& loop = platform::RunLoop::main();
   // The map screen is not told that it came up, and the menu not that it went: whatever they do in
-  // Show and Hide (the map's bus and camera buttons follow the city there) is left undone.
+  // Show and Hide is left undone. The map's bus and camera buttons follow the city only in Show, so
+  // on a city without transport or cameras they stay as they were.
+  ASSERT_FALSE(app->CurrentCity->TransportExist);
+  ASSERT_FALSE(app->CurrentCity->CameraExist);
+  gMapViewer->BusButton->setHidden(false);
+  gMapViewer->CameraButton->setHidden(false);
   root->ShowScreen(gMapViewer, true, false);
   EXPECT_EQ(root->currentView, gMapViewer);
   EXPECT_TRUE(gMapViewer->IsHidden);
   EXPECT_FALSE(gMenu->IsHidden);
+  EXPECT_FALSE(gMapViewer->BusButton->isHidden());
+  EXPECT_FALSE(gMapViewer->CameraButton->isHidden());
   EXPECT_EQ(shownX(gMapViewer), 0) << "placed at once";
   EXPECT_FALSE(gMapViewer->view()->isAnimating());
+  // The animated way back and forth brings them in line.
+  root->ShowView(gMenu, false);
+  root->ShowView(gMapViewer, true);
+  EXPECT_FALSE(gMapViewer->IsHidden);
+  EXPECT_TRUE(gMapViewer->BusButton->isHidden());
+  EXPECT_TRUE(gMapViewer->CameraButton->isHidden());
 
   // The city selector fetches its list from Show: without it, no fetch is scheduled.
   size_t timers = loop.pendingTimers();

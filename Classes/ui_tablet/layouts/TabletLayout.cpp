@@ -1,5 +1,6 @@
 #include "ui_tablet/layouts/TabletLayout.h"
 
+#include "platform/ui/OutletRegistry.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UINavigationItem.h"
 #include "ui_tablet/UnderlineButton.h"
@@ -320,5 +321,20 @@ std::shared_ptr<UIView> TabletLayout::Build(velkorViewController_iPad& s) {
   BuildBookmarks(s);
   BuildSmallPanels(s);
   BuildSheets(s);
+
+  // Scripts reach the controls by these names.
+  const std::pair<const char*, UIViewPtr> outlets[] = {
+      {"ChangeSearchControl", s.ChangeSearchControl}, {"OptionsButton", s.OptionsButton}, {"TopCloseButton", s.TopCloseButton},
+      {"GpsButton", s.GpsButton}, {"CameraButton", s.CameraButton}, {"HideButton", s.HideButton},
+      {"WhatSearch", s.WhatSearch}, {"WhereSearch", s.WhereSearch}, {"RubricButton", s.RubricButton},
+      {"SearchTable", s.SearchTable}, {"BusSPSSegmentControl", s.BusSPSSegmentControl}, {"BusWhatSearch", s.BusWhatSearch},
+      {"BusSearchResultTable", s.BusSearchResultTable}, {"PathFindingType", s.PathFindingType},
+      {"FirstPoint", s.FirstPoint}, {"SecondPoint", s.SecondPoint}, {"FindButton", s.FindButton},
+      {"ChangePointsButton", s.ChangePointsButton}, {"CheckPointTable", s.CheckPointTable},
+      {"OptionsTable", s.OptionsTable}, {"CityTable", s.CityTable}, {"LoginTable", s.LoginTable},
+      {"InformationTable", s.InformationTable}, {"BookmarksTable", s.BookmarksTable}, {"RubricTable", s.RubricTable},
+      {"MapInfoView", s.MapInfoView}, {"MapView", s.MapView},
+  };
+  for (const auto& [name, view] : outlets) OutletRegistry::registerOutlet("velkorViewController_iPad", name, view);
   return root;
 }

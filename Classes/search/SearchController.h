@@ -120,6 +120,8 @@ class SearchController : public platform::AlertViewDelegate {
   // of fewer than kReviewsPerPage came (no further page); a review request is outstanding.
   std::vector<std::shared_ptr<VelkorAPISvc_response>> ResponcesArray;
   int CurrentResponcesPage = 1;
+  // Its name reads the other way round: true means the list is complete (no page is left), and the
+  // review table then shows no load row.
   bool IsThereMoreResponces = false;
   bool ResponcesLoading = false;
   std::vector<std::shared_ptr<VelkorAPISvc_firmPhoto>> PhotosArray;

@@ -433,3 +433,42 @@ TEST_F(TabletPanelsTest, PhotosTwoARowInTheirSheetAndAPictureOnlyWithALogin) {
   settle();
   EXPECT_FALSE(s().modalViewController());
 }
+
+TEST_F(TabletPanelsTest, ARoutesStopsInThreeSectionsAndAChosenStopRecorded) {
+  s().ChangeSearchControl->setselectedSegmentIndex(1);
+  const auto& route = town().routes.front();
+  s().BusSPSSegmentControl->setselectedSegmentIndex(1);
+  EXPECT_EQ(s().BusWhatSearch->placeholder(), "Введите номер маршрута");
+  EXPECT_EQ(s().BusWhatSearch->keyboardType(), UIKeyboardTypeNumbersAndPunctuation);
+  search(*s().BusWhatSearch, route.name);
+  ASSERT_FALSE(gTransportController->SearchDoneList.empty()) << route.name;
+  EXPECT_EQ(s().titleForHeaderInSection(*s().BusSearchResultTable, 0), "Найденный транспорт:");
+
+  // The detail button of a route lists its stops: the route's facts, then both directions.
+  ASSERT_TRUE(s().BusSearchResultTable->userTapAccessory(NSIndexPath::indexPathForRow(0, 0)));
+  ASSERT_TRUE(gTransportController->LastSearchByRouteNum);
+  const auto shown = rows(*s().BusSearchResultTable);
+  ASSERT_GE(shown.size(), 5u);
+  EXPECT_EQ(shown[0], "# Информация");
+  EXPECT_EQ(shown[1].rfind("маршрут № ", 0), 0u);
+  EXPECT_EQ(shown[2].rfind("начальная: ", 0), 0u);
+  EXPECT_EQ(shown[3].rfind("конечная: ", 0), 0u);
+  EXPECT_EQ(shown[4], "# Прямой маршрут");
+
+  // A stop of the forward direction is shown on the map.
+  const SearchItemPtr stop = gTransportController->SearchDoneList.front();
+  ASSERT_TRUE(s().BusSearchResultTable->userSelectRow(NSIndexPath::indexPathForRow(0, 1)));
+  settle();
+  EXPECT_EQ(gMapController->CurrentAddress, stop);
+
+  // A stop chosen from a list of stops becomes the current item and is kept among the recent searches.
+  s().BusSPSSegmentControl->setselectedSegmentIndex(0);
+  search(*s().BusWhatSearch, stop->Name);
+  ASSERT_FALSE(gTransportController->SearchDoneList.empty()) << stop->Name;
+  const SearchItemPtr found = gTransportController->SearchDoneList.front();
+  ASSERT_TRUE(s().BusSearchResultTable->userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
+  EXPECT_EQ(gTransportController->CurrentSearchItem, found);
+  bool recorded = false;
+  for (const auto& [key, b] : gBookmarkController->mLast) recorded |= b->Name == found->Name && b->Type == Bookmark::kStop;
+  EXPECT_TRUE(recorded);
+}

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "citykit/HttpServer.h"
 #include "platform/base/Files.h"
+#include "platform/net/URLConnection.h"
 #include "platform/ui/OutletRegistry.h"
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/UIButton.h"
@@ -154,6 +160,46 @@ TEST_F(ScriptRunnerTest, AViewUnderAnotherOrFadedOutCannotBeTapped) {
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->why.rfind("the view is not visible", 0), 0u);
   EXPECT_TRUE(log.empty());
+}
+
+// A request to a loopback server that answers late: `idle` waits for the answer, unless its bound
+// comes first, in which case the step after it runs with the request still in flight.
+TEST_F(ScriptRunnerTest, IdleWaitsForARequestInFlightUpToItsBound) {
+  struct Case {
+    double answerAfter;  // seconds; < 0: not before the case is over
+    const char* script;
+    int stillInFlight;
+  };
+  const Case cases[] = {
+      {0.4, "idle 5\nexpect \"Ответ 200: готово\"", 0},
+      {-1, "idle 0.3\nexpect-not \"Ответ\"", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::atomic<bool> release{false};
+    citykit::HttpServer server([&](const citykit::HttpRequest&) {
+      auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(c.answerAfter < 0 ? 10 : c.answerAfter);
+      while (!release && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return citykit::HttpReply::text(200, "готово");
+    });
+    ASSERT_TRUE(server.start());
+    auto label = add(std::make_shared<UILabel>(CGRectMake(0, 440, 320, 30)));
+    URLCallbacks callbacks;
+    long status = 0;
+    std::string body;
+    callbacks.onResponse = [&](URLConnection&, const URLResponse& r) { status = r.statusCode; };
+    callbacks.onData = [&](URLConnection&, const uint8_t* d, size_t n) { body.append(reinterpret_cast<const char*>(d), n); };
+    callbacks.onFinish = [&](URLConnection&) { label->setText("Ответ " + std::to_string(status) + ": " + body); };
+    auto connection = URLConnection::start(URLRequest::get(server.baseURL() + "/slow", 10), &callbacks);
+
+    auto failure = run(c.script);
+    EXPECT_FALSE(failure) << failure->message();
+    EXPECT_EQ(URLConnection::activeCount(), c.stillInFlight);
+
+    connection->cancel();
+    release = true;
+    label->removeFromSuperview();
+  }
 }
 
 }  // namespace

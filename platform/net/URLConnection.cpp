@@ -39,6 +39,7 @@ std::string URLResponse::header(const std::string& name) const {
 
 void setNetworkActivityIndicatorVisible(bool visible) { gIndicatorSwitch = visible; }
 bool networkActivityIndicatorVisible() { return gIndicatorSwitch || gActive > 0; }
+bool networkActivityIndicatorSwitch() { return gIndicatorSwitch; }
 int URLConnection::activeCount() { return gActive; }
 void URLConnection::setCertificateAuthorityFile(std::string path) { gCertificateAuthorityFile = std::move(path); }
 const std::string& URLConnection::certificateAuthorityFile() { return gCertificateAuthorityFile; }

@@ -131,8 +131,11 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   std::string errorBuffer_;
 };
 
-// The network activity indicator: a count of the transfers running plus the host's own switch.
+// The network activity indicator: a count of the transfers running plus the host's own switch. The
+// application object reads and sets this same switch, so screens may use either.
 void setNetworkActivityIndicatorVisible(bool visible);
 bool networkActivityIndicatorVisible();
+// The switch alone, without the running transfers.
+bool networkActivityIndicatorSwitch();
 
 }  // namespace platform

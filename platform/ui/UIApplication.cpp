@@ -1,5 +1,6 @@
 #include "platform/ui/UIApplication.h"
 
+#include "platform/net/URLConnection.h"
 #include "platform/ui/ApplicationMain.h"
 #include "platform/ui/URLOpener.h"
 #include "platform/ui/UIScrollView.h"
@@ -15,9 +16,11 @@ UIApplication& UIApplication::sharedApplication() {
 bool UIApplication::isIdleTimerDisabled() const { return idleTimerDisabled(); }
 void UIApplication::setIdleTimerDisabled(bool on) { platform::setIdleTimerDisabled(on); }
 
+bool UIApplication::isNetworkActivityIndicatorVisible() const { return networkActivityIndicatorVisible(); }
+
 void UIApplication::setNetworkActivityIndicatorVisible(bool on) {
-  if (on == networkIndicator_) return;
-  networkIndicator_ = on;
+  if (on == networkActivityIndicatorSwitch()) return;
+  platform::setNetworkActivityIndicatorVisible(on);
   log_.push_back(on ? "network on" : "network off");
 }
 
@@ -46,7 +49,7 @@ bool UIApplication::statusBarTap() {
 }
 
 void UIApplication::reset() {
-  networkIndicator_ = false;
+  platform::setNetworkActivityIndicatorVisible(false);
   log_.clear();
 }
 

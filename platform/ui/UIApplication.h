@@ -14,7 +14,8 @@ class UIApplication {
 
   bool isIdleTimerDisabled() const;
   void setIdleTimerDisabled(bool on);
-  bool isNetworkActivityIndicatorVisible() const { return networkIndicator_; }
+  // The network layer's indicator: on while its switch is on or a transfer runs.
+  bool isNetworkActivityIndicatorVisible() const;
   void setNetworkActivityIndicatorVisible(bool on);
 
   // "tel://...", "mailto:...", "http://...", "https://...": true when accepted.
@@ -29,7 +30,6 @@ class UIApplication {
   void reset();
 
  private:
-  bool networkIndicator_ = false;
   std::vector<std::string> log_;
 };
 

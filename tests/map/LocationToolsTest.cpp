@@ -12,7 +12,7 @@
 #include "platform/base/Files.h"
 #include "platform/graphics/Image.h"
 #include "platform/location/TrackReaders.h"
-#include "support/DevServer.h"
+#include "support/DevServerProcess.h"
 #include "support/RunTool.h"
 
 namespace {
@@ -146,7 +146,7 @@ TEST_F(LocationTools, TheAddressSearchListsItsItems) {
 }
 
 TEST_F(LocationTools, ACameraPictureComesFromTheDevserver) {
-  testsupport::DevServer server(dir_->path(), dir_->file("devserver.log"));
+  testsupport::DevServerProcess server(dir_->path(), dir_->file("devserver.log"), {}, 50);
   ASSERT_FALSE(server.url().empty());
   auto got = runTool("cityctl", "camera " + town() + " 3 --map-server " + server.url() + " --out " +
                                     shellQuote(dir_->file("cam.png")));

@@ -15,12 +15,14 @@ extern char** environ;
 
 namespace testsupport {
 
-DevServerProcess::DevServerProcess(const std::string& root, const std::string& log, std::vector<std::string> extraArgs) {
+DevServerProcess::DevServerProcess(const std::string& root, const std::string& log, std::vector<std::string> extraArgs,
+                                   int maxRequests) {
   std::string bin = std::string(VELKOR_BINARY_DIR) + "/devserver";
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> args = {bin, "--root", root, "--port", "0", "--max-requests", "200"};
+  std::vector<std::string> args = {bin, "--root", root, "--port", "0", "--max-requests",
+                                   std::to_string(maxRequests)};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

@@ -10,8 +10,10 @@ namespace testsupport {
 
 class DevServerProcess {
  public:
-  // Serves `root`, writing its log to `log`; url() is empty when it did not come up.
-  DevServerProcess(const std::string& root, const std::string& log, std::vector<std::string> extraArgs = {});
+  // Serves `root`, writing its log (where it announces its address) to `log`, and ends by itself after
+  // `maxRequests` requests; url() is "http://127.0.0.1:<port>", or empty when it did not come up.
+  DevServerProcess(const std::string& root, const std::string& log, std::vector<std::string> extraArgs = {},
+                   int maxRequests = 200);
   ~DevServerProcess();
   DevServerProcess(const DevServerProcess&) = delete;
   DevServerProcess& operator=(const DevServerProcess&) = delete;

@@ -16,7 +16,7 @@
 #include "core/ZipArchive.h"
 #include "platform/base/Files.h"
 #include "support/CityRows.h"
-#include "support/DevServer.h"
+#include "support/DevServerProcess.h"
 #include "support/RunTool.h"
 
 namespace {
@@ -163,7 +163,7 @@ TEST_F(FetchStorageTest, AFullDeviceFailsTheInstallWithItsAlertAndKeepsTheCity) 
     platform::removeFile(root + "/city5.update12.zip");
     if (c.update) serveArchive("city5.update12.zip", "1.db3", database("u.db3", c.tileBytes, c.random, true));
     else serveArchive("city5.zip", "city5.db3", database("n.db3", c.tileBytes, c.random, false));
-    testsupport::DevServer server(root, dir.file("devserver.log"));
+    testsupport::DevServerProcess server(root, dir.file("devserver.log"), {}, 50);
     ASSERT_FALSE(server.url().empty());
     Outcome o;
     if (!fetch(server.url(), c.update, Storage::Tmpfs, city + c.spare, o)) GTEST_SKIP() << "no tmpfs can be mounted here";
@@ -178,7 +178,7 @@ TEST_F(FetchStorageTest, AFullDeviceFailsTheInstallWithItsAlertAndKeepsTheCity) 
 
 TEST_F(FetchStorageTest, ACityFileThatCannotBeWrittenFailsTheUpdate) {
   serveArchive("city5.update12.zip", "1.db3", database("u.db3", 1000, true, true));
-  testsupport::DevServer server(root, dir.file("devserver.log"));
+  testsupport::DevServerProcess server(root, dir.file("devserver.log"), {}, 50);
   ASSERT_FALSE(server.url().empty());
   const auto before = cityRows(oldCity);
   Outcome o;
@@ -224,7 +224,7 @@ TEST_F(FetchStorageTest, AnArchiveThatIsNoCityOrUpdateFailsTheFetchAndOnlyExtraE
     ASSERT_TRUE(z.CreateZipFile2(root + "/" + name));
     for (const auto& [entry, file] : c.entries) ASSERT_TRUE(z.addFileToZip(file, entry));
     ASSERT_TRUE(z.CloseZipFile2());
-    testsupport::DevServer server(root, dir.file("devserver.log"));
+    testsupport::DevServerProcess server(root, dir.file("devserver.log"), {}, 50);
     ASSERT_FALSE(server.url().empty());
     Outcome o;
     ASSERT_TRUE(fetch(server.url(), c.update, Storage::Plain, 0, o));

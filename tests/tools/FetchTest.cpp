@@ -2,24 +2,16 @@
 // cityctl fetch installs the city from it, fully and then incrementally.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <regex>
 #include <string>
-#include <thread>
 
 #include "core/SQDB.h"
 #include "platform/base/Files.h"
+#include "support/DevServerProcess.h"
 #include "support/Loopback.h"
 #include "support/RunTool.h"
-
-extern char** environ;
 
 namespace {
 
@@ -29,48 +21,12 @@ Result run(const std::string& tool, const std::string& args) {
   return testsupport::runTool(tool, args, testsupport::StdErr::Capture);
 }
 
-// The devserver as a child on an ephemeral loopback port, stopped with the object.
-class DevServer {
- public:
-  DevServer(const std::string& root, const std::string& log) {
-    std::string bin = std::string(VELKOR_BINARY_DIR) + "/devserver";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> args = {bin, "--root", root, "--port", "0", "--max-requests", "50"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, bin.c_str(), &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    std::regex announce("devserver on (http://127\\.0\\.0\\.1:[0-9]+)");
-    for (int i = 0; i < 200 && pid_ > 0 && url_.empty(); ++i) {
-      std::smatch m;
-      std::string text = platform::readFile(log).value_or("");
-      if (std::regex_search(text, m, announce)) url_ = m[1];
-      else std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-  }
-  ~DevServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int st;
-      waitpid(pid_, &st, 0);
-    }
-  }
-  const std::string& url() const { return url_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string url_;
-};
-
 TEST(CityctlFetch, InstallsTheDemoCityFullyThenByItsUpdate) {
   platform::TempDir dir;
   std::string root = dir.file("root"), docs = dir.file("docs");
   Result made = run("citygen", "server-root '" + root + "' --scale 1");
   ASSERT_EQ(made.status, 0) << made.err;
-  DevServer server(root, dir.file("devserver.log"));
+  testsupport::DevServerProcess server(root, dir.file("devserver.log"), {}, 50);
   ASSERT_FALSE(server.url().empty()) << platform::readFile(dir.file("devserver.log")).value_or("");
 
   Result list = run("cityctl", "fetch --server " + server.url() + " --documents '" + docs + "'");

@@ -25,7 +25,7 @@
 #include "ui_phone/ImageViewer.h"
 #include "ui_phone/ImageView.h"
 #include "ui_phone/PhotoTableCell.h"
-#include "support/DevServer.h"
+#include "support/DevServerProcess.h"
 #include "support/RunTool.h"
 #include "ui_phone/CitySelector.h"
 #include "ui_phone/CityTableCell.h"
@@ -51,7 +51,8 @@ class DirectoryTourTest : public PhoneShellTest {
       auto made = testsupport::runTool("citygen", "server-root " + testsupport::shellQuote(scratch.file("server")) +
                                                       " --scale 1 --seed 3");
       ASSERT_EQ(made.status, 0) << made.out;
-      devserver = std::make_unique<testsupport::DevServer>(scratch.file("server"), scratch.file("devserver.log"), 200);
+      devserver =
+          std::make_unique<testsupport::DevServerProcess>(scratch.file("server"), scratch.file("devserver.log"));
       serverURL = devserver->url();
     }
     ASSERT_FALSE(serverURL.empty());
@@ -137,7 +138,7 @@ class DirectoryTourTest : public PhoneShellTest {
   std::string serverRoot;
   std::string shots;
   std::string serverURL;
-  std::unique_ptr<testsupport::DevServer> devserver;
+  std::unique_ptr<testsupport::DevServerProcess> devserver;
   std::unique_ptr<HeadlessScreen> screen;
 };
 

@@ -8,7 +8,7 @@
 
 #include "core/ConfigArchive.h"
 #include "platform/base/Files.h"
-#include "support/DevServer.h"
+#include "support/DevServerProcess.h"
 #include "support/RunTool.h"
 
 using testsupport::shellQuote;
@@ -17,7 +17,7 @@ TEST(PhoneScript, FirstStartInstallsTheCityAndTheMenuShowsItsName) {
   platform::TempDir work;
   auto made = testsupport::runTool("citygen", "server-root " + shellQuote(work.file("server")) + " --scale 1 --seed 3");
   ASSERT_EQ(made.status, 0) << made.out;
-  testsupport::DevServer server(work.file("server"), work.file("devserver.log"));
+  testsupport::DevServerProcess server(work.file("server"), work.file("devserver.log"), {}, 50);
   ASSERT_FALSE(server.url().empty());
   const std::string docs = work.file("Documents");
   const std::string shots = work.file("shots");

@@ -15,7 +15,7 @@
 #include "platform/net/URLConnection.h"
 #include "platform/ui/HeadlessScreen.h"
 #include "search/SearchController.h"
-#include "support/DevServer.h"
+#include "support/DevServerProcess.h"
 #include "support/RunTool.h"
 #include "ui_phone/About.h"
 #include "ui_phone/Bookmarks.h"
@@ -41,7 +41,8 @@ class PhoneTourTest : public PhoneShellTest {
       auto made = testsupport::runTool("citygen", "server-root " + testsupport::shellQuote(scratch.file("server")) +
                                                       " --scale 1 --seed 3");
       ASSERT_EQ(made.status, 0) << made.out;
-      devserver = std::make_unique<testsupport::DevServer>(scratch.file("server"), scratch.file("devserver.log"));
+      devserver = std::make_unique<testsupport::DevServerProcess>(scratch.file("server"), scratch.file("devserver.log"),
+                                                                  std::vector<std::string>{}, 50);
       serverURL = devserver->url();
     }
     ASSERT_FALSE(serverURL.empty());
@@ -76,7 +77,7 @@ class PhoneTourTest : public PhoneShellTest {
   TempDir scratch;
   std::string shots;
   std::string serverURL;
-  std::unique_ptr<testsupport::DevServer> devserver;
+  std::unique_ptr<testsupport::DevServerProcess> devserver;
   std::unique_ptr<HeadlessScreen> screen;
 };
 

@@ -14,17 +14,15 @@
 #include "ui_phone/ImageViewer.h"
 #include "ui_phone/LoadingTableCell.h"
 #include "ui_phone/PhotoTableCell.h"
+#include "ui_phone/ReviewsAndPhotosCommon.h"
 #include "ui_phone/SearchViewController.h"
 #include "ui_phone/velkorViewController.h"
 #include "platform/ui/UINavigationController.h"
 
 using namespace platform;
+using namespace reviewsandphotos;
 
 namespace {
-
-const char* const kNotLoggedIn = "Вы не можете добавлять фото, т.к. не указали свой логин и пароль в Настройках";
-
-void message(const char* text) { AlertView::create("VelKor", text, nullptr, {"OK"})->show(); }
 
 // Where the pixel (x, y) of the stored picture lands in the upright one (w by h stored).
 struct Turn {
@@ -114,27 +112,7 @@ UITableViewCellPtr SearchViewController::photoCell(UITableView& table, int row) 
     cell = std::make_shared<PhotoTableCell>();
     for (const auto& b : cell->Buttons) b->addTarget(this, &SearchViewController::selectImage, UIControlEventTouchUpInside);
   }
-  for (size_t column = 0; column < 2; ++column) {
-    UIButton& button = *cell->Buttons[column];
-    UIActivityIndicatorView& spinner = *cell->Spinners[column];
-    const size_t index = 2 * static_cast<size_t>(std::max(0, row)) + column;
-    const auto photo = index < s->PhotosArray.size() ? s->PhotosArray[index] : nullptr;
-    button.setHidden(!photo);
-    button.setTag(static_cast<int>(index));
-    if (!photo) {
-      button.setBackgroundImage(nullptr);
-      spinner.stopAnimating();
-      continue;
-    }
-    if (photo->previewImage) {
-      button.setBackgroundImage(UIImage::imageWithImage(*photo->previewImage));
-      spinner.stopAnimating();
-      continue;
-    }
-    button.setBackgroundImage(nullptr);
-    if (!photo->loading && photo->preview()) requestPreview(photo);
-    spinner.startAnimating();
-  }
+  fillPhotoRow(*cell, row, [this](const auto& photo) { requestPreview(photo); });
   return cell;
 }
 
@@ -156,14 +134,7 @@ void SearchViewController::requestPreview(const std::shared_ptr<VelkorAPISvc_fir
 }
 
 void SearchViewController::connectionDidFinishLoadingMy(const std::shared_ptr<APIGetRequest>& request) {
-  if (!request || !request->Args0) return;
-  auto photo = std::static_pointer_cast<VelkorAPISvc_firmPhoto>(request->Args0);
-  request->Args0.reset();
-  // A photo no longer listed (the page was opened again) changes nothing.
-  const auto& list = gSearchController ? gSearchController->PhotosArray : decltype(gSearchController->PhotosArray){};
-  if (std::find(list.begin(), list.end(), photo) == list.end()) return;
-  if (auto picture = Image::decode(request->Data)) photo->previewImage = std::make_shared<Image>(std::move(*picture));
-  PhotosTable->reloadData();
+  if (takePreview(request)) PhotosTable->reloadData();
 }
 
 void SearchViewController::connectionDidFailWithErrorMy(const std::shared_ptr<APIGetRequest>& request) {
@@ -184,7 +155,7 @@ void SearchViewController::selectImage(UIControl* sender) {
 
 void SearchViewController::WritePhoto(UIControl*) {
   if (!(gApp && gApp->ValidateAuthentification())) {
-    message(kNotLoggedIn);
+    message(kPhotoNotLoggedIn);
     return;
   }
   UIView::beginAnimations();

@@ -9,35 +9,12 @@
 #include "search/SearchController.h"
 #include "ui_phone/LoadingTableCell.h"
 #include "ui_phone/ResponceTableCell.h"
+#include "ui_phone/ReviewsAndPhotosCommon.h"
 #include "ui_phone/SearchViewController.h"
 
 using namespace platform;
+using namespace reviewsandphotos;
 
-namespace {
-
-const char* const kNotLoggedIn = "Вы не можете добавлять отзывы, т.к. не указали свой логин и пароль в Настройках";
-const char* const kTooShort = "Ваш отзыв слишком короткий. Напишите еще";
-
-const char* const kStarImages[5] = {"yellow_star.png", "green1_star.png", "green2_star.png", "green3_star.png",
-                                    "green4_star.png"};
-
-void message(const char* text) { AlertView::create("VelKor", text, nullptr, {"OK"})->show(); }
-
-std::string firmName() {
-  return gSearchController && gSearchController->CurrentSearchItem ? gSearchController->CurrentSearchItem->Name
-                                                                   : std::string();
-}
-
-// The first `units` UTF-16 units of the text, never half a surrogate pair.
-std::string cutAtUnits(const std::string& text, size_t units) {
-  std::u16string u = toUtf16(text);
-  if (u.size() <= units) return text;
-  u.resize(units);
-  if (!u.empty() && u.back() >= 0xD800 && u.back() <= 0xDBFF) u.pop_back();
-  return toUtf8(u);
-}
-
-}  // namespace
 
 void SearchViewController::SearchViewShowResponcesClick(UIControl*) {
   resignSearchKeyboards();
@@ -63,12 +40,12 @@ bool SearchViewController::entryPanelShown() const { return ResponsesEnterView->
 void SearchViewController::WriteResponse(UIControl* sender) {
   const bool shown = entryPanelShown();
   if (!shown && !(gApp && gApp->ValidateAuthentification())) {
-    message(kNotLoggedIn);
+    message(kReviewNotLoggedIn);
     return;
   }
   // Letters, not bytes: 70 Cyrillic letters are 140 bytes.
   if (shown && sender && charLength(ResponceTextView->text()) < kMinimumReviewLength) {
-    message(kTooShort);
+    message(kReviewTooShort);
     return;
   }
   UIView::beginAnimations();

@@ -15,17 +15,16 @@
 #include "search/SearchController.h"
 #include "ui_phone/LoadingTableCell.h"
 #include "ui_phone/PhotoTableCell.h"
+#include "ui_phone/ReviewsAndPhotosCommon.h"
 #include "ui_tablet/velkorViewController_iPad.h"
 
 using namespace platform;
+using namespace reviewsandphotos;
 
 namespace {
 
-const char* const kNotLoggedIn = "Вы не можете добавлять фото, т.к. не указали свой логин и пароль в Настройках";
 constexpr CGRect kSelectionShown = {{0, 0}, {540, 620}};
 constexpr CGRect kSelectionHidden = {{0, 620}, {540, 620}};
-
-void message(const char* text) { AlertView::create("VelKor", text, nullptr, {"OK"})->show(); }
 
 }  // namespace
 
@@ -75,22 +74,7 @@ UITableViewCellPtr velkorViewController_iPad::photoCell(UITableView& table, int 
     cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
     for (const auto& b : cell->Buttons) b->addTarget(this, &velkorViewController_iPad::selectImage, UIControlEventTouchUpInside);
   }
-  for (size_t column = 0; column < 2; ++column) {
-    UIButton& button = *cell->Buttons[column];
-    UIActivityIndicatorView& spinner = *cell->Spinners[column];
-    const size_t index = 2 * static_cast<size_t>(std::max(0, row)) + column;
-    const auto photo = index < s->PhotosArray.size() ? s->PhotosArray[index] : nullptr;
-    button.setHidden(!photo);
-    button.setTag(static_cast<int>(index));
-    if (!photo || photo->previewImage) {
-      button.setBackgroundImage(photo ? UIImage::imageWithImage(*photo->previewImage) : nullptr);
-      spinner.stopAnimating();
-      continue;
-    }
-    button.setBackgroundImage(nullptr);
-    if (!photo->loading && photo->preview()) requestPreview(photo);
-    spinner.startAnimating();
-  }
+  fillPhotoRow(*cell, row, [this](const auto& photo) { requestPreview(photo); });
   return cell;
 }
 
@@ -99,15 +83,7 @@ void velkorViewController_iPad::requestPreview(const std::shared_ptr<VelkorAPISv
   auto request = ServerController::SendRequest(
       *photo->preview(),
       [this, alive](const std::shared_ptr<APIGetRequest>& r) {
-        if (alive.expired() || !r || !r->Args0) return;
-        auto done = std::static_pointer_cast<VelkorAPISvc_firmPhoto>(r->Args0);
-        r->Args0.reset();
-        // A photo no longer listed (the sheet was opened again) changes nothing.
-        if (!gSearchController) return;
-        const auto& list = gSearchController->PhotosArray;
-        if (std::find(list.begin(), list.end(), done) == list.end()) return;
-        if (auto picture = Image::decode(r->Data)) done->previewImage = std::make_shared<Image>(std::move(*picture));
-        PhotosTable->reloadData();
+        if (!alive.expired() && takePreview(r)) PhotosTable->reloadData();
       },
       [](const std::shared_ptr<APIGetRequest>& r) {
         // The spinner stays; only the request goes.
@@ -135,7 +111,7 @@ void velkorViewController_iPad::selectImage(UIControl* sender) {
 
 void velkorViewController_iPad::WritePhoto(UIControl*) {
   if (!(gApp && gApp->ValidateAuthentification())) {
-    message(kNotLoggedIn);
+    message(kPhotoNotLoggedIn);
     return;
   }
   UIView::beginAnimations();

@@ -1,0 +1,76 @@
+#include "ui_phone/ReviewsAndPhotosCommon.h"
+
+#include <algorithm>
+
+#include "addition/API/APIGetRequest.h"
+#include "addition/API/APITypes.h"
+#include "application/Globals.h"
+#include "platform/base/Strings.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/UIImage.h"
+#include "search/SearchController.h"
+#include "ui_phone/PhotoTableCell.h"
+
+using namespace platform;
+
+namespace reviewsandphotos {
+
+const char* const kReviewNotLoggedIn =
+    "Вы не можете добавлять отзывы, т.к. не указали свой логин и пароль в Настройках";
+const char* const kReviewTooShort = "Ваш отзыв слишком короткий. Напишите еще";
+const char* const kPhotoNotLoggedIn = "Вы не можете добавлять фото, т.к. не указали свой логин и пароль в Настройках";
+
+const char* const kStarImages[5] = {"yellow_star.png", "green1_star.png", "green2_star.png", "green3_star.png",
+                                    "green4_star.png"};
+
+void message(const char* text) { AlertView::create("VelKor", text, nullptr, {"OK"})->show(); }
+
+std::string firmName() {
+  return gSearchController && gSearchController->CurrentSearchItem ? gSearchController->CurrentSearchItem->Name
+                                                                   : std::string();
+}
+
+std::string cutAtUnits(const std::string& text, size_t units) {
+  std::u16string u = toUtf16(text);
+  if (u.size() <= units) return text;
+  u.resize(units);
+  if (!u.empty() && u.back() >= 0xD800 && u.back() <= 0xDBFF) u.pop_back();
+  return toUtf8(u);
+}
+
+void fillPhotoRow(PhotoTableCell& cell, int row,
+                  const std::function<void(const std::shared_ptr<VelkorAPISvc_firmPhoto>&)>& requestPreview) {
+  if (!gSearchController) return;
+  const auto& photos = gSearchController->PhotosArray;
+  for (size_t column = 0; column < 2; ++column) {
+    UIButton& button = *cell.Buttons[column];
+    UIActivityIndicatorView& spinner = *cell.Spinners[column];
+    const size_t index = 2 * static_cast<size_t>(std::max(0, row)) + column;
+    const auto photo = index < photos.size() ? photos[index] : nullptr;
+    button.setHidden(!photo);
+    button.setTag(static_cast<int>(index));
+    if (!photo || photo->previewImage) {
+      button.setBackgroundImage(photo ? UIImage::imageWithImage(*photo->previewImage) : nullptr);
+      spinner.stopAnimating();
+      continue;
+    }
+    button.setBackgroundImage(nullptr);
+    if (!photo->loading && photo->preview()) requestPreview(photo);
+    spinner.startAnimating();
+  }
+}
+
+bool takePreview(const std::shared_ptr<APIGetRequest>& request) {
+  if (!request || !request->Args0) return false;
+  auto photo = std::static_pointer_cast<VelkorAPISvc_firmPhoto>(request->Args0);
+  request->Args0.reset();
+  // A photo no longer listed (the page was opened again) changes nothing.
+  if (!gSearchController) return false;
+  const auto& list = gSearchController->PhotosArray;
+  if (std::find(list.begin(), list.end(), photo) == list.end()) return false;
+  if (auto picture = Image::decode(request->Data)) photo->previewImage = std::make_shared<Image>(std::move(*picture));
+  return true;
+}
+
+}  // namespace reviewsandphotos

@@ -1,0 +1,40 @@
+// What the phone's and the tablet's reviews and photos pages share: their texts, the firm's name over
+// the reviews, the cut of a review at its length cap, and the filling of a row of photo previews.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+class APIGetRequest;
+class PhotoTableCell;
+class VelkorAPISvc_firmPhoto;
+
+namespace reviewsandphotos {
+
+extern const char* const kReviewNotLoggedIn;
+extern const char* const kReviewTooShort;
+extern const char* const kPhotoNotLoggedIn;
+// The stars lit for a rating of 1 to 5, by the rating; unlit ones are "grey_star.png".
+extern const char* const kStarImages[5];
+
+// An alert with the text and one "OK" button.
+void message(const char* text);
+
+// The name of the firm shown, or empty.
+std::string firmName();
+
+// The first `units` UTF-16 units of the text, never half a surrogate pair.
+std::string cutAtUnits(const std::string& text, size_t units);
+
+// Fills the two previews of `row` from the listed photos: a preview not yet here shows its spinner and,
+// unless it is already on its way, is asked for through `requestPreview`.
+void fillPhotoRow(PhotoTableCell& cell, int row,
+                  const std::function<void(const std::shared_ptr<VelkorAPISvc_firmPhoto>&)>& requestPreview);
+
+// Takes the preview a finished request brought to its photo; true when the photo is still listed and
+// its row should be drawn again.
+bool takePreview(const std::shared_ptr<APIGetRequest>& request);
+
+}  // namespace reviewsandphotos

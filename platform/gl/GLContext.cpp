@@ -24,7 +24,7 @@ void resolve(T& fn, const char* name) {
 
 void loadFramebufferOES() {
   FramebufferOES& f = fboRef();
-  if (f.ok()) return;
+  if (f.ok() && f.framebufferTexture2D) return;
   resolve(f.genFramebuffers, "glGenFramebuffersOES");
   resolve(f.deleteFramebuffers, "glDeleteFramebuffersOES");
   resolve(f.bindFramebuffer, "glBindFramebufferOES");
@@ -35,6 +35,7 @@ void loadFramebufferOES() {
   resolve(f.framebufferRenderbuffer, "glFramebufferRenderbufferOES");
   resolve(f.checkFramebufferStatus, "glCheckFramebufferStatusOES");
   resolve(f.getRenderbufferParameteriv, "glGetRenderbufferParameterivOES");
+  resolve(f.framebufferTexture2D, "glFramebufferTexture2DOES");
 }
 
 // One display for the process: initialising EGL is slow and the driver keeps its state anyway.

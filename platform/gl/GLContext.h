@@ -27,6 +27,8 @@ struct FramebufferOES {
   PFNGLFRAMEBUFFERRENDERBUFFEROESPROC framebufferRenderbuffer = nullptr;
   PFNGLCHECKFRAMEBUFFERSTATUSOESPROC checkFramebufferStatus = nullptr;
   PFNGLGETRENDERBUFFERPARAMETERIVOESPROC getRenderbufferParameteriv = nullptr;
+  // Drawing into a texture; not needed by ok() (the compositor draws without it, less exactly).
+  PFNGLFRAMEBUFFERTEXTURE2DOESPROC framebufferTexture2D = nullptr;
   bool ok() const;
 };
 const FramebufferOES& fbo();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gl/GLContext.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
@@ -27,8 +28,11 @@ Compositor::~Compositor() {
   // The context may be gone already; textures then go with it.
   for (auto& [v, e] : cache_)
     if (e.texture) dead_.push_back(e.texture);
-  if (!dead_.empty() && glGetError() == GL_NO_ERROR)
+  for (const Group& g : groups_) dead_.push_back(g.texture);
+  if (!dead_.empty() && glGetError() == GL_NO_ERROR) {
     glDeleteTextures(static_cast<GLsizei>(dead_.size()), dead_.data());
+    for (const Group& g : groups_) gl::fbo().deleteFramebuffers(1, &g.framebuffer);
+  }
 }
 
 size_t Compositor::cachedTextures() const {
@@ -147,10 +151,84 @@ bool Compositor::refresh(UIView& view, Entry& e, int pw, int ph) {
   return true;
 }
 
+bool Compositor::beginGroup(const CGRect& clip) {
+  const gl::FramebufferOES& f = gl::fbo();
+  if (!f.ok() || !f.framebufferTexture2D) return false;
+  const int fbW = static_cast<int>(std::lround(width_ * scale_)), fbH = static_cast<int>(std::lround(height_ * scale_));
+  if (groupDepth_ == 0) glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &outerFramebuffer_);
+  if (groups_.size() <= groupDepth_) groups_.resize(groupDepth_ + 1);
+  Group& g = groups_[groupDepth_];
+  const int tw = nextPow2(fbW), th = nextPow2(fbH);
+  if (!g.texture || g.texWidth != tw || g.texHeight != th) {
+    if (!g.texture) glGenTextures(1, &g.texture);
+    if (!g.framebuffer) f.genFramebuffers(1, &g.framebuffer);
+    glBindTexture(GL_TEXTURE_2D, g.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    f.bindFramebuffer(GL_FRAMEBUFFER_OES, g.framebuffer);
+    f.framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, g.texture, 0);
+    g.texWidth = tw;
+    g.texHeight = th;
+    if (f.checkFramebufferStatus(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES) {
+      g.texWidth = g.texHeight = 0;  // tried again next frame
+      f.bindFramebuffer(GL_FRAMEBUFFER_OES, groupDepth_ == 0 ? outerFramebuffer_ : groups_[groupDepth_ - 1].framebuffer);
+      return false;
+    }
+  } else {
+    f.bindFramebuffer(GL_FRAMEBUFFER_OES, g.framebuffer);
+  }
+  ++groupDepth_;
+  // Only what the group may cover is cleared (and later drawn back): everything in it is clipped there.
+  currentClip_ = CGRectMake(-1, -1, 0, 0);
+  applyClip(clip);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  return true;
+}
+
+void Compositor::endGroup(float alpha, const CGRect& clip) {
+  const Group& g = groups_[--groupDepth_];
+  gl::fbo().bindFramebuffer(GL_FRAMEBUFFER_OES, groupDepth_ == 0 ? outerFramebuffer_ : groups_[groupDepth_ - 1].framebuffer);
+  const CGRect r = CGRectIntersection(clip, CGRectMake(0, 0, width_, height_));
+  if (CGRectIsEmpty(r)) return;
+  currentClip_ = CGRectMake(-1, -1, 0, 0);
+  applyClip(clip);
+  // The texture holds the frame bottom row first; points count from the top.
+  const float fbH = height_ * scale_;
+  const float u0 = CGRectGetMinX(r) * scale_ / g.texWidth, u1 = CGRectGetMaxX(r) * scale_ / g.texWidth;
+  const float vTop = (fbH - CGRectGetMinY(r) * scale_) / g.texHeight, vBottom = (fbH - CGRectGetMaxY(r) * scale_) / g.texHeight;
+  const float x0 = CGRectGetMinX(r), x1 = CGRectGetMaxX(r), y0 = CGRectGetMinY(r), y1 = CGRectGetMaxY(r);
+  const GLfloat verts[] = {x0, y0, x1, y0, x0, y1, x1, y1};
+  const GLfloat uv[] = {u0, vTop, u1, vTop, u0, vBottom, u1, vBottom};
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, g.texture);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glColor4f(alpha, alpha, alpha, alpha);
+  glVertexPointer(2, GL_FLOAT, 0, verts);
+  glTexCoordPointer(2, GL_FLOAT, 0, uv);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisable(GL_TEXTURE_2D);
+  ++stats_.quads;
+}
+
 void Compositor::drawView(UIView& view, float originX, float originY, double parentAlpha, CGRect clip) {
   if (view.isHidden()) return;
-  const double alpha = parentAlpha * view.presentationAlpha();
+  const double own = view.presentationAlpha();
+  const double alpha = parentAlpha * own;
   if (alpha < 0.004) return;
+  if (own >= 0.01 && own < 1 && !view.subviews().empty() && beginGroup(clip)) {
+    drawTree(view, originX, originY, 1.0, clip);
+    endGroup(static_cast<float>(alpha), clip);
+    return;
+  }
+  drawTree(view, originX, originY, alpha, clip);
+}
+
+void Compositor::drawTree(UIView& view, float originX, float originY, double alpha, CGRect clip) {
   const CGRect f = view.presentationFrame();
   const float x = originX + f.origin.x, y = originY + f.origin.y;
   const CGRect rect = CGRectMake(x, y, f.size.width, f.size.height);

@@ -2,7 +2,9 @@
 // Draws a window's view tree with OpenGL ES 1.1 into the bound framebuffer: each view's background as
 // a flat quad and its own drawing as a cached texture (drawn through the Canvas only when the view was
 // marked for display or changed size), at the presentation frame and alpha of running animations,
-// alpha multiplied down the tree, clipped by views that clip. GL views draw into their rectangle.
+// clipped by views that clip. A half-transparent view with sub-views is drawn as one group: the
+// subtree at full opacity into an offscreen texture, then that once at the view's alpha, so that
+// overlapping children do not show through each other; a lone view takes its alpha directly. GL views draw into their rectangle.
 // The same compositor serves the window and headless frames; it needs its GL context current.
 
 #include <GLES/gl.h>
@@ -51,13 +53,24 @@ class Compositor {
     uint64_t generation = 0;
     bool empty = false;
   };
+  // An offscreen target of the frame's size, one per nesting level of groups.
+  struct Group {
+    GLuint framebuffer = 0, texture = 0;
+    int texWidth = 0, texHeight = 0;
+  };
   void drawView(UIView& view, float originX, float originY, double alpha, CGRect clip);
+  void drawTree(UIView& view, float originX, float originY, double alpha, CGRect clip);
+  bool beginGroup(const CGRect& clip);
+  void endGroup(float alpha, const CGRect& clip);
   void applyClip(const CGRect& clip);
   bool refresh(UIView& view, Entry& e, int pw, int ph);
   void forget(const UIView* view);
 
   std::unordered_map<const UIView*, Entry> cache_;
   std::vector<GLuint> dead_;
+  std::vector<Group> groups_;
+  size_t groupDepth_ = 0;
+  GLint outerFramebuffer_ = 0;
   int listener_ = 0;
   float scale_ = 1, width_ = 0, height_ = 0;
   CGRect currentClip_{};

@@ -69,14 +69,14 @@ TEST_F(CompositorTest, AlphaBlendsAndAClippingViewCutsItsChildren) {
   red->setBackgroundColor(UIColor::redColor());
   clip->addSubview(red);
   screen->addSubview(clip);
-  // Alpha multiplies down the tree: a child of a half-transparent parent is half transparent too.
+  // A half-transparent parent fades its subtree as one: the opaque child covers the parent's black.
   auto inner = std::make_shared<UIView>(CGRectMake(10, 10, 20, 20));
   inner->setBackgroundColor(UIColor::blueColor());
   half->addSubview(inner);
   Image f = frame();
   if (f.empty()) GTEST_SKIP() << "no GL";
   EXPECT_TRUE(near(at(f, 50, 80), 128, 128, 128)) << at(f, 50, 80).r;
-  EXPECT_TRUE(near(at(f, 15, 35), 64, 64, 191)) << at(f, 15, 35).b;
+  EXPECT_TRUE(near(at(f, 15, 35), 128, 128, 255)) << at(f, 15, 35).r;
   EXPECT_TRUE(near(at(f, 220, 90), 255, 0, 0));   // inside the clip
   EXPECT_TRUE(near(at(f, 270, 90), 255, 255, 255));  // the red view goes on there, but is clipped
   EXPECT_TRUE(near(at(f, 220, 140), 255, 255, 255));
@@ -210,6 +210,43 @@ TEST_F(CompositorTest, AGLViewDrawsIntoItsOwnVisibleRectangleOnly) {
   EXPECT_TRUE(near(at(f, 50, 20 + 160), 0, 0, 255));            // drawn after the map, on top
   // The compositor's own state is back after the view: later views and frames draw as before.
   EXPECT_TRUE(near(at(frame(), 50, 20 + 160), 0, 0, 255));
+}
+
+// Two opaque children overlapping inside a faded parent: the top one hides the one under it, and the
+// parent's alpha is applied once to the whole; a faded view with no children keeps blending alone.
+TEST_F(CompositorTest, AFadedParentFadesItsOverlappingChildrenAsOne) {
+  auto screen = whiteScreen();
+  struct Case {
+    float parentAlpha;
+    int faded;  // 255 x alpha: how much of the white underneath the group takes away
+  };
+  const Case cases[] = {{0.5f, 128}, {0.25f, 64}};
+  auto parent = std::make_shared<UIView>(CGRectMake(20, 20, 200, 100));
+  auto under = std::make_shared<UIView>(CGRectMake(0, 0, 120, 100));
+  under->setBackgroundColor(UIColor::redColor());
+  auto top = std::make_shared<UIView>(CGRectMake(80, 0, 120, 100));
+  top->setBackgroundColor(UIColor::blueColor());
+  parent->addSubview(under);
+  parent->addSubview(top);
+  screen->addSubview(parent);
+  auto lone = std::make_shared<UIView>(CGRectMake(20, 200, 50, 50));
+  lone->setBackgroundColor(UIColor::blackColor());
+  screen->addSubview(lone);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parentAlpha);
+    parent->setAlpha(c.parentAlpha);
+    lone->setAlpha(c.parentAlpha);
+    Image f = frame();
+    if (f.empty()) GTEST_SKIP() << "no GL";
+    // Screen points: the parent starts at (20, 40); the overlap is x 100..140, the top alone 140..220.
+    const RGBA overlap = at(f, 120, 90), topAlone = at(f, 180, 90), underAlone = at(f, 60, 90);
+    const int white = 255 - c.faded;
+    EXPECT_TRUE(near(overlap, topAlone.r, topAlone.g, topAlone.b, 2)) << int(overlap.r) << " " << int(topAlone.r);
+    EXPECT_TRUE(near(topAlone, 255 - c.faded, 255 - c.faded, 255)) << int(topAlone.r);
+    EXPECT_TRUE(near(underAlone, 255, white, white)) << int(underAlone.g);
+    EXPECT_TRUE(near(at(f, 45, 265), white, white, white)) << int(at(f, 45, 265).r);
+    EXPECT_TRUE(near(at(f, 230, 90), 255, 255, 255));  // beside the group, untouched
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // cityctl api against the devserver: every command, as the main job runs them, and their failures.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/base/Files.h"
 #include "platform/graphics/Image.h"
@@ -106,6 +108,18 @@ TEST(CityctlApi, HttpsServiceTrustedThroughCaFile) {
     for (size_t at = log.find("POST /api/ -> 200"); at != std::string::npos; at = log.find("POST /api/ -> 200", at + 1)) ++count;
     return count;
   };
+  // The service writes its log line after the answer has gone, so a count read straight after a
+  // command may miss that command's own requests; wait until the count has held still a moment.
+  auto settled = [&] {
+    int count = served();
+    for (int quiet = 0, rounds = 0; quiet < 3 && rounds < 50; ++rounds) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const int now = served();
+      quiet = now == count ? quiet + 1 : 0;
+      count = now;
+    }
+    return count;
+  };
   struct Row {
     const char* what;
     std::string command;
@@ -123,14 +137,14 @@ TEST(CityctlApi, HttpsServiceTrustedThroughCaFile) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const auto before = served();
+    const auto before = settled();
     std::string args = "api " + row.command + " --server https://127.0.0.1:" + std::to_string(row.port) + " --documents " + shellQuote(docs);
     if (row.trust) args += " --ca-file " + shellQuote(authority.certificate());
     auto r = runTool("cityctl", args, StdErr::Capture);
     EXPECT_EQ(r.status, row.status) << r.out << r.err;
     EXPECT_NE(r.out.find(row.printed), std::string::npos) << r.out << r.err;
-    if (row.status == 0) EXPECT_GT(served(), before) << "the answer came from somewhere else";
-    else EXPECT_EQ(served(), before) << "a request went through an unverified peer";
+    if (row.status == 0) EXPECT_GT(settled(), before) << "the answer came from somewhere else";
+    else EXPECT_EQ(settled(), before) << "a request went through an unverified peer";
   }
 
   auto missing = runTool("cityctl", "api ping --server https://127.0.0.1:1 --documents " + shellQuote(docs) + " --ca-file " +

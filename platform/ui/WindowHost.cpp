@@ -2,6 +2,7 @@
 
 #include <GLES/gl.h>
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,13 @@ std::unique_ptr<WindowHost> WindowHost::create(UIWindow& window, float scale, co
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (!(chosen && *chosen) && !(x11 && *x11) && !(wayland && *wayland))
     return fail("no display (DISPLAY is not set)");
+  // SDL loads the X, D-Bus and input-method libraries itself and unloads them when video stops; what
+  // they keep for the life of the process is then reported as leaked with no library to name (or the
+  // name of whatever is mapped there later). Held here, they stay loaded and their caches are theirs.
+  for (const char* lib : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
+                          "libXss.so.1", "libXfixes.so.3", "libXinerama.so.1", "libxkbcommon.so.0", "libdbus-1.so.3",
+                          "libglib-2.0.so.0", "libgobject-2.0.so.0", "libgio-2.0.so.0", "libibus-1.0.so.5"})
+    dlopen(lib, RTLD_LAZY | RTLD_GLOBAL | RTLD_NODELETE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display: ") + SDL_GetError());
   std::unique_ptr<WindowHost> h(new WindowHost(window, scale));
   const CGSize size = window.bounds().size;

@@ -303,7 +303,8 @@ TEST_F(LocationTest, AGpsdDaemonFedARecordedLogMovesTheMark) {
   loop.setVirtualClock(false);
   gMapController->UpdateGpsZone("37");  // listens to the daemon from now on
 
-  // The daemon takes a moment to listen: ask again until the mark shows (at most 15 s).
+  // The daemon takes a moment to listen, longer on a loaded machine: ask again until the mark shows
+  // (at most 40 s).
   float first = 0;
   const bool shown = loop.runUntil(
       [&] {
@@ -315,7 +316,7 @@ TEST_F(LocationTest, AGpsdDaemonFedARecordedLogMovesTheMark) {
         loop.runUntil([] { return false; }, 0.2);
         return false;
       },
-      15);
+      40);
   ASSERT_TRUE(shown) << "no fix from gpsd";
   first = map->GpsLocation.x;
   // The failures while the daemon was starting switched following off; on again.

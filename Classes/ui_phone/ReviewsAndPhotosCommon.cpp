@@ -73,4 +73,15 @@ bool takePreview(const std::shared_ptr<APIGetRequest>& request) {
   return true;
 }
 
+int reviewRowCount() {
+  if (!gSearchController) return 0;
+  const int count = static_cast<int>(gSearchController->ResponcesArray.size());
+  if (!gSearchController->IsThereMoreResponces) return count + 1;
+  return std::max(count, 1);
+}
+
+bool reviewTakesEdit(const std::string& text, size_t rangeLength, size_t cap) {
+  return rangeLength != 0 || platform::toUtf16(text).size() < cap;
+}
+
 }  // namespace reviewsandphotos

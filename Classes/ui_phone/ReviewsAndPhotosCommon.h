@@ -37,4 +37,12 @@ void fillPhotoRow(PhotoTableCell& cell, int row,
 // its row should be drawn again.
 bool takePreview(const std::shared_ptr<APIGetRequest>& request);
 
+// Rows of the reviews list: a load row follows the reviews until the last page came
+// (IsThereMoreResponces set: the list is complete); then only an empty list keeps a row, saying so.
+int reviewRowCount();
+
+// Whether a review's text view takes an edit: typing and pasting at the cursor stop at the cap (in
+// UTF-16 units, as the range counts); replacing and deleting always go through.
+bool reviewTakesEdit(const std::string& text, size_t rangeLength, size_t cap);
+
 }  // namespace reviewsandphotos

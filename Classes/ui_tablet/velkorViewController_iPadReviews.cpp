@@ -95,21 +95,10 @@ void velkorViewController_iPad::textViewDidEndEditing(UITextView& view) {
 }
 
 bool velkorViewController_iPad::textViewShouldChangeTextInRange(UITextView& view, NSRange range, const std::string&) {
-  // Typing and pasting at the cursor stop at the cap (in UTF-16 units, as the range counts);
-  // replacing and deleting always go through.
-  if (range.length != 0) return true;
-  return toUtf16(view.text()).size() < kMaximumReviewLength;
+  return reviewsandphotos::reviewTakesEdit(view.text(), range.length, kMaximumReviewLength);
 }
 
-int velkorViewController_iPad::responseRows() const {
-  if (!gSearchController) return 0;
-  const SearchController& s = *gSearchController;
-  const int count = static_cast<int>(s.ResponcesArray.size());
-  // IsThereMoreResponces is set once the last page came: the list is complete, and only an empty
-  // list keeps a row (it says so). Until then a load row follows the reviews.
-  if (!s.IsThereMoreResponces) return count + 1;
-  return std::max(count, 1);
-}
+int velkorViewController_iPad::responseRows() const { return reviewsandphotos::reviewRowCount(); }
 
 UITableViewCellPtr velkorViewController_iPad::responseCell(UITableView& table, int row) {
   const SearchController* s = gSearchController;

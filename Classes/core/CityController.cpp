@@ -466,6 +466,7 @@ void CityController::DownloadCity(int row) {
 }
 
 void CityController::StartDownloadRequest(bool tryUpdate) {
+  InstalledArchive.clear();
   if (!DownloadingCity) return;
   const City& city = *DownloadingCity;
   if (!IsSafeName(city.DBName)) {
@@ -699,6 +700,15 @@ void CityController::DoUnpack() {
   bool installed = false;
   if (Unpacking) {
     installed = install();
+    // An update that arrived whole but cannot go in would fail the same way on every try while the
+    // server offers it: the city is brought up to date by its full archive instead, as when no
+    // update is offered. A full disk is the exception: the full archive needs room too.
+    if (!installed && IsDownloadingUpdate && !diskFull_ && DownloadingCity) {
+      Log("city %d: the update did not install; the full archive is downloaded instead", DownloadingCity->idnum);
+      resetDownload();
+      StartDownloadRequest(false);
+      return;
+    }
     if (!installed && !diskFull_) showAlert(kDatabaseErrorText);
   }
   if (diskFull_) showAlert(kDeviceFullText);
@@ -734,6 +744,7 @@ bool CityController::install() {
   DownloadingCity->version = ver;
   DownloadingCity->NeedUpate = !(DownloadingCity->NewVersion && *DownloadingCity->NewVersion == ver);
   DownloadingCity->SizeDownloaded = static_cast<int>(std::min<int64_t>(CurrentDownload, INT32_MAX));
+  InstalledArchive = std::filesystem::path(archive).filename().string();
   // The current city is opened again so that it shows the new data.
   if (gApp && gApp->CurrentCity && gApp->CurrentCity->idnum == DownloadingCity->idnum) gApp->SetCity(DownloadingCity);
   if (gApp) gApp->SaveConfig();

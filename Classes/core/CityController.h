@@ -72,6 +72,9 @@ class CityController : public platform::URLConnectionDelegate, public platform::
   // was installed). The tools and tests listen; the screens need neither.
   std::function<void(bool merged)> ListFinished;
   std::function<void(bool installed)> DownloadFinished;
+  // The name of the archive the last download installed (the update, or the full archive the
+  // download went on with when the update did not install); empty until one installed.
+  std::string InstalledArchive;
 
   // Starts the city list request.
   void LoadList();

@@ -1,17 +1,22 @@
-// cityctl fetch against the devserver with hand-made archives, on a Documents folder that runs out
-// of room (a small tmpfs the test mounts in a mount namespace of its own) or whose city file cannot
-// be written. Every case ends with the city file compared row by row with what it held before.
+// cityctl fetch against the devserver with hand-made archives and city lists, on a plain Documents
+// folder, on one that runs out of room (a small tmpfs the test mounts in a mount namespace of its
+// own) or one whose city file cannot be written. Every case ends with the city file compared row by
+// row with what it held before or with what the archive brought.
 
 #include <gtest/gtest.h>
+#include <minizip/zip.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 
 #include "citykit/CitySchema.h"
 #include "core/CityController.h"
+#include "core/ConfigArchive.h"
 #include "core/SQDB.h"
 #include "core/ZipArchive.h"
 #include "platform/base/Files.h"
@@ -29,6 +34,7 @@ std::string bin(const char* tool) { return std::string(VELKOR_BINARY_DIR) + "/" 
 struct Outcome {
   int status = -1;
   std::string out;
+  std::string err;
   std::vector<std::string> files;  // what the Documents folder holds afterwards
 };
 
@@ -76,6 +82,38 @@ class FetchStorageTest : public ::testing::Test {
     return path;
   }
 
+  // An archive of one entry that unpacks to `mebibytes` MiB of zeros and takes about a thousandth of
+  // that: the same compressed block again and again, each standing alone (a full flush before it).
+  void serveExpanding(const std::string& name, const std::string& entry, unsigned mebibytes) {
+    const std::string zeros(1 << 20, '\0');
+    z_stream zs{};
+    ASSERT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string block(1 << 16, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    zs.avail_in = static_cast<uInt>(zeros.size());
+    zs.next_out = reinterpret_cast<Bytef*>(block.data());
+    zs.avail_out = static_cast<uInt>(block.size());
+    ASSERT_EQ(deflate(&zs, Z_FULL_FLUSH), Z_OK);
+    ASSERT_EQ(zs.avail_in, 0u);
+    block.resize(block.size() - zs.avail_out);
+    deflateEnd(&zs);
+    const uLong blockCrc = crc32(0, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(zeros.size()));
+    uLong crc = crc32(0, nullptr, 0);
+    zipFile zf = zipOpen64((root + "/" + name).c_str(), APPEND_STATUS_CREATE);
+    ASSERT_TRUE(zf);
+    zip_fileinfo info{};
+    ASSERT_EQ(zipOpenNewFileInZip2_64(zf, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1, 0),
+              ZIP_OK);
+    for (unsigned i = 0; i < mebibytes; ++i) {
+      ASSERT_EQ(zipWriteInFileInZip(zf, block.data(), static_cast<unsigned>(block.size())), ZIP_OK);
+      crc = crc32_combine(crc, blockCrc, static_cast<z_off_t>(zeros.size()));
+    }
+    const char last[] = {0x03, 0x00};  // an empty final block
+    ASSERT_EQ(zipWriteInFileInZip(zf, last, 2), ZIP_OK);
+    ASSERT_EQ(zipCloseFileInZipRaw64(zf, static_cast<ZPOS64_T>(mebibytes) << 20, crc), ZIP_OK);
+    ASSERT_EQ(zipClose(zf, nullptr), ZIP_OK);
+  }
+
   void serveArchive(const std::string& name, const std::string& entry, const std::string& file) {
     ZipArchive z;
     ASSERT_TRUE(z.CreateZipFile2(root + "/" + name));
@@ -87,14 +125,14 @@ class FetchStorageTest : public ::testing::Test {
   // Runs `cityctl fetch --city 5` (with --update when asked) on a Documents folder holding the old
   // city: a plain folder, a tmpfs of `tmpfsBytes`, or a plain folder whose city file is read-only to
   // the (unprivileged) user that runs the fetch. False when the set-up is not possible here.
-  bool fetch(const std::string& server, bool update, Storage storage, int64_t tmpfsBytes, Outcome& o) {
+  bool fetch(const std::string& server, bool update, Storage storage, int64_t tmpfsBytes, Outcome& o, int city = 5) {
     std::string docs = dir.file("docs"), after = dir.file("after");
     platform::removeTree(docs);
     platform::removeTree(after);
     platform::makeDirectories(docs);
     platform::makeDirectories(after);
     std::string fetchCmd = shellQuote(bin("cityctl")) + " fetch --server " + server + " --documents " + shellQuote(docs) +
-                           " --city 5" + (update ? " --update" : "") + " > " + shellQuote(dir.file("out")) + " 2> " +
+                           " --city " + std::to_string(city) + (update ? " --update" : "") + " > " + shellQuote(dir.file("out")) + " 2> " +
                            shellQuote(dir.file("err"));
     std::string script;
     std::string cmd;
@@ -126,6 +164,7 @@ class FetchStorageTest : public ::testing::Test {
     if (!WIFEXITED(rc) || WEXITSTATUS(rc) == 97 || !platform::fileExists(dir.file("status"))) return false;
     o.status = std::atoi(platform::readFile(dir.file("status")).value_or("-1").c_str());
     o.out = platform::readFile(dir.file("out")).value_or("");
+    o.err = platform::readFile(dir.file("err")).value_or("");
     o.files = filesIn(after);
     afterCity = after + "/city5.db3";
     platform::removeFile(dir.file("status"));
@@ -231,6 +270,56 @@ TEST_F(FetchStorageTest, AnArchiveThatIsNoCityOrUpdateFailsTheFetchAndOnlyExtraE
     if (c.installs) {
       EXPECT_EQ(o.status, 0) << o.out;
       EXPECT_NE(o.out.find("installed 5\tcity5\tversion 13"), std::string::npos) << o.out;
+      EXPECT_EQ(o.files, (std::vector<std::string>{"city5.db3", "config.dat"}));
+      EXPECT_EQ(cityRows(afterCity), cityRows(whole));
+    } else {
+      EXPECT_EQ(o.status, 1) << o.out;
+      EXPECT_NE(o.out.find(std::string("alert: ") + CityController::kDatabaseErrorText), std::string::npos) << o.out;
+      EXPECT_EQ(o.out.find("installed 5"), std::string::npos) << o.out;
+      EXPECT_EQ(o.files, std::vector<std::string>{"city5.db3"});
+      EXPECT_EQ(cityRows(afterCity), before);
+    }
+  }
+}
+
+TEST_F(FetchStorageTest, AnUpdateThatDoesNotInstallIsFollowedByTheFullArchive) {
+  std::string garbage = dir.file("garbage");
+  ASSERT_TRUE(platform::writeFileAtomic(garbage, std::string(5000, 'x')));
+  std::string wide = database("wide.db3", 100, true, true);
+  {
+    SQDB db;
+    ASSERT_TRUE(db.openPath(wide));
+    ASSERT_TRUE(db.executeSimpleQuery("DROP TABLE version; CREATE TABLE version (ver TEXT, rev INTEGER, x TEXT);"
+                                      "INSERT INTO version VALUES ('13', 1, 'x');"));
+  }
+  std::string whole = database("whole.db3", 100, true, false);
+  struct Case {
+    const char* why;
+    std::string update;  // the update's 1.db3
+    std::string full;    // the full archive's city5.db3
+    bool installs;
+  } cases[] = {
+      {"the update's database is no database", garbage, whole, true},
+      {"a row of the update does not fit", wide, whole, true},
+      {"the full archive is no city either", wide, garbage, false},
+  };
+  const auto before = cityRows(oldCity);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    platform::removeFile(root + "/city5.zip");
+    platform::removeFile(root + "/city5.update12.zip");
+    serveArchive("city5.update12.zip", "1.db3", c.update);
+    serveArchive("city5.zip", "city5.db3", c.full);
+    testsupport::DevServerProcess server(root, dir.file("devserver.log"), {}, 50);
+    ASSERT_FALSE(server.url().empty());
+    Outcome o;
+    ASSERT_TRUE(fetch(server.url(), true, Storage::Plain, 0, o));
+    EXPECT_NE(o.err.find("the update did not install; the full archive is downloaded instead"), std::string::npos)
+        << o.err;
+    if (c.installs) {
+      EXPECT_EQ(o.status, 0) << o.out << o.err;
+      EXPECT_EQ(o.out.find("alert: " + std::string(CityController::kDatabaseErrorText)), std::string::npos) << o.out;
+      EXPECT_NE(o.out.find("installed 5\tcity5\tversion 13\tfrom city5.zip"), std::string::npos) << o.out;
       EXPECT_EQ(o.files, (std::vector<std::string>{"city5.db3", "config.dat"}));
       EXPECT_EQ(cityRows(afterCity), cityRows(whole));
     } else {

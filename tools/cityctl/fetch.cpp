@@ -1,8 +1,9 @@
 // cityctl fetch --server URL --documents DIR [--city ID [--update]]
 // Runs the catalogue without screens: loads and merges the city list (printing the cities), and
 // with --city downloads and installs that city (the full archive, or with --update the incremental
-// one when the city is installed), printing every alert text as it appears. Exits non-zero when the
-// list or the install failed.
+// one when the city is installed, going on with the full archive when that update does not install),
+// printing every alert text as it appears and the name of the archive that installed. Exits non-zero
+// when the list or the install failed.
 
 #include <climits>
 #include <cstdio>
@@ -125,7 +126,8 @@ int fetch(const citykit::CommandArgs& args) {
   // Select it when nothing is selected yet, so that the configuration remembers it.
   if (!app.CurrentCity) app.SetCity(city);
   app.SaveConfig();
-  std::printf("installed %d\t%s\tversion %s\n", city->idnum, city->DBName.c_str(), city->version.value_or("").c_str());
+  std::printf("installed %d\t%s\tversion %s\tfrom %s\n", city->idnum, city->DBName.c_str(),
+              city->version.value_or("").c_str(), cc.InstalledArchive.c_str());
   platform::AlertView::setObserver({});
   return 0;
 }
@@ -137,6 +139,7 @@ REGISTER_COMMAND("fetch", "--server URL --documents DIR [--city ID [--update]]",
                  "Runs the city catalogue against the update server at URL, with DIR as the\n"
                  "Documents folder (made when missing): loads and merges the city list and prints the cities; with\n"
                  "--city downloads and installs city ID (the full archive, or with --update the incremental one when\n"
-                 "the city is installed), printing every alert as it appears. Exits non-zero when the list or the\n"
+                 "the city is installed, and the full archive when that update does not install), printing every\n"
+                 "alert as it appears and the archive that installed. Exits non-zero when the list or the\n"
                  "install failed; a Documents folder it made is removed again when the list could not be loaded.",
                  fetch);

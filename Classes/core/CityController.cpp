@@ -906,10 +906,13 @@ void CityController::MergeInto(sqlite3* city, sqlite3* update, const std::vector
     }
     return storageError(code);
   };
+  // The deleting statements may touch any merged table the city has, whether or not this update
+  // ships rows for it: an update that only deletes carries no copy of the table.
   std::set<std::string, std::less<>> known;
+  for (const auto& table : tables)
+    if (tableExists(city, table)) known.insert(table);
   for (const auto& table : tables) {
     if (!tableExists(update, table)) continue;
-    if (tableExists(city, table)) known.insert(table);
     sqlite3_stmt* select = nullptr;
     if (sqlite3_prepare_v2(update, ("SELECT * FROM " + quoted(table)).c_str(), -1, &select, nullptr) != SQLITE_OK) {
       Log("%s: %s", table.c_str(), sqlite3_errmsg(update));

@@ -332,4 +332,30 @@ TEST_F(FetchStorageTest, AnUpdateThatDoesNotInstallIsFollowedByTheFullArchive) {
   }
 }
 
+TEST_F(FetchStorageTest, AnUpdateDeletesFromTablesItShipsNoRowsFor) {
+  // Only a version and a deleting statement: the update carries no copy of db_branch.
+  std::string onlyDeletes = dir.file("deletes.db3");
+  {
+    SQDB db;
+    ASSERT_TRUE(db.openPath(onlyDeletes));
+    ASSERT_TRUE(db.executeSimpleQuery(std::string("CREATE TABLE version (ver TEXT, rev INTEGER);"
+                                                  "INSERT INTO version VALUES ('13', 1);") +
+                                      citykit::kUpdateSchemaSQL +
+                                      "INSERT INTO deleting VALUES ('DELETE FROM db_branch WHERE id_branch = 1');"));
+  }
+  serveArchive("city5.update12.zip", "1.db3", onlyDeletes);
+  testsupport::DevServerProcess server(root, dir.file("devserver.log"), {}, 50);
+  ASSERT_FALSE(server.url().empty());
+  Outcome o;
+  ASSERT_TRUE(fetch(server.url(), true, Storage::Plain, 0, o));
+  EXPECT_EQ(o.status, 0) << o.out << o.err;
+  EXPECT_NE(o.out.find("installed 5\tcity5\tversion 13\tfrom city5.update12.zip"), std::string::npos) << o.out;
+  EXPECT_NE(o.err.find("1 deleting statements run, 0 refused"), std::string::npos) << o.err;
+  SQDB city;
+  ASSERT_TRUE(city.openPath(afterCity));
+  EXPECT_EQ(city.getIntEntry("SELECT count(*) FROM db_branch WHERE id_branch = 1"), 0);
+  EXPECT_EQ(city.getIntEntry("SELECT count(*) FROM db_branch WHERE id_branch = 2"), 1);
+  EXPECT_EQ(city.getStringEntry("SELECT ver FROM version"), "13");
+}
+
 }  // namespace

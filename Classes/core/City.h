@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class City {
  public:
@@ -18,11 +19,20 @@ class City {
   bool TransportExist = false;
   bool CameraExist = false;
   bool NeedUpate = false;
-  std::string GpsZone = "46";
+  std::string GpsZone = kDefaultGpsZone;
 
   // Reads the city's name, area code and own address, and whether it has routes and cameras,
   // from the current city database.
   void Load();
+
+  // The zone of a city whose zone is not known or not usable.
+  static constexpr const char* kDefaultGpsZone = "46";
+  // Reads a UTM zone as the city list and config.dat give it: "44", "44N" or "44S" (S: the southern
+  // hemisphere), the number 1 to 60 without a leading zero; false for anything else.
+  static bool ParseGpsZone(std::string_view zone, int* number, bool* south);
+  // `zone` as it stands when it is one; otherwise the default zone, with a log line saying `whose`
+  // zone it was. The city keeps its place in the catalogue either way.
+  static std::string UsableGpsZone(std::string_view zone, const std::string& whose);
 };
 
 using CityPtr = std::shared_ptr<City>;

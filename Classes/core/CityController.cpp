@@ -367,12 +367,13 @@ std::vector<CityController::ListRecord> CityController::ParseCityList(std::strin
       continue;
     }
     auto id = wholeNumber(f[0], 1, 999999999);
-    auto zone = wholeNumber(f[4], 1, 60);
-    if (!id || !IsSafeName(f[2]) || !IsSafeName(f[3]) || !zone || f[1].empty()) {
+    if (!id || !IsSafeName(f[2]) || !IsSafeName(f[3]) || f[1].empty()) {
       Log("city list: record with a bad field skipped: %s", shown.c_str());
       continue;
     }
-    out.push_back(ListRecord{*id, std::string(f[1]), std::string(f[2]), std::string(f[3]), std::to_string(*zone)});
+    // A zone that is none only costs the city its GPS position, never its place in the list.
+    std::string zone = City::UsableGpsZone(f[4], "city list: city " + std::to_string(*id));
+    out.push_back(ListRecord{*id, std::string(f[1]), std::string(f[2]), std::string(f[3]), std::move(zone)});
   }
   return out;
 }

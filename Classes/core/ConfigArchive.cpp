@@ -188,7 +188,7 @@ CityPtr decodeCity(plist_t d) {
   city->DBName = optTextOf(plist_dict_get_item(d, "3")).value_or("");
   city->SizeDownloaded = int32Of(plist_dict_get_item(d, "4"));
   city->version = optTextOf(plist_dict_get_item(d, "6"));
-  city->GpsZone = SanitizeGpsZone(optTextOf(plist_dict_get_item(d, "7")));
+  city->GpsZone = SanitizeGpsZone(optTextOf(plist_dict_get_item(d, "7")), city->idnum);
   return city;
 }
 
@@ -214,15 +214,9 @@ plist_t itemOfKind(plist_t root, const char* key, plist_type type) {
 
 }  // namespace
 
-std::string SanitizeGpsZone(const std::optional<std::string>& zone) {
-  if (!zone || zone->empty() || zone->size() > 2) return "46";
-  int value = 0;
-  for (char c : *zone) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return "46";
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1 || value > 60) return "46";
-  return std::to_string(value);
+std::string SanitizeGpsZone(const std::optional<std::string>& zone, int idnum) {
+  if (!zone || zone->empty()) return City::kDefaultGpsZone;
+  return City::UsableGpsZone(*zone, "config.dat: city " + std::to_string(idnum));
 }
 
 std::string EncodeConfig(const ConfigData& config) {

@@ -49,5 +49,6 @@ BinaryPlistShape CheckConfigShape(const uint8_t* data, size_t size);
 // any input, in time linear in its size.
 std::optional<ConfigData> DecodeConfig(const uint8_t* data, size_t size);
 
-// A UTM zone as stored: a whole number 1 to 60 is kept, anything else becomes "46".
-std::string SanitizeGpsZone(const std::optional<std::string>& zone);
+// A UTM zone as stored for city `idnum`: a zone 1 to 60, optionally with N or S, is kept as it
+// stands; none or empty becomes "46", and so (with a log line) does anything else.
+std::string SanitizeGpsZone(const std::optional<std::string>& zone, int idnum);

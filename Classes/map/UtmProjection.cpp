@@ -4,23 +4,13 @@
 
 #include <cmath>
 
+#include "core/City.h"
 #include "platform/base/Log.h"
 
 using platform::Log;
 
 bool UtmProjection::ParseZone(const std::string& zone, int* number, bool* south) {
-  size_t i = 0;
-  int n = 0;
-  while (i < zone.size() && i < 2 && zone[i] >= '0' && zone[i] <= '9') n = n * 10 + (zone[i++] - '0');
-  if (i == 0 || (i == 2 && zone[0] == '0') || n < 1 || n > 60) return false;
-  bool s = false;
-  if (i < zone.size()) {
-    if (i + 1 != zone.size() || (zone[i] != 'N' && zone[i] != 'S')) return false;
-    s = zone[i] == 'S';
-  }
-  *number = n;
-  *south = s;
-  return true;
+  return City::ParseGpsZone(zone, number, south);
 }
 
 std::unique_ptr<UtmProjection> UtmProjection::FromZone(const std::string& zone) {

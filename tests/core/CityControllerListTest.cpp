@@ -9,7 +9,7 @@ TEST(CityList, ParsingKeepsWellFormedRecordsOnly) {
       "6|Село|city6|3.1-b|1!\n"
       "7|bad|x|1!"            // four fields
       "8|Зло|../evil|1|5!"    // a name that leads out
-      "9|Зона|city9|1|61!"    // no such zone
+      "9|Зона|city9|1|61!"    // no such zone: the city stays, in the default zone
       "10|Путь|a/b|1|5!"
       "11|Версия|city11|../1|5!"
       "0|Ноль|city0|1|5!"
@@ -17,8 +17,12 @@ TEST(CityList, ParsingKeepsWellFormedRecordsOnly) {
       "12|Скрытый|.hidden|1|5!"
       "13|Зона|city13|1|3a!"
       "14||city14|1|5!"
+      "15|Юг|city15|1|44S!"
+      "16|Север|city16|1|37N!"
+      "17|Пусто|city17|1|!"
+      "18|Проекция|city18|1|37 +proj=merc!"
       "\n");
-  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records.size(), 8u);
   EXPECT_EQ(records[0].id, 5);
   EXPECT_EQ(records[0].Name, "Город");
   EXPECT_EQ(records[0].DBName, "city5");
@@ -26,7 +30,13 @@ TEST(CityList, ParsingKeepsWellFormedRecordsOnly) {
   EXPECT_EQ(records[0].GpsZone, "37");
   EXPECT_EQ(records[1].NewVersion, "3.1-b");
   EXPECT_EQ(records[1].GpsZone, "1");
-  EXPECT_EQ(log.count("skipped"), 10u);
+  const std::pair<int, const char*> zones[] = {{9, "46"}, {13, "46"}, {15, "44S"}, {16, "37N"}, {17, "46"}, {18, "46"}};
+  for (size_t i = 0; i < std::size(zones); ++i) {
+    EXPECT_EQ(records[i + 2].id, zones[i].first);
+    EXPECT_EQ(records[i + 2].GpsZone, zones[i].second) << records[i + 2].id;
+  }
+  EXPECT_EQ(log.count("skipped"), 8u);
+  EXPECT_EQ(log.count("is not a UTM zone"), 4u);
 }
 
 TEST(CityList, ProgressTextInMegabytes) {

@@ -215,7 +215,8 @@ TEST_F(ConfigTest, AFileWithMissingKeysReadsZerosAndNones) {
     const char* expected;
   } zones[] = {{1, "c1", nullptr, "46"}, {2, "c2", "99", "46"},  {3, "c3", "+proj=merc +a=1", "46"},
                {4, "c4", "7", "7"},      {5, "c5", "", "46"},    {6, "c6", "60", "60"},
-               {7, "c7", "0", "46"},     {8, "c8", "-5", "46"},  {9, "c9", "4.5", "46"}};
+               {7, "c7", "0", "46"},     {8, "c8", "-5", "46"},  {9, "c9", "4.5", "46"},
+               {10, "c10", "37N", "37N"}, {11, "c11", "44S", "44S"}, {12, "c12", "05", "46"}};
   for (const auto& z : zones) {
     plist_t c = plist_new_dict();
     plist_dict_set_item(c, "1", plist_new_uint(static_cast<uint64_t>(z.id)));
@@ -477,8 +478,9 @@ ConfigData fullConfig() {
 bool saneCities(const ConfigData& config) {
   if (!config.CityArray) return true;
   for (const auto& city : *config.CityArray) {
-    int zone = std::atoi(city->GpsZone.c_str());
-    if (zone < 1 || zone > 60 || std::to_string(zone) != city->GpsZone) return false;
+    int zone = 0;
+    bool south = false;
+    if (!City::ParseGpsZone(city->GpsZone, &zone, &south)) return false;
   }
   return true;
 }

@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& r : records) {
     if (r.id <= 0 || !CityController::IsSafeName(r.DBName) || !CityController::IsSafeName(r.NewVersion)) std::abort();
     if (r.DBName.find('/') != std::string::npos || r.DBName[0] == '.') std::abort();
-    int zone = std::atoi(r.GpsZone.c_str());
-    if (zone < 1 || zone > 60) std::abort();
+    int zone = 0;
+    bool south = false;
+    if (!City::ParseGpsZone(r.GpsZone, &zone, &south)) std::abort();
   }
   std::unordered_map<int, const CityController::ListRecord*> last;
   for (const auto& r : records) last[r.id] = &r;

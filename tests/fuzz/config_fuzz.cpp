@@ -133,8 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!fits) std::abort();  // the parser was handed something beyond the limits
   if (config->CityArray) {
     for (const auto& city : *config->CityArray) {
-      int zone = std::atoi(city->GpsZone.c_str());
-      if (zone < 1 || zone > 60 || std::to_string(zone) != city->GpsZone) std::abort();
+      int zone = 0;
+      bool south = false;
+      if (!City::ParseGpsZone(city->GpsZone, &zone, &south)) std::abort();
     }
   }
   if (config->Bookmarks) checkBookmarks(*config->Bookmarks);

@@ -358,4 +358,39 @@ TEST_F(FetchStorageTest, AnUpdateDeletesFromTablesItShipsNoRowsFor) {
   EXPECT_EQ(city.getStringEntry("SELECT ver FROM version"), "13");
 }
 
+std::map<int, std::string> zonesIn(const std::string& configFile) {
+  std::map<int, std::string> zones;
+  auto bytes = platform::readFile(configFile).value_or("");
+  auto config = DecodeConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (config && config->CityArray)
+    for (const auto& city : *config->CityArray) zones[city->idnum] = city->GpsZone;
+  return zones;
+}
+
+TEST_F(FetchStorageTest, CitiesKeepTheirZoneOrTakeTheDefaultButStayListedAndInstallable) {
+  ASSERT_TRUE(platform::writeFileAtomic(root + "/update2.php",
+                                        "5|Город|city5|13|44S!6|Село|city6|13|+proj=merc!7|Посёлок|city7|13|!8|Хутор|city8|13|37N!"));
+  serveArchive("city6.zip", "city6.db3", database("whole.db3", 100, true, false));
+  testsupport::DevServerProcess server(root, dir.file("devserver.log"), {}, 50);
+  ASSERT_FALSE(server.url().empty());
+  Outcome o;
+  ASSERT_TRUE(fetch(server.url(), false, Storage::Plain, 0, o, 6));
+  EXPECT_EQ(o.status, 0) << o.out << o.err;
+  for (const char* row : {"\n5\tГород\tcity5\t13\t", "\n6\tСело\tcity6\t13\t", "\n7\tПосёлок\tcity7\t13\t",
+                          "\n8\tХутор\tcity8\t13\t"})
+    EXPECT_NE(o.out.find(row), std::string::npos) << row << o.out;
+  EXPECT_NE(o.out.find("installed 6\tcity6\tversion 13"), std::string::npos) << o.out;
+  const std::map<int, std::string> listed{{5, "44S"}, {6, "46"}, {7, "46"}, {8, "37N"}};
+  EXPECT_EQ(zonesIn(dir.file("docs/config.dat")), listed);
+
+  // A city the list no longer names keeps the zone config.dat holds for it through a start and a save.
+  ASSERT_TRUE(platform::writeFileAtomic(root + "/update2.php", "6|Село|city6|13|37!"));
+  auto again = testsupport::runTool("cityctl", "fetch --server " + server.url() + " --documents " +
+                                                    shellQuote(dir.file("docs")) + " --city 6",
+                                    testsupport::StdErr::Capture);
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  const std::map<int, std::string> kept{{5, "44S"}, {6, "37"}, {7, "46"}, {8, "37N"}};
+  EXPECT_EQ(zonesIn(dir.file("docs/config.dat")), kept);
+}
+
 }  // namespace

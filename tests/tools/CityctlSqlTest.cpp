@@ -38,3 +38,30 @@ TEST(CityctlSql, PrintsRowsUnderAHeaderAndFailsWithTheDatabaseMessage) {
   EXPECT_EQ(missing.status, 2);
   EXPECT_FALSE(platform::fileExists(dir.file("none.db3")));
 }
+
+// What an update killed halfway leaves: the city file with some pages of the change written, and
+// the journal that undoes them beside it.
+TEST(CityctlSql, AChangeCutShortIsUndoneAsTheApplicationDoesAndSaidSo) {
+  platform::TempDir dir;
+  const std::string path = dir.file("c.db3"), killed = dir.file("killed.db3");
+  auto db = citykit::createCityDatabase(path);
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(db->executeSimpleQuery("BEGIN"));
+  for (int i = 1; i <= 300; ++i)
+    ASSERT_TRUE(db->executeQuery("INSERT INTO db_branch VALUES (?1, 'Фирма', 1)", {Value(i)}));
+  ASSERT_TRUE(db->executeSimpleQuery("COMMIT"));
+  // A cache too small for the change: pages go to the file before the end, the journal first.
+  ASSERT_TRUE(db->executeSimpleQuery("PRAGMA cache_size = 2; BEGIN; DELETE FROM db_branch;"));
+  ASSERT_TRUE(db->executeQuery("INSERT INTO MapTiles VALUES (1, 1, ?1, NULL, NULL)",
+                               {Value(Value::Bytes(400000, 7))}));
+  ASSERT_GT(platform::fileSize(path + "-journal"), 0);
+  ASSERT_TRUE(platform::writeFileAtomic(killed, platform::readFile(path).value_or("")));
+  ASSERT_TRUE(platform::writeFileAtomic(killed + "-journal", platform::readFile(path + "-journal").value_or("")));
+  ASSERT_TRUE(db->executeSimpleQuery("ROLLBACK"));
+
+  Result r = cityctl("sql '" + killed + "' 'SELECT count(*) AS n FROM db_branch'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "n\n300\n");
+  EXPECT_NE(r.err.find("a change that was cut short was undone"), std::string::npos) << r.err;
+  EXPECT_FALSE(platform::fileExists(killed + "-journal"));
+}

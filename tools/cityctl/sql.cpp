@@ -1,17 +1,61 @@
 // cityctl sql FILE.db3 "SQL": the way to look inside a city file without the screens.
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "citykit/Command.h"
 #include "core/SQDB.h"
+#include "core/SQLiteExtensions.h"
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
 
 namespace {
+
+bool hasCityHeader(const std::string& path) {
+  char head[sizeof velkor::kCityFileHeader] = {};
+  std::ifstream in(path, std::ios::binary);
+  return in.read(head, sizeof head) && std::memcmp(head, velkor::kCityFileHeader, sizeof head) == 0;
+}
+
+// A city file whose change was cut short (a process killed while it updated the file) has the
+// journal of that change beside it, and cannot be read until the change is undone. The first
+// connection that may write does that as it reads, as the application does at its start; the
+// tool does the same, says so, and only says what it found when it may not write.
+// False when the tool has to stop.
+bool undoUnfinishedChange(const std::string& path) {
+  const std::string journal = path + "-journal";
+  if (platform::fileSize(journal) <= 0 || !hasCityHeader(path)) return true;
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  if (::access(path.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK) != 0) {
+    std::fprintf(stderr,
+                 "cityctl sql: %s holds a change that was cut short (its journal %s is beside it); it can be read "
+                 "once a process that may write the file and its folder has undone it, as velkor does at its start\n",
+                 path.c_str(), journal.c_str());
+    return false;
+  }
+  platform::LogCapture log;
+  SQDB db;
+  bool read = db.openPath(path) &&
+              sqlite3_exec(db.db(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!read) {
+    std::fprintf(stderr, "cityctl sql: %s holds a change that was cut short (its journal %s is beside it), and undoing it failed: %s\n",
+                 path.c_str(), journal.c_str(), db.db() ? sqlite3_errmsg(db.db()) : "cannot open the file");
+    return false;
+  }
+  // A journal that was no unfinished change (one left empty, say) stays: SQLite passes it by.
+  if (!platform::fileExists(journal))
+    std::fprintf(stderr, "cityctl sql: %s: a change that was cut short was undone from %s, as velkor does at its start\n",
+                 path.c_str(), journal.c_str());
+  return true;
+}
 
 // A cell as one line of text: tabs and line breaks escaped so columns stay apart, blobs in hex.
 std::string cellText(const Value& v) {
@@ -38,6 +82,7 @@ std::string cellText(const Value& v) {
 
 int runSql(const citykit::CommandArgs& args) {
   // Checked first: opening would create an empty database, and a mistyped name must leave no file.
+  if (!undoUnfinishedChange(args.inputFile("FILE.db3"))) return 1;
   const std::string path = args.cityFile("FILE.db3");
   const std::string sql = args.required("SQL");
   // SQDB reports through the platform log; the tool reports the database's own message instead.
@@ -75,6 +120,7 @@ int runSql(const citykit::CommandArgs& args) {
 
 REGISTER_COMMAND("sql", "FILE.db3 SQL",
                  "Runs one SQL statement on a city file.\n"
-                 "Works on update databases too; prints the rows tab-separated\n"
+                 "Works on update databases too; undoes a change that was cut short, as velkor does, when it may\n"
+                 "write the file (and says so, or what it found when it may not); prints the rows tab-separated\n"
                  "under a header line; tabs and line breaks in cells as \\t and \\n, NULL as NULL, blobs as X'..'.",
                  runSql);

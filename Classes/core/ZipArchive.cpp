@@ -4,6 +4,7 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -225,10 +226,41 @@ void ZipArchive::OutputErrorMessage(const std::string& message) {
   if (delegate) delegate->ErrorMessage(message);
 }
 
+uint64_t ZipArchive::declaredSize() {
+  uint64_t total = 0;
+  for (int rc = unzGoToFirstFile(_unzFile); rc == UNZ_OK; rc = unzGoToNextFile(_unzFile)) {
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(_unzFile, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    std::string raw(info.size_filename + 1, '\0');
+    unzGetCurrentFileInfo64(_unzFile, &info, raw.data(), static_cast<uLong>(raw.size()), nullptr, 0, nullptr, 0);
+    raw.resize(info.size_filename);
+    bool isFolder = !raw.empty() && (raw.back() == '/' || raw.back() == '\\');
+    auto name = std::strlen(raw.c_str()) != raw.size() ? std::nullopt : safeEntryName(raw);
+    // Only what would be written counts; the others are refused or skipped below as they come.
+    if (isFolder || !name || (acceptEntry && !acceptEntry(*name))) continue;
+    total = info.uncompressed_size > UINT64_MAX - total ? UINT64_MAX : total + info.uncompressed_size;
+  }
+  return total;
+}
+
 bool ZipArchive::UnzipFileTo(const std::string& folder, bool overWrite) {
   extracted_.clear();
   noSpace_ = false;
   if (!_unzFile) return false;
+  // An archive may expand to far more than it takes to download. Each entry is read no further
+  // than the size it declares, and all of them together must fit the room there is before any is
+  // written: a full storage would fail the writes of everything else meanwhile.
+  const uint64_t needed = declaredSize();
+  struct statvfs fs;
+  if (needed > 0 && ::statvfs(folder.c_str(), &fs) == 0) {
+    const uint64_t available = static_cast<uint64_t>(fs.f_bavail) * static_cast<uint64_t>(fs.f_frsize);
+    if (needed > available) {
+      noSpace_ = true;
+      OutputErrorMessage("the archive unpacks to " + std::to_string(needed) + " bytes, more than the " +
+                         std::to_string(available) + " bytes free in " + folder);
+      return false;
+    }
+  }
   bool allGood = true;
   if (unzGoToFirstFile(_unzFile) != UNZ_OK) OutputErrorMessage("Failed");
   for (;;) {

@@ -5,8 +5,10 @@
 // an entry is written only inside the target folder (no absolute names, no "..", no links, and no
 // path through a link that leads out), first to a temporary name, and renamed into place only once
 // it was read completely and its CRC matched. A file in place is therefore either the old one or
-// the complete new one.
+// the complete new one. An entry is read no further than the size it declares, and an archive whose
+// entries together declare more than the storage has free is refused as a full storage, unwritten.
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -61,6 +63,8 @@ class ZipArchive {
 
  private:
   bool OverWrite(const std::string& path);
+  // The sizes the entries that would be written declare, together.
+  uint64_t declaredSize();
   void OutputErrorMessage(const std::string& message);
   bool extractCurrent(const std::string& folder, const std::string& name, bool isFolder, bool overWrite,
                       unsigned long long size, const std::tm& date);

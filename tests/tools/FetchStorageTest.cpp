@@ -393,4 +393,23 @@ TEST_F(FetchStorageTest, CitiesKeepTheirZoneOrTakeTheDefaultButStayListedAndInst
   EXPECT_EQ(zonesIn(dir.file("docs/config.dat")), kept);
 }
 
+TEST_F(FetchStorageTest, AnArchiveThatExpandsPastTheFreeSpaceIsRefusedBeforeAByteIsWritten) {
+  // About a megabyte to download, a gibibyte unpacked, on a device with a few megabytes to spare.
+  serveExpanding("city5.zip", "city5.db3", 1024);
+  ASSERT_LT(platform::fileSize(root + "/city5.zip"), 2 << 20);
+  testsupport::DevServerProcess server(root, dir.file("devserver.log"), {}, 50);
+  ASSERT_FALSE(server.url().empty());
+  const auto before = cityRows(oldCity);
+  Outcome o;
+  if (!fetch(server.url(), false, Storage::Tmpfs, platform::fileSize(oldCity) + (4 << 20), o))
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  EXPECT_EQ(o.status, 1) << o.out;
+  EXPECT_NE(o.out.find(std::string("alert: ") + CityController::kDeviceFullText), std::string::npos) << o.out;
+  EXPECT_EQ(o.files, std::vector<std::string>{"city5.db3"});
+  EXPECT_EQ(cityRows(afterCity), before);
+  // Refused on what the archive declares, not by filling the device first.
+  EXPECT_NE(o.err.find("unpacks to 1073741824 bytes"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("No space left on device"), std::string::npos) << o.err;
+}
+
 }  // namespace

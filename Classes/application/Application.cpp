@@ -251,6 +251,9 @@ namespace {
 // config.dat.bad.2, ..., so that files kept from earlier starts stay. The name it got, or none.
 std::optional<std::string> keepAside(const std::string& path) {
   constexpr int kMostKept = 1000;
+  // What is kept may hold the password and the key, whatever mode the damaged file had: private
+  // before it is moved, so that no moment shows it under the new name to others.
+  if (::chmod(path.c_str(), 0600) != 0) platform::Log("config.dat: cannot make it private: %s", std::strerror(errno));
   for (int n = 0; n < kMostKept; ++n) {
     std::string name = path + ".bad" + (n == 0 ? std::string() : "." + std::to_string(n));
     if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return name;

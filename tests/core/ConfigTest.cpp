@@ -377,14 +377,20 @@ TEST_F(ConfigTest, EveryUnreadableFileIsKeptBesideTheEarlierOnes) {
   const char* const contents[] = {"first damaged file", "second damaged file", "third damaged file"};
   const char* const keptAs[] = {"config.dat.bad", "config.dat.bad.1", "config.dat.bad.2"};
   for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(platform::writeFileAtomic(docs.file("config.dat"), contents[i], 0600));
+    // Written by hand or by another tool, readable by all: kept private all the same.
+    ASSERT_TRUE(platform::writeFileAtomic(docs.file("config.dat"), contents[i], 0644));
     platform::LogCapture log;
     newApp();
     app->LoadConfig();
     EXPECT_FALSE(platform::fileExists(docs.file("config.dat")));
     EXPECT_TRUE(log.contains(std::string("kept as ") + keptAs[i])) << i;
   }
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(readAll(docs.file(keptAs[i])), contents[i]);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(readAll(docs.file(keptAs[i])), contents[i]);
+    struct stat st {};
+    ASSERT_EQ(::stat(docs.file(keptAs[i]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << keptAs[i];
+  }
 }
 
 // Readable config.dat exists but this process may not open it: as another user when the tests run

@@ -229,7 +229,9 @@ TEST_F(FetchStorageTest, ACityFileThatCannotBeWrittenFailsTheUpdate) {
   EXPECT_EQ(cityRows(afterCity), before);
 }
 
-TEST_F(FetchStorageTest, AnArchiveThatIsNoCityOrUpdateFailsTheFetchAndOnlyExtraEntriesAreSkipped) {
+// An update that arrives but does not install is followed by the full archive, when the server has
+// one; the fetch fails only when no archive installs.
+TEST_F(FetchStorageTest, ArchivesThatDoNotInstallFallBackToTheFullArchiveOrFailTheFetch) {
   std::string garbage = dir.file("garbage");
   ASSERT_TRUE(platform::writeFileAtomic(garbage, std::string(5000, 'x')));
   std::string wide = database("wide.db3", 100, true, true);
@@ -245,13 +247,17 @@ TEST_F(FetchStorageTest, AnArchiveThatIsNoCityOrUpdateFailsTheFetchAndOnlyExtraE
     const char* why;
     bool update;
     std::vector<std::pair<std::string, std::string>> entries;
-    bool installs;
+    std::string full;              // with an update: the city5.db3 of the full archive, none when empty
+    const char* installedFrom;     // null: nothing installs
   } cases[] = {
-      {"the update's database is no database", true, {{"1.db3", garbage}}, false},
-      {"the update holds no numbered database", true, {{"readme.txt", garbage}, {"one.db3", good}}, false},
-      {"the update's version table does not fit", true, {{"1.db3", wide}}, false},
-      {"the full archive is no city", false, {{"city5.db3", garbage}}, false},
-      {"the full archive brings extra entries", false, {{"readme.txt", garbage}, {"__MACOSX/._city5.db3", garbage}, {"city5.db3", whole}}, true},
+      {"the update's database is no database", true, {{"1.db3", garbage}}, "", nullptr},
+      {"the update holds no numbered database", true, {{"readme.txt", garbage}, {"one.db3", good}}, "", nullptr},
+      {"the update's version table does not fit", true, {{"1.db3", wide}}, "", nullptr},
+      {"the update's database is no database, the full archive is", true, {{"1.db3", garbage}}, whole, "city5.zip"},
+      {"the update's row does not fit, the full archive does", true, {{"1.db3", wide}}, whole, "city5.zip"},
+      {"neither the update nor the full archive is a city", true, {{"1.db3", wide}}, garbage, nullptr},
+      {"the full archive is no city", false, {{"city5.db3", garbage}}, "", nullptr},
+      {"the full archive brings extra entries", false, {{"readme.txt", garbage}, {"__MACOSX/._city5.db3", garbage}, {"city5.db3", whole}}, "", "city5.zip"},
   };
   const auto before = cityRows(oldCity);
   for (const auto& c : cases) {
@@ -263,63 +269,20 @@ TEST_F(FetchStorageTest, AnArchiveThatIsNoCityOrUpdateFailsTheFetchAndOnlyExtraE
     ASSERT_TRUE(z.CreateZipFile2(root + "/" + name));
     for (const auto& [entry, file] : c.entries) ASSERT_TRUE(z.addFileToZip(file, entry));
     ASSERT_TRUE(z.CloseZipFile2());
+    if (!c.full.empty()) serveArchive("city5.zip", "city5.db3", c.full);
     testsupport::DevServerProcess server(root, dir.file("devserver.log"), {}, 50);
     ASSERT_FALSE(server.url().empty());
     Outcome o;
     ASSERT_TRUE(fetch(server.url(), c.update, Storage::Plain, 0, o));
-    if (c.installs) {
-      EXPECT_EQ(o.status, 0) << o.out;
-      EXPECT_NE(o.out.find("installed 5\tcity5\tversion 13"), std::string::npos) << o.out;
-      EXPECT_EQ(o.files, (std::vector<std::string>{"city5.db3", "config.dat"}));
-      EXPECT_EQ(cityRows(afterCity), cityRows(whole));
-    } else {
-      EXPECT_EQ(o.status, 1) << o.out;
-      EXPECT_NE(o.out.find(std::string("alert: ") + CityController::kDatabaseErrorText), std::string::npos) << o.out;
-      EXPECT_EQ(o.out.find("installed 5"), std::string::npos) << o.out;
-      EXPECT_EQ(o.files, std::vector<std::string>{"city5.db3"});
-      EXPECT_EQ(cityRows(afterCity), before);
+    if (c.update) {
+      EXPECT_NE(o.err.find("the update did not install; the full archive is downloaded instead"), std::string::npos)
+          << o.err;
     }
-  }
-}
-
-TEST_F(FetchStorageTest, AnUpdateThatDoesNotInstallIsFollowedByTheFullArchive) {
-  std::string garbage = dir.file("garbage");
-  ASSERT_TRUE(platform::writeFileAtomic(garbage, std::string(5000, 'x')));
-  std::string wide = database("wide.db3", 100, true, true);
-  {
-    SQDB db;
-    ASSERT_TRUE(db.openPath(wide));
-    ASSERT_TRUE(db.executeSimpleQuery("DROP TABLE version; CREATE TABLE version (ver TEXT, rev INTEGER, x TEXT);"
-                                      "INSERT INTO version VALUES ('13', 1, 'x');"));
-  }
-  std::string whole = database("whole.db3", 100, true, false);
-  struct Case {
-    const char* why;
-    std::string update;  // the update's 1.db3
-    std::string full;    // the full archive's city5.db3
-    bool installs;
-  } cases[] = {
-      {"the update's database is no database", garbage, whole, true},
-      {"a row of the update does not fit", wide, whole, true},
-      {"the full archive is no city either", wide, garbage, false},
-  };
-  const auto before = cityRows(oldCity);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    platform::removeFile(root + "/city5.zip");
-    platform::removeFile(root + "/city5.update12.zip");
-    serveArchive("city5.update12.zip", "1.db3", c.update);
-    serveArchive("city5.zip", "city5.db3", c.full);
-    testsupport::DevServerProcess server(root, dir.file("devserver.log"), {}, 50);
-    ASSERT_FALSE(server.url().empty());
-    Outcome o;
-    ASSERT_TRUE(fetch(server.url(), true, Storage::Plain, 0, o));
-    EXPECT_NE(o.err.find("the update did not install; the full archive is downloaded instead"), std::string::npos)
-        << o.err;
-    if (c.installs) {
+    if (c.installedFrom) {
       EXPECT_EQ(o.status, 0) << o.out << o.err;
-      EXPECT_EQ(o.out.find("alert: " + std::string(CityController::kDatabaseErrorText)), std::string::npos) << o.out;
-      EXPECT_NE(o.out.find("installed 5\tcity5\tversion 13\tfrom city5.zip"), std::string::npos) << o.out;
+      EXPECT_EQ(o.out.find(std::string("alert: ") + CityController::kDatabaseErrorText), std::string::npos) << o.out;
+      EXPECT_NE(o.out.find(std::string("installed 5\tcity5\tversion 13\tfrom ") + c.installedFrom), std::string::npos)
+          << o.out;
       EXPECT_EQ(o.files, (std::vector<std::string>{"city5.db3", "config.dat"}));
       EXPECT_EQ(cityRows(afterCity), cityRows(whole));
     } else {

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <string>
 
@@ -40,10 +45,11 @@ TEST(CityctlSql, PrintsRowsUnderAHeaderAndFailsWithTheDatabaseMessage) {
 }
 
 // What an update killed halfway leaves: the city file with some pages of the change written, and
-// the journal that undoes them beside it.
-TEST(CityctlSql, AChangeCutShortIsUndoneAsTheApplicationDoesAndSaidSo) {
+// the journal that undoes them beside it. Undone by the tool that may write it; reported, the file
+// left as it is, when the tool may not (as another user when the tests run as root).
+TEST(CityctlSql, AChangeCutShortIsUndoneAsTheApplicationDoesOrReported) {
   platform::TempDir dir;
-  const std::string path = dir.file("c.db3"), killed = dir.file("killed.db3");
+  const std::string path = dir.file("c.db3");
   auto db = citykit::createCityDatabase(path);
   ASSERT_TRUE(db);
   ASSERT_TRUE(db->executeSimpleQuery("BEGIN"));
@@ -54,14 +60,36 @@ TEST(CityctlSql, AChangeCutShortIsUndoneAsTheApplicationDoesAndSaidSo) {
   ASSERT_TRUE(db->executeSimpleQuery("PRAGMA cache_size = 2; BEGIN; DELETE FROM db_branch;"));
   ASSERT_TRUE(db->executeQuery("INSERT INTO MapTiles VALUES (1, 1, ?1, NULL, NULL)",
                                {Value(Value::Bytes(400000, 7))}));
-  ASSERT_GT(platform::fileSize(path + "-journal"), 0);
-  ASSERT_TRUE(platform::writeFileAtomic(killed, platform::readFile(path).value_or("")));
-  ASSERT_TRUE(platform::writeFileAtomic(killed + "-journal", platform::readFile(path + "-journal").value_or("")));
+  const auto cityBytes = platform::readFile(path).value_or(""), journalBytes = platform::readFile(path + "-journal").value_or("");
+  ASSERT_FALSE(journalBytes.empty());
   ASSERT_TRUE(db->executeSimpleQuery("ROLLBACK"));
+  auto killedCopy = [&](const std::string& folder) {
+    platform::makeDirectories(folder);
+    EXPECT_TRUE(platform::writeFileAtomic(folder + "/k.db3", cityBytes, 0644));
+    EXPECT_TRUE(platform::writeFileAtomic(folder + "/k.db3-journal", journalBytes, 0644));
+    return folder + "/k.db3";
+  };
 
+  const std::string killed = killedCopy(dir.file("mine"));
   Result r = cityctl("sql '" + killed + "' 'SELECT count(*) AS n FROM db_branch'");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "n\n300\n");
   EXPECT_NE(r.err.find("a change that was cut short was undone"), std::string::npos) << r.err;
   EXPECT_FALSE(platform::fileExists(killed + "-journal"));
+
+  const std::string theirs = killedCopy(dir.file("theirs"));
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dir.file("theirs").c_str(), 0555), 0);
+  std::string cmd = testsupport::shellQuote(std::string(VELKOR_BINARY_DIR) + "/cityctl") + " sql " +
+                    testsupport::shellQuote(theirs) + " 'SELECT 1'";
+  if (geteuid() == 0) cmd = "setpriv --reuid=65534 --regid=65534 --clear-groups " + cmd;
+  int rc = std::system((cmd + " > /dev/null 2> " + testsupport::shellQuote(dir.file("err"))).c_str());
+  const std::string err = platform::readFile(dir.file("err")).value_or("");
+  ::chmod(dir.file("theirs").c_str(), 0755);
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << rc << err;
+  EXPECT_NE(err.find("holds a change that was cut short (its journal " + theirs + "-journal is beside it)"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(platform::readFile(theirs), cityBytes);
+  EXPECT_EQ(platform::readFile(theirs + "-journal"), journalBytes);
 }

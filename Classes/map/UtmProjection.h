@@ -12,7 +12,8 @@ struct PJconsts;
 
 class UtmProjection {
  public:
-  // Reads "44", "44N" or "44S" (S: the southern hemisphere); false for anything else.
+  // Reads "44", "44N" or "44S" (S: the southern hemisphere); false for anything else. The rule is
+  // the catalogue's own (City::ParseGpsZone).
   static bool ParseZone(const std::string& zone, int* number, bool* south);
   // None (with a log line) when the zone is not one, or PROJ refuses it.
   static std::unique_ptr<UtmProjection> FromZone(const std::string& zone);

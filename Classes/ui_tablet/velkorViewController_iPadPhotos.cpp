@@ -39,12 +39,16 @@ void velkorViewController_iPad::SearchViewShowPhotosClick(UIControl*) {
   s.PhotosLoading = false;
   s.LoadPhotos();
   PhotoViewer->view()->setHidden(true);
+  putCardAside();
   presentModalViewController(PhotosController.get(), true);
   PhotosTable->reloadData();
 }
 
 void velkorViewController_iPad::HidePhotos(UIControl*) {
-  if (modalViewController() == PhotosController.get()) dismissModalViewControllerAnimated(true);
+  if (modalViewController() != PhotosController.get()) return;
+  if (popoverPhotoAdd) popoverPhotoAdd->dismissPopoverAnimated(false);
+  dismissModalViewControllerAnimated(true);
+  bringCardBack();
 }
 
 void velkorViewController_iPad::reloadPhotosTable() {

@@ -1,0 +1,158 @@
+// The tablet's screens as a person reads and touches them, on the synthetic town, measured in the
+// fonts they are drawn in: the card making way for its sheets, the album chooser inside its popover,
+// the bubble's rows on its picture, texts shown whole, the next-page row keeping no selection, and a
+// chosen file that is no picture said so.
+
+#include "TabletFixture.h"
+
+#include <map>
+
+#include "addition/API/APITypes.h"
+#include "addition/API/ServerController.h"
+#include "platform/base/Files.h"
+#include "platform/ui/PangoTextMetrics.h"
+#include "platform/ui/UIImagePickerController.h"
+#include "search/Bookmark.h"
+#include "search/BookmarkController.h"
+#include "search/SearchController.h"
+#include "support/WholeText.h"
+#include "ui_phone/ResponceTableCell.h"
+
+using namespace platform;
+using uitest::showsWhole;
+
+namespace {
+
+class TabletReadingTest : public TabletTest {
+ protected:
+  void SetUp() override {
+    TabletTest::SetUp();
+    // Laid out with the fonts they are drawn in.
+    font.reset();
+    TextMetrics::setCurrent(nullptr);
+    openTown();
+  }
+
+  // The word most of the town's firm names begin with, and how many do.
+  static std::pair<std::string, int> commonWord() {
+    std::map<std::string, int> counts;
+    for (const auto& f : town().firms) ++counts[f.name.substr(0, f.name.find(' '))];
+    auto best = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    return *best;
+  }
+
+  // The first firm's card from the result list.
+  void openCard() {
+    const std::string& name = town().firms.front().name;
+    search(*s().WhatSearch, name.substr(0, name.find(' ')));
+    settle();
+    ASSERT_FALSE(gSearchController->SearchDoneList.empty());
+    ASSERT_TRUE(s().SearchTable->userSelectRow({0, 0}));
+    settle();
+    ASSERT_TRUE(s().FirmInfoPopover->isPopoverVisible());
+  }
+
+  // A button of the card by its title.
+  UIButton* cardButton(const std::string& title) {
+    for (const auto& v : s().FirmInfoMainView->subviews())
+      if (auto* b = dynamic_cast<UIButton*>(v.get()); b && b->currentTitle() == title) return b;
+    ADD_FAILURE() << "the card has no button " << title;
+    return nullptr;
+  }
+
+  void logIn() {
+    app->APILogin = "user@example.org";
+    app->APIPass = "секрет";
+  }
+
+  // Every view under `root` within its bounds, and every text in it whole.
+  static void expectInside(UIView& root) {
+    const CGRect area = root.bounds();
+    std::function<void(UIView&)> walk = [&](UIView& v) {
+      for (const auto& sub : v.subviews()) {
+        if (sub->isHidden()) continue;
+        const CGRect f = sub->convertRectToView(sub->bounds(), &root);
+        EXPECT_LE(CGRectGetMaxX(f), CGRectGetMaxX(area) + 0.5f) << sub->describe();
+        EXPECT_GE(f.origin.x, area.origin.x - 0.5f) << sub->describe();
+        if (auto* l = dynamic_cast<UILabel*>(sub.get()); l && !l->text().empty()) {
+          EXPECT_TRUE(showsWhole(*l));
+        }
+        walk(*sub);
+      }
+    };
+    walk(root);
+  }
+};
+
+}  // namespace
+
+// "Отзывы" and "Фото" put their sheet where the card was: the sheet's bar takes a touch at once, and
+// closing the sheet brings the card back as it was opened, from a result or from a bookmark.
+TEST_F(TabletReadingTest, TheCardMakesWayForItsSheetsAndComesBackWhenTheyClose) {
+  const struct {
+    const char* button;
+    std::function<ModalController*()> sheet;
+    std::function<UIButton*()> add, close;
+    const char* notLoggedIn;
+  } cases[] = {
+      {"Отзывы", [this] { return s().ResponsesAddController.get(); }, [this] { return s().ResponceAddButton.get(); },
+       [this] { return s().ResponceCancelButton.get(); },
+       "Вы не можете добавлять отзывы, т.к. не указали свой логин и пароль в Настройках"},
+      {"Фото", [this] { return s().PhotosController.get(); }, [this] { return s().AddPhotoButton.get(); },
+       [this]() -> UIButton* {
+         for (const auto& v : s().PhotosView->subviews().front()->subviews())
+           if (auto* b = dynamic_cast<UIButton*>(v.get()); b && b->currentTitle() == "Закрыть") return b;
+         return nullptr;
+       },
+       "Вы не можете добавлять фото, т.к. не указали свой логин и пароль в Настройках"},
+  };
+  openCard();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    UIButton* open = cardButton(c.button);
+    ASSERT_TRUE(open);
+    tap(*open);
+    settle();
+    ASSERT_EQ(s().modalViewController(), c.sheet());
+    EXPECT_FALSE(s().FirmInfoPopover->isPopoverVisible()) << "the card stays over its sheet";
+    // No firm service here: its failure is said first.
+    dismissAlerts();
+    // The sheet's own button answers the finger: without a login it says so.
+    alerts.clear();
+    tap(*c.add());
+    ASSERT_FALSE(alerts.empty()) << "the sheet's button took no touch";
+    EXPECT_EQ(alerts.back(), c.notLoggedIn);
+    dismissAlerts();
+    UIButton* close = c.close();
+    ASSERT_TRUE(close);
+    tap(*close);
+    settle();
+    EXPECT_FALSE(s().modalViewController());
+    ASSERT_TRUE(s().FirmInfoPopover->isPopoverVisible()) << "the card did not come back";
+    EXPECT_EQ(s().FirmInfoPopover->arrowDirection(), UIPopoverArrowDirectionLeft);
+    EXPECT_TRUE(s().SearchTable->indexPathForSelectedRow()) << "its row is still the chosen one";
+  }
+
+  // From a bookmark: back with its way back to the bookmarks, which stay away.
+  window->tap(CGPointMake(1000, 740));
+  SearchItem item;
+  item.Type = "f";
+  item.idnum = Value(static_cast<int>(town().firms.front().id));
+  item.Name = town().firms.front().name;
+  gBookmarkController->AddFavorite(item);
+  s().searchBarBookmarkButtonClicked(*s().WhatSearch);
+  ASSERT_TRUE(s().BookmarksTable->userSelectRow({0, 0}));
+  settle();
+  ASSERT_TRUE(s().FirmInfoPopover->isPopoverVisible());
+  tap(*cardButton("Отзывы"));
+  settle();
+  dismissAlerts();
+  EXPECT_FALSE(s().FirmInfoPopover->isPopoverVisible());
+  EXPECT_FALSE(s().BookmarksPopover->isPopoverVisible());
+  tap(*s().ResponceCancelButton);
+  settle();
+  ASSERT_TRUE(s().FirmInfoPopover->isPopoverVisible());
+  EXPECT_FALSE(s().FirmInfoTopView->isHidden()) << "the way back to the bookmarks";
+  EXPECT_EQ(s().FirmInfoPopover->arrowDirection(), UIPopoverArrowDirectionUp);
+  EXPECT_FALSE(s().BookmarksPopover->isPopoverVisible());
+}

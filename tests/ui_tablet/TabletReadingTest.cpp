@@ -156,3 +156,29 @@ TEST_F(TabletReadingTest, TheCardMakesWayForItsSheetsAndComesBackWhenTheyClose) 
   EXPECT_EQ(s().FirmInfoPopover->arrowDirection(), UIPopoverArrowDirectionUp);
   EXPECT_FALSE(s().BookmarksPopover->isPopoverVisible());
 }
+
+// The album's chooser is laid out in the popover's width, its title whole.
+TEST_F(TabletReadingTest, TheAlbumChooserFitsItsPopover) {
+  openCard();
+  logIn();
+  tap(*cardButton("Фото"));
+  settle();
+  dismissAlerts();
+  s().WritePhoto(nullptr);
+  settle();
+  tap(*s().PhotoAddFromAlbumButton);
+  ASSERT_TRUE(s().popoverPhotoAdd && s().popoverPhotoAdd->isPopoverVisible());
+  window->layoutAll();
+  UIView& chooser = *s().ImagePicker->view();
+  EXPECT_LE(chooser.bounds().size.width, s().popoverPhotoAdd->popoverContentSize().width);
+  bool titled = false;
+  std::function<void(UIView&)> find = [&](UIView& v) {
+    for (const auto& sub : v.subviews()) {
+      if (auto* l = dynamic_cast<UILabel*>(sub.get()); l && l->text() == "Фотографии") titled = true;
+      find(*sub);
+    }
+  };
+  find(chooser);
+  EXPECT_TRUE(titled);
+  expectInside(chooser);
+}

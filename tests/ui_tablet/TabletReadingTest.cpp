@@ -182,3 +182,42 @@ TEST_F(TabletReadingTest, TheAlbumChooserFitsItsPopover) {
   EXPECT_TRUE(titled);
   expectInside(chooser);
 }
+
+// The bubble of a house (with "Отсюда / Сюда") and of a street: every row on the body of the picture
+// as drawn, above its pointer, and its texts whole ("Информация о маршруте" on a route's).
+TEST_F(TabletReadingTest, TheBubblesRowsLieOnItsPictureAndReadWhole) {
+  ASSERT_TRUE(app->CurrentCity->TransportExist);
+  const Image& picture = UIImage::imageNamed("InfoBack3.png")->pixels();
+  for (const char* type : {"house", "street", "route"}) {
+    SCOPED_TRACE(type);
+    auto item = std::make_shared<SearchItem>();
+    item->Type = type;
+    item->Name = "ул. Ленина";
+    s().PresentAddress(item);
+    s().ShowMapInfo("ул. Ленина, 12");
+    settle();
+    const CGRect drawn = s().BackImageInfo->frame();
+    // Opaque under both lower corners of a row: the picture's body, not the map beside its pointer.
+    auto onBody = [&](float x, float y) {
+      const int px = std::clamp(static_cast<int>(x * picture.width / drawn.size.width), 0, picture.width - 1);
+      const int py = std::clamp(static_cast<int>(y * picture.height / drawn.size.height), 0, picture.height - 1);
+      return picture.pixel(px, py)[3] > 200;
+    };
+    std::vector<UIView*> rows = {s().MapInfoLabel.get(), s().MapInfoButton.get()};
+    if (std::string(type) == "house") {
+      ASSERT_FALSE(s().FromButton->isHidden());
+      rows.insert(rows.end(), {s().FromButton.get(), s().Label1Info.get(), s().ToButton.get(), s().Label2Info.get()});
+    }
+    for (UIView* v : rows) {
+      const CGRect f = v->frame();
+      const float bottom = CGRectGetMaxY(f) - 1;
+      EXPECT_TRUE(onBody(f.origin.x + 1, bottom) && onBody(CGRectGetMaxX(f) - 1, bottom))
+          << v->describe() << " over the edge of a picture drawn " << drawn.size.height << " high";
+      EXPECT_LE(CGRectGetMaxY(f), s().MapInfoView->frame().size.height);
+    }
+    EXPECT_TRUE(showsWhole(*s().MapInfoButton->titleLabel()));
+    for (UILabel* l : {s().Label1Info.get(), s().Label2Info.get()}) {
+      EXPECT_TRUE(showsWhole(*l));
+    }
+  }
+}

@@ -662,8 +662,12 @@ void velkorViewController_iPad::didSelectRowAtIndexPath(UITableView& table, NSIn
     if (!gSearchController) return;
     SearchController& s = *gSearchController;
     if (s.ShowSearchResult) {
-      // The list may have changed since the row was drawn; the next-page row has no item.
-      if (row >= s.SearchDoneList.size()) return;
+      // The list may have changed since the row was drawn; the next-page row has no item. Neither
+      // keeps the selection: the next page puts its first result at that place.
+      if (row >= s.SearchDoneList.size()) {
+        table.deselectRowAtIndexPath(path, false);
+        return;
+      }
       SearchItemPtr item = s.SearchDoneList[row];
       s.CurrentSearchItem = item;
       LastSelectedResultRow = path;

@@ -24,6 +24,7 @@
 #include "ui_phone/PhotoTableCell.h"
 #include "ui_phone/ProgressBar.h"
 #include "ui_phone/ResponceTableCell.h"
+#include "support/WholeText.h"
 
 using namespace platform;
 
@@ -434,6 +435,15 @@ TEST_F(FirmPagesTest, APhotoNeedsALoginAndAPickedPictureIsSentUpright) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 30);
   EXPECT_EQ(picture->height, 40);
+}
+
+// The entry panel's hint reads whole, on the two lines its place has.
+TEST_F(FirmPagesTest, TheReviewHintReadsWhole) {
+  UILabel* hint = nullptr;
+  for (const auto& v : screen().ResponsesEnterView->subviews())
+    if (auto* l = dynamic_cast<UILabel*>(v.get()); l && l->text().rfind("Не короче 70 знаков", 0) == 0) hint = l;
+  ASSERT_TRUE(hint);
+  EXPECT_TRUE(uitest::showsWhole(*hint));
 }
 
 TEST_F(FirmPagesTest, TheAlbumsPickerSendsTheChosenPictureAndACameraOpensItsOwn) {

@@ -221,3 +221,69 @@ TEST_F(TabletReadingTest, TheBubblesRowsLieOnItsPictureAndReadWhole) {
     }
   }
 }
+
+// The next-page row: its link reads whole; a tap beside the link keeps no selection, so the first
+// result of the next page is not drawn chosen.
+TEST_F(TabletReadingTest, TheNextPageRowReadsWholeAndKeepsNoSelection) {
+  const auto [word, count] = commonWord();
+  ASSERT_GT(count, 20) << "the town has no word for more than a page";
+  search(*s().WhatSearch, word);
+  settle();
+  ASSERT_TRUE(gSearchController->NextPageAvalible);
+  const int next = static_cast<int>(gSearchController->SearchDoneList.size());
+  UIButton* link = nullptr;
+  for (const auto& v : s().NextPageView->subviews())
+    if (auto* b = dynamic_cast<UIButton*>(v.get())) link = b;
+  ASSERT_TRUE(link);
+  link->setNeedsLayout();
+  link->layoutIfNeeded();
+  EXPECT_TRUE(showsWhole(*link->titleLabel()));
+
+  // A touch on the row beside the link reaches the table as the row's selection.
+  ASSERT_TRUE(s().SearchTable->userSelectRow({0, next}));
+  window->layoutAll();
+  EXPECT_FALSE(s().SearchTable->indexPathForSelectedRow());
+  EXPECT_FALSE(s().FirmInfoPopover->isPopoverVisible());
+
+  link->sendActionsForControlEvents(UIControlEventTouchUpInside);
+  settle();
+  ASSERT_GT(gSearchController->SearchDoneList.size(), static_cast<size_t>(next));
+  EXPECT_FALSE(s().SearchTable->indexPathForSelectedRow()) << "the next page's first result is drawn chosen";
+  s().SearchTable->scrollToRowAtIndexPath({0, next}, UITableViewScrollPositionTop, false);
+  window->layoutAll();
+  ASSERT_TRUE(s().SearchTable->cellForRowAtIndexPath({0, next}));
+  EXPECT_FALSE(s().SearchTable->cellForRowAtIndexPath({0, next})->isSelected());
+}
+
+// The date of a review lies inside its row, whole, whatever the review's length.
+TEST_F(TabletReadingTest, ReviewDatesLieWholeInsideTheirRows) {
+  openCard();
+  tap(*cardButton("Отзывы"));
+  settle();
+  dismissAlerts();
+  gSearchController->ResponcesLoading = false;
+  gSearchController->ResponcesArray.clear();
+  for (const char* text : {"Вкусно.", "Долго ждали заказ, но потом всё было хорошо: и суп, и второе, и чай с пирогом. "
+                                      "Придём ещё, если будет время."}) {
+    auto review = std::make_shared<VelkorAPISvc_response>();
+    review->setText(std::string(text));
+    review->setTimestamp(1284465600.0);  // noon of 14.9.2010 (UTC)
+    review->setRating(4);
+    gSearchController->ResponcesArray.push_back(review);
+  }
+  gSearchController->IsThereMoreResponces = true;
+  s().ResponsesTable->reloadData();
+  window->layoutAll();
+  PangoTextMetrics metrics;
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(r);
+    auto* cell = dynamic_cast<ResponceTableCell*>(s().ResponsesTable->cellForRowAtIndexPath({0, r}));
+    ASSERT_TRUE(cell);
+    const float rowHeight = s().heightForRowAtIndexPath(*s().ResponsesTable, {0, r});
+    const CGRect date = cell->Date->frame();
+    EXPECT_FALSE(cell->Date->text().empty());
+    EXPECT_TRUE(showsWhole(*cell->Date));
+    EXPECT_LE(date.origin.y + metrics.lineHeight(cell->Date->font()), rowHeight - 1) << "cut by the row's bottom";
+    EXPECT_LE(CGRectGetMaxX(date), s().ResponsesTable->bounds().size.width);
+  }
+}

@@ -139,7 +139,8 @@ void BuildLeftPanel(Screen& s, UIView& root) {
 
   // The row after the last result.
   s.NextPageView = Panel(CGRectMake(0, 0, 320, 44), UIColor::whiteColor());
-  auto next = std::make_shared<UnderlineButton>(CGRectMake(60, 7, 200, 30), UIButtonTypeCustom);
+  // Wide enough for its title in full, left of the spinner.
+  auto next = std::make_shared<UnderlineButton>(CGRectMake(20, 7, 260, 30), UIButtonTypeCustom);
   next->setTitle("Следующие 20 результатов");
   next->setTitleColor(LinkColor());
   next->titleLabel()->setFont(UIFont::boldSystemFontOfSize(14));

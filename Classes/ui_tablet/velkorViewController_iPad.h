@@ -195,6 +195,7 @@ class velkorViewController_iPad : public platform::UIViewController,
   void reloadPhotosTable() override;
   void imagePickerControllerDidFinishPickingImage(platform::UIImagePickerController& picker,
                                                   const platform::UIImagePtr& image) override;
+  void imagePickerControllerDidFailToReadFile(platform::UIImagePickerController& picker, const std::string& name) override;
   static constexpr float kPhotoRowHeight = 221;
   // ---- the map bubble ----
   void ShowDetail(platform::UIControl* sender = nullptr);

@@ -159,3 +159,7 @@ void velkorViewController_iPad::imagePickerControllerDidFinishPickingImage(UIIma
   }
   if (popoverPhotoAdd) popoverPhotoAdd->dismissPopoverAnimated(true);
 }
+
+void velkorViewController_iPad::imagePickerControllerDidFailToReadFile(UIImagePickerController&, const std::string&) {
+  message(kPhotoUnreadable);
+}

@@ -112,12 +112,14 @@ bool UIImagePickerController::pickFile(size_t index) {
   auto size = std::filesystem::file_size(path, ec);
   if (ec || size > kMaxFileBytes) {
     Log("picker: %s is not readable or too large", files_[index].c_str());
+    if (delegate_) delegate_->imagePickerControllerDidFailToReadFile(*this, files_[index]);
     return false;
   }
   auto bytes = readFile(path);
   UIImagePtr image = bytes ? UIImage::imageWithData(*bytes) : nullptr;
   if (!image) {
     Log("picker: %s is not a picture that can be used", files_[index].c_str());
+    if (delegate_) delegate_->imagePickerControllerDidFailToReadFile(*this, files_[index]);
     return false;
   }
   pick(image);

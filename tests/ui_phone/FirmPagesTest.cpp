@@ -437,6 +437,37 @@ TEST_F(FirmPagesTest, APhotoNeedsALoginAndAPickedPictureIsSentUpright) {
   EXPECT_EQ(picture->height, 40);
 }
 
+// A chosen file that is no picture (a text named .jpg, an empty file) is said so; the chooser stays
+// for another choice and nothing is sent.
+TEST_F(FirmPagesTest, AChosenFileThatIsNoPictureIsSaidSoAndTheChooserStays) {
+  TempDir album;
+  ASSERT_TRUE(writeFileAtomic(album.file("заметка.jpg"), "это не картинка\n"));
+  ASSERT_TRUE(writeFileAtomic(album.file("пусто.png"), ""));
+  UIImagePickerController::setLibraryFolder(album.path());
+  logIn();
+  showCard(kCafe, "Кафе Уют");
+  screen().SearchViewShowPhotosClick();
+  ASSERT_TRUE(pump([] { return !gSearchController->PhotosLoading; }));
+  SearchViewController& s = screen();
+  s.WritePhoto();
+  settle();
+  tap(*s.PhotoAddFromAlbumButton);
+  ASSERT_TRUE(s.ImagePicker);
+  ASSERT_EQ(s.ImagePicker->files().size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(s.ImagePicker->files()[i]);
+    EXPECT_FALSE(s.ImagePicker->pickFile(i));
+    EXPECT_EQ(shownAlerts(),
+              std::vector<std::string>{"VelKor: Не удалось прочитать изображение. Выберите другую фотографию."});
+    EXPECT_TRUE(s.ImagePicker->view()->window()) << "the chooser stays up";
+    dismissAlerts();
+  }
+  settle(1);
+  std::lock_guard lock(mutex);
+  EXPECT_TRUE(service->photoPNGs(kCafe).empty());
+  UIImagePickerController::setLibraryFolder("");
+}
+
 // The entry panel's hint reads whole, on the two lines its place has.
 TEST_F(FirmPagesTest, TheReviewHintReadsWhole) {
   UILabel* hint = nullptr;

@@ -287,3 +287,34 @@ TEST_F(TabletReadingTest, ReviewDatesLieWholeInsideTheirRows) {
     EXPECT_LE(CGRectGetMaxX(date), s().ResponsesTable->bounds().size.width);
   }
 }
+
+// A chosen file that is no picture (a text named .jpg, an empty file) is said so in an alert; the
+// chooser stays for another choice and nothing is sent.
+TEST_F(TabletReadingTest, AChosenFileThatIsNoPictureIsSaidSo) {
+  TempDir album;
+  ASSERT_TRUE(writeFileAtomic(album.file("заметка.jpg"), "это не картинка\n"));
+  ASSERT_TRUE(writeFileAtomic(album.file("пусто.png"), ""));
+  UIImagePickerController::setLibraryFolder(album.path());
+  openCard();
+  logIn();
+  tap(*cardButton("Фото"));
+  settle();
+  dismissAlerts();
+  s().WritePhoto(nullptr);
+  settle();
+  tap(*s().PhotoAddFromAlbumButton);
+  ASSERT_TRUE(s().ImagePicker);
+  ASSERT_EQ(s().ImagePicker->files().size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(s().ImagePicker->files()[i]);
+    alerts.clear();
+    gServerController->AddPhotoRequest.reset();
+    EXPECT_FALSE(s().ImagePicker->pickFile(i));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts.back(), "Не удалось прочитать изображение. Выберите другую фотографию.");
+    EXPECT_TRUE(s().popoverPhotoAdd->isPopoverVisible());
+    EXPECT_FALSE(gServerController->AddPhotoRequest);
+    dismissAlerts();
+  }
+  UIImagePickerController::setLibraryFolder("");
+}

@@ -111,6 +111,16 @@ class FirmPagesTest : public SearchScreenTest {
     gApp->APILogin = "ivan";
     gApp->APIPass = "секрет";
   }
+  // Logged in, the cafe's photos page, "Выбрать из альбома".
+  void openAlbum() {
+    logIn();
+    showCard(kCafe, "Кафе Уют");
+    screen().SearchViewShowPhotosClick();
+    ASSERT_TRUE(pump([] { return !gSearchController->PhotosLoading; }));
+    screen().WritePhoto();
+    settle();
+    tap(*screen().PhotoAddFromAlbumButton);
+  }
   int64_t reviewsStored(int firm) {
     std::lock_guard lock(mutex);
     return service->reviewCount(firm);
@@ -444,14 +454,8 @@ TEST_F(FirmPagesTest, AChosenFileThatIsNoPictureIsSaidSoAndTheChooserStays) {
   ASSERT_TRUE(writeFileAtomic(album.file("заметка.jpg"), "это не картинка\n"));
   ASSERT_TRUE(writeFileAtomic(album.file("пусто.png"), ""));
   UIImagePickerController::setLibraryFolder(album.path());
-  logIn();
-  showCard(kCafe, "Кафе Уют");
-  screen().SearchViewShowPhotosClick();
-  ASSERT_TRUE(pump([] { return !gSearchController->PhotosLoading; }));
+  openAlbum();
   SearchViewController& s = screen();
-  s.WritePhoto();
-  settle();
-  tap(*s.PhotoAddFromAlbumButton);
   ASSERT_TRUE(s.ImagePicker);
   ASSERT_EQ(s.ImagePicker->files().size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
@@ -481,15 +485,8 @@ TEST_F(FirmPagesTest, TheAlbumsPickerSendsTheChosenPictureAndACameraOpensItsOwn)
   TempDir album;
   ASSERT_TRUE(writeFileAtomic(album.file("двор.png"), png(48, 32, 120)));
   UIImagePickerController::setLibraryFolder(album.path());
-  logIn();
-  showCard(kCafe, "Кафе Уют");
-  screen().SearchViewShowPhotosClick();
-  ASSERT_TRUE(pump([] { return !gSearchController->PhotosLoading; }));
+  openAlbum();
   SearchViewController& s = screen();
-
-  s.WritePhoto();
-  settle();
-  tap(*s.PhotoAddFromAlbumButton);
   ASSERT_TRUE(s.ImagePicker);
   EXPECT_EQ(s.ImagePicker->sourceType(), UIImagePickerControllerSourceTypePhotoLibrary);
   EXPECT_TRUE(s.ImagePicker->view()->window()) << "presented over the screen";

@@ -65,6 +65,19 @@ class TabletReadingTest : public TabletTest {
     app->APIPass = "секрет";
   }
 
+  // Logged in, a card's photos sheet, "Выбрать из альбома".
+  void openAlbum() {
+    openCard();
+    logIn();
+    tap(*cardButton("Фото"));
+    settle();
+    // No firm service here: its failure is said first.
+    dismissAlerts();
+    s().WritePhoto(nullptr);
+    settle();
+    tap(*s().PhotoAddFromAlbumButton);
+  }
+
   // Every view under `root` within its bounds, and every text in it whole.
   static void expectInside(UIView& root) {
     const CGRect area = root.bounds();
@@ -159,14 +172,7 @@ TEST_F(TabletReadingTest, TheCardMakesWayForItsSheetsAndComesBackWhenTheyClose) 
 
 // The album's chooser is laid out in the popover's width, its title whole.
 TEST_F(TabletReadingTest, TheAlbumChooserFitsItsPopover) {
-  openCard();
-  logIn();
-  tap(*cardButton("Фото"));
-  settle();
-  dismissAlerts();
-  s().WritePhoto(nullptr);
-  settle();
-  tap(*s().PhotoAddFromAlbumButton);
+  openAlbum();
   ASSERT_TRUE(s().popoverPhotoAdd && s().popoverPhotoAdd->isPopoverVisible());
   window->layoutAll();
   UIView& chooser = *s().ImagePicker->view();
@@ -295,14 +301,7 @@ TEST_F(TabletReadingTest, AChosenFileThatIsNoPictureIsSaidSo) {
   ASSERT_TRUE(writeFileAtomic(album.file("заметка.jpg"), "это не картинка\n"));
   ASSERT_TRUE(writeFileAtomic(album.file("пусто.png"), ""));
   UIImagePickerController::setLibraryFolder(album.path());
-  openCard();
-  logIn();
-  tap(*cardButton("Фото"));
-  settle();
-  dismissAlerts();
-  s().WritePhoto(nullptr);
-  settle();
-  tap(*s().PhotoAddFromAlbumButton);
+  openAlbum();
   ASSERT_TRUE(s().ImagePicker);
   ASSERT_EQ(s().ImagePicker->files().size(), 2u);
   for (size_t i = 0; i < 2; ++i) {

@@ -14,13 +14,11 @@ using testsupport::shellQuote;
 
 TEST(TabletScript, TheReviewsSheetTakesTouchesAndGivesTheCardBack) {
   platform::TempDir work;
-  auto made = testsupport::runTool("citygen", "server-root " + shellQuote(work.file("server")) + " --scale 1 --seed 3");
-  ASSERT_EQ(made.status, 0) << made.out;
-  testsupport::DevServerProcess server(work.file("server"), work.file("devserver.log"), {}, 50);
-  ASSERT_FALSE(server.url().empty());
+  auto server = testsupport::serveSmallTown(work.path());
+  ASSERT_TRUE(server);
   const std::string docs = work.file("Documents");
   auto fetched = testsupport::runTool(
-      "cityctl", "fetch --server " + shellQuote(server.url()) + " --documents " + shellQuote(docs) + " --city 1",
+      "cityctl", "fetch --server " + shellQuote(server->url()) + " --documents " + shellQuote(docs) + " --city 1",
       testsupport::StdErr::Merge);
   ASSERT_EQ(fetched.status, 0) << fetched.out;
 
@@ -45,9 +43,7 @@ TEST(TabletScript, TheReviewsSheetTakesTouchesAndGivesTheCardBack) {
       "shot card-back\n";
   ASSERT_TRUE(platform::writeFileAtomic(work.file("reviews.txt"), script));
   auto run = testsupport::runTool(
-      "velkor", "--tablet --headless --documents " + shellQuote(docs) + " --update-server " + shellQuote(server.url()) +
-                    " --map-server " + shellQuote(server.url()) + " --api-server " + shellQuote(server.url()) +
-                    " --script " + shellQuote(work.file("reviews.txt")) + " --shots " + shellQuote(work.file("shots")),
+      "velkor", "--tablet " + testsupport::velkorScriptArgs(docs, server->url(), work.file("reviews.txt"), work.file("shots")),
       testsupport::StdErr::Merge);
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out.find("script:"), std::string::npos) << run.out;

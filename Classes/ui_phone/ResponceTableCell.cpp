@@ -15,6 +15,9 @@ namespace {
 
 UIFont textFont() { return UIFont::fontWithName("HelveticaNeue", 14); }
 UIFont addressFont() { return UIFont::fontWithName("HelveticaNeue", 12); }
+UIFont dateFont() { return UIFont::fontWithName("HelveticaNeue", 10); }
+// Room kept below the date, inside its row.
+constexpr float kDateBottomMargin = 2;
 
 float heightOf(const std::string& text, const UIFont& font, float width) {
   return TextMetrics::current().sizeWithFont(text, font, CGSize{width, 10000}, UILineBreakModeWordWrap).height;
@@ -37,7 +40,7 @@ ResponceTableCell::ResponceTableCell() : UITableViewCell(CGRect{}, kIdentifier) 
   Text->setLineBreakMode(UILineBreakModeWordWrap);
   Background = std::make_shared<UIImageView>(UIImage::imageNamed("grey_star_line.png"));
   Rating = std::make_shared<ProgressBar>("yellow_star_line.png");
-  Date = label(UIFont::fontWithName("HelveticaNeue", 10), UIColor(0.808, 0.808, 0.808));
+  Date = label(dateFont(), UIColor(0.808, 0.808, 0.808));
   Address = label(addressFont(), UIColor(0.549, 0.549, 0.549));
   Address->setNumberOfLines(0);
   Address->setLineBreakMode(UILineBreakModeWordWrap);
@@ -92,6 +95,10 @@ void ResponceTableCell::Apply(const VelkorAPISvc_response& review, const std::st
   Address->setText(line);
   Address->setFrame(CGRectMake(10, 20 + textHeight, width, lineHeight));
 
-  Date->setFrame(CGRectMake(w - 60, textHeight + lineHeight + 18, 60, 10));
+  // A whole line of its font high and ending above the row's bottom, so that the row's edge does not
+  // cut the figures.
+  const float dateHeight = std::ceil(static_cast<float>(TextMetrics::current().lineHeight(dateFont())));
+  const float rowHeight = textHeight + lineHeight + 30;
+  Date->setFrame(CGRectMake(w - 60, rowHeight - kDateBottomMargin - dateHeight, 60, dateHeight));
   Date->setText(review.timestamp() ? DateText(*review.timestamp()) : std::string());
 }

@@ -20,6 +20,7 @@ const char* const kReviewNotLoggedIn =
     "Вы не можете добавлять отзывы, т.к. не указали свой логин и пароль в Настройках";
 const char* const kReviewTooShort = "Ваш отзыв слишком короткий. Напишите еще";
 const char* const kPhotoNotLoggedIn = "Вы не можете добавлять фото, т.к. не указали свой логин и пароль в Настройках";
+const char* const kPhotoUnreadable = "Не удалось прочитать изображение. Выберите другую фотографию.";
 
 const char* const kStarImages[5] = {"yellow_star.png", "green1_star.png", "green2_star.png", "green3_star.png",
                                     "green4_star.png"};

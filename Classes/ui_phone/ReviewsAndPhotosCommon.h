@@ -16,6 +16,8 @@ namespace reviewsandphotos {
 extern const char* const kReviewNotLoggedIn;
 extern const char* const kReviewTooShort;
 extern const char* const kPhotoNotLoggedIn;
+// A chosen file that is no usable picture.
+extern const char* const kPhotoUnreadable;
 // The stars lit for a rating of 1 to 5, by the rating; unlit ones are "grey_star.png".
 extern const char* const kStarImages[5];
 

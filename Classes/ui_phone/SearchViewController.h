@@ -161,6 +161,7 @@ class SearchViewController : public BaseViewController,
   void imagePickerControllerDidFinishPickingImage(platform::UIImagePickerController& picker,
                                                   const platform::UIImagePtr& image) override;
   void imagePickerControllerDidCancel(platform::UIImagePickerController& picker) override;
+  void imagePickerControllerDidFailToReadFile(platform::UIImagePickerController& picker, const std::string& name) override;
 
   // ---- the review text ----
   bool textViewShouldChangeTextInRange(platform::UITextView& view, platform::NSRange range,

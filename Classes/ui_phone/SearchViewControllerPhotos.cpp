@@ -205,6 +205,10 @@ void SearchViewController::imagePickerControllerDidFinishPickingImage(UIImagePic
   picker.dismissModalViewControllerAnimated(true);
 }
 
+void SearchViewController::imagePickerControllerDidFailToReadFile(UIImagePickerController&, const std::string&) {
+  message(kPhotoUnreadable);
+}
+
 void SearchViewController::imagePickerControllerDidCancel(UIImagePickerController& picker) {
   picker.dismissModalViewControllerAnimated(true);
 }

@@ -42,6 +42,9 @@ velkorViewController_iPad::~velkorViewController_iPad() {
   if (loadListTimer_) loadListTimer_->invalidate();
   for (auto* p : {&FirmInfoPopover, &BookmarksPopover, &CheckPointsPopover, &CameraPopover})
     if (*p) (*p)->setDelegate(nullptr);
+  // The picker's popover goes before the picker it shows (members die in the other order).
+  if (popoverPhotoAdd) popoverPhotoAdd->dismissPopoverAnimated(false);
+  popoverPhotoAdd.reset();
   if (MapView) MapView->setMap(nullptr);
   if (gMainVC_iPad == this) gMainVC_iPad = nullptr;
   if (gCityController && gCityController->Screen == this) gCityController->Screen = nullptr;

@@ -195,6 +195,7 @@ class velkorViewController_iPad : public platform::UIViewController,
   void reloadPhotosTable() override;
   void imagePickerControllerDidFinishPickingImage(platform::UIImagePickerController& picker,
                                                   const platform::UIImagePtr& image) override;
+  void imagePickerControllerDidFailToReadFile(platform::UIImagePickerController& picker, const std::string& name) override;
   static constexpr float kPhotoRowHeight = 221;
   // ---- the map bubble ----
   void ShowDetail(platform::UIControl* sender = nullptr);
@@ -334,6 +335,11 @@ class velkorViewController_iPad : public platform::UIViewController,
   platform::UITableViewCellPtr photoCell(platform::UITableView& table, int row);
   void requestPreview(const std::shared_ptr<VelkorAPISvc_firmPhoto>& photo);
   void presentPicker(platform::UIImagePickerControllerSourceType source, bool editing);
+  // The card's sheets take the card's place: it goes while a sheet is up and comes back, as it was
+  // opened (from a result, the bubble or a bookmark), when the sheet closes.
+  void putCardAside();
+  void bringCardBack();
+  bool cardUnderSheet_ = false, cardFromBookmarks_ = false;
   // Gone with the screen: answers that come later are dropped.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   void moveBubbleToCentre(double seconds);

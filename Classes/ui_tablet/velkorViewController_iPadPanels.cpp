@@ -140,6 +140,32 @@ void velkorViewController_iPad::ShowFirmInfo() {
   }
 }
 
+void velkorViewController_iPad::putCardAside() {
+  cardUnderSheet_ = FirmInfoPopover->isPopoverVisible();
+  cardFromBookmarks_ = cardUnderSheet_ && !FirmInfoTopView->isHidden();
+  // By code: the person did not close the card, so its row stays chosen for its return.
+  FirmInfoPopover->dismissPopoverAnimated(false);
+  BookmarksPopover->dismissPopoverAnimated(false);
+}
+
+void velkorViewController_iPad::bringCardBack() {
+  if (!cardUnderSheet_) return;
+  cardUnderSheet_ = false;
+  if (!gSearchController || !gSearchController->CurrentSearchItem) {
+    if (auto selected = SearchTable->indexPathForSelectedRow()) SearchTable->deselectRowAtIndexPath(*selected, true);
+    return;
+  }
+  if (!cardFromBookmarks_) {
+    ShowFirmInfo();
+    return;
+  }
+  // The card finds the bookmarks up and so points at them with its way back; then they go, as when
+  // the card was first opened from them.
+  ShowBookmarksPopover(BookmarksPopoverRect);
+  ShowFirmInfo();
+  BookmarksPopover->dismissPopoverAnimated(true);
+}
+
 void velkorViewController_iPad::FirmInfoBackClick(UIControl*) {
   ShowBookmarksPopover(BookmarksPopoverRect);
   FirmInfoPopover->dismissPopoverAnimated(true);
@@ -636,8 +662,12 @@ void velkorViewController_iPad::didSelectRowAtIndexPath(UITableView& table, NSIn
     if (!gSearchController) return;
     SearchController& s = *gSearchController;
     if (s.ShowSearchResult) {
-      // The list may have changed since the row was drawn; the next-page row has no item.
-      if (row >= s.SearchDoneList.size()) return;
+      // The list may have changed since the row was drawn; the next-page row has no item. Neither
+      // keeps the selection: the next page puts its first result at that place.
+      if (row >= s.SearchDoneList.size()) {
+        table.deselectRowAtIndexPath(path, false);
+        return;
+      }
       SearchItemPtr item = s.SearchDoneList[row];
       s.CurrentSearchItem = item;
       LastSelectedResultRow = path;

@@ -39,12 +39,16 @@ void velkorViewController_iPad::SearchViewShowPhotosClick(UIControl*) {
   s.PhotosLoading = false;
   s.LoadPhotos();
   PhotoViewer->view()->setHidden(true);
+  putCardAside();
   presentModalViewController(PhotosController.get(), true);
   PhotosTable->reloadData();
 }
 
 void velkorViewController_iPad::HidePhotos(UIControl*) {
-  if (modalViewController() == PhotosController.get()) dismissModalViewControllerAnimated(true);
+  if (modalViewController() != PhotosController.get()) return;
+  if (popoverPhotoAdd) popoverPhotoAdd->dismissPopoverAnimated(false);
+  dismissModalViewControllerAnimated(true);
+  bringCardBack();
 }
 
 void velkorViewController_iPad::reloadPhotosTable() {
@@ -154,4 +158,8 @@ void velkorViewController_iPad::imagePickerControllerDidFinishPickingImage(UIIma
     gServerController->SendPhoto(text, static_cast<int>(gSearchController->CurrentSearchItem->idnum.asInt()));
   }
   if (popoverPhotoAdd) popoverPhotoAdd->dismissPopoverAnimated(true);
+}
+
+void velkorViewController_iPad::imagePickerControllerDidFailToReadFile(UIImagePickerController&, const std::string&) {
+  message(kPhotoUnreadable);
 }

@@ -29,13 +29,17 @@ void velkorViewController_iPad::SearchViewShowResponcesClick(UIControl*) {
   s.IsThereMoreResponces = false;
   s.ResponcesLoading = false;
   s.LoadResponces();
+  putCardAside();
   presentModalViewController(ResponsesAddController.get(), true);
   ResponsesTable->reloadData();
 }
 
 void velkorViewController_iPad::HideResponcesAdd(UIControl*) {
   if (!inReviewEntry()) {
-    if (modalViewController() == ResponsesAddController.get()) dismissModalViewControllerAnimated(true);
+    if (modalViewController() == ResponsesAddController.get()) {
+      dismissModalViewControllerAnimated(true);
+      bringCardBack();
+    }
     return;
   }
   UIView::beginAnimations();

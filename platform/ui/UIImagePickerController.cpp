@@ -25,6 +25,28 @@ bool isPictureName(const std::string& name) {
   std::string lower = toLower(name);
   return endsWith(lower, ".png") || endsWith(lower, ".jpg") || endsWith(lower, ".jpeg");
 }
+
+// The chooser fills whatever room it is given: the whole screen when presented modally, the box of
+// a popover on the tablet.
+class PickerView : public UIView {
+ public:
+  PickerView(CGRect frame, std::shared_ptr<UINavigationBar> bar, std::shared_ptr<UITableView> table)
+      : UIView(frame), bar_(std::move(bar)), table_(std::move(table)) {
+    addSubview(bar_);
+    addSubview(table_);
+    layoutSubviews();
+  }
+  void layoutSubviews() override {
+    const CGSize s = bounds().size;
+    bar_->setFrame(CGRectMake(0, 0, s.width, kBarHeight));
+    table_->setFrame(CGRectMake(0, kBarHeight, s.width, std::max(0.0f, s.height - kBarHeight)));
+  }
+
+ private:
+  static constexpr float kBarHeight = 44;
+  std::shared_ptr<UINavigationBar> bar_;
+  std::shared_ptr<UITableView> table_;
+};
 }  // namespace
 
 UIImagePickerController::UIImagePickerController() = default;
@@ -56,18 +78,16 @@ void UIImagePickerController::reloadFiles() {
 
 void UIImagePickerController::loadView() {
   CGRect frame = UIScreen::applicationFrame();
-  auto v = std::make_shared<UIView>(CGRectMake(0, 0, frame.size.width, frame.size.height));
-  v->setBackgroundColor(UIColor::whiteColor());
   auto bar = std::make_shared<UINavigationBar>(CGRectMake(0, 0, frame.size.width, 44));
   auto item = std::make_shared<UINavigationItem>("Фотографии");
   item->setLeftBarButtonItem(std::make_shared<UIBarButtonItem>("Отмена", UIBarButtonItemStyleBordered,
                                                                [this](UIBarButtonItem*) { cancel(); }));
   bar->pushNavigationItem(item);
-  v->addSubview(bar);
   table_ = std::make_shared<UITableView>(CGRectMake(0, 44, frame.size.width, frame.size.height - 44));
   table_->setDataSource(this);
   table_->setDelegate(this);
-  v->addSubview(table_);
+  auto v = std::make_shared<PickerView>(CGRectMake(0, 0, frame.size.width, frame.size.height), bar, table_);
+  v->setBackgroundColor(UIColor::whiteColor());
   setView(v);
   reloadFiles();
 }
@@ -92,12 +112,14 @@ bool UIImagePickerController::pickFile(size_t index) {
   auto size = std::filesystem::file_size(path, ec);
   if (ec || size > kMaxFileBytes) {
     Log("picker: %s is not readable or too large", files_[index].c_str());
+    if (delegate_) delegate_->imagePickerControllerDidFailToReadFile(*this, files_[index]);
     return false;
   }
   auto bytes = readFile(path);
   UIImagePtr image = bytes ? UIImage::imageWithData(*bytes) : nullptr;
   if (!image) {
     Log("picker: %s is not a picture that can be used", files_[index].c_str());
+    if (delegate_) delegate_->imagePickerControllerDidFailToReadFile(*this, files_[index]);
     return false;
   }
   pick(image);

@@ -27,6 +27,11 @@ class UIImagePickerControllerDelegate {
   virtual ~UIImagePickerControllerDelegate() = default;
   virtual void imagePickerControllerDidFinishPickingImage(UIImagePickerController& picker, const UIImagePtr& image) = 0;
   virtual void imagePickerControllerDidCancel(UIImagePickerController& picker) { (void)picker; }
+  // A chosen file could not be used as a picture (not a picture, empty, damaged, unreadable or too
+  // large); the chooser stays up for another choice.
+  virtual void imagePickerControllerDidFailToReadFile(UIImagePickerController& picker, const std::string& name) {
+    (void)picker, (void)name;
+  }
 };
 
 class UIImagePickerController : public UIViewController, private UITableViewDataSource, private UITableViewDelegate {

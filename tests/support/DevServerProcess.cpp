@@ -9,7 +9,10 @@
 #include <regex>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "platform/base/Files.h"
+#include "support/RunTool.h"
 
 extern char** environ;
 
@@ -44,6 +47,22 @@ DevServerProcess::~DevServerProcess() {
     int st;
     waitpid(pid_, &st, 0);
   }
+}
+
+std::unique_ptr<DevServerProcess> serveSmallTown(const std::string& folder, int maxRequests) {
+  const std::string root = platform::joinPath(folder, "server");
+  auto made = runTool("citygen", "server-root " + shellQuote(root) + " --scale 1 --seed 3");
+  if (made.status != 0) {
+    ADD_FAILURE() << "citygen server-root: " << made.out;
+    return nullptr;
+  }
+  auto server = std::make_unique<DevServerProcess>(root, platform::joinPath(folder, "devserver.log"),
+                                                   std::vector<std::string>{}, maxRequests);
+  if (server->url().empty()) {
+    ADD_FAILURE() << "the devserver did not come up";
+    return nullptr;
+  }
+  return server;
 }
 
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,10 @@ class DevServerProcess {
   pid_t pid_ = -1;
   std::string url_;
 };
+
+// The small town of `citygen server-root --scale 1 --seed 3`, laid out under `folder` (its server
+// folder "server", the log "devserver.log") and served; null, with a test failure said, when either
+// step fails.
+std::unique_ptr<DevServerProcess> serveSmallTown(const std::string& folder, int maxRequests = 50);
 
 }  // namespace testsupport

@@ -35,4 +35,11 @@ ToolRun runTool(const std::string& tool, const std::string& args, StdErr err) {
   return r;
 }
 
+std::string velkorScriptArgs(const std::string& docs, const std::string& serviceURL, const std::string& script,
+                             const std::string& shots) {
+  const std::string url = shellQuote(serviceURL);
+  return "--headless --documents " + shellQuote(docs) + " --update-server " + url + " --map-server " + url +
+         " --api-server " + url + " --script " + shellQuote(script) + " --shots " + shellQuote(shots);
+}
+
 }  // namespace testsupport

@@ -20,4 +20,9 @@ ToolRun runTool(const std::string& tool, const std::string& args, StdErr err = S
 // `text` in single quotes for the shell.
 std::string shellQuote(const std::string& text);
 
+// velkor's arguments for a headless run of `script` on the Documents folder `docs`, with all three
+// outside services at `serviceURL` and its frames into `shots`.
+std::string velkorScriptArgs(const std::string& docs, const std::string& serviceURL, const std::string& script,
+                             const std::string& shots);
+
 }  // namespace testsupport

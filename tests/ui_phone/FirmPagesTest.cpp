@@ -24,6 +24,7 @@
 #include "ui_phone/PhotoTableCell.h"
 #include "ui_phone/ProgressBar.h"
 #include "ui_phone/ResponceTableCell.h"
+#include "support/WholeText.h"
 
 using namespace platform;
 
@@ -109,6 +110,16 @@ class FirmPagesTest : public SearchScreenTest {
     ASSERT_GT(service->addSiteUser("ivan", "секрет", "ivan@example.ru"), 0);
     gApp->APILogin = "ivan";
     gApp->APIPass = "секрет";
+  }
+  // Logged in, the cafe's photos page, "Выбрать из альбома".
+  void openAlbum() {
+    logIn();
+    showCard(kCafe, "Кафе Уют");
+    screen().SearchViewShowPhotosClick();
+    ASSERT_TRUE(pump([] { return !gSearchController->PhotosLoading; }));
+    screen().WritePhoto();
+    settle();
+    tap(*screen().PhotoAddFromAlbumButton);
   }
   int64_t reviewsStored(int firm) {
     std::lock_guard lock(mutex);
@@ -436,19 +447,46 @@ TEST_F(FirmPagesTest, APhotoNeedsALoginAndAPickedPictureIsSentUpright) {
   EXPECT_EQ(picture->height, 40);
 }
 
+// A chosen file that is no picture (a text named .jpg, an empty file) is said so; the chooser stays
+// for another choice and nothing is sent.
+TEST_F(FirmPagesTest, AChosenFileThatIsNoPictureIsSaidSoAndTheChooserStays) {
+  TempDir album;
+  ASSERT_TRUE(writeFileAtomic(album.file("заметка.jpg"), "это не картинка\n"));
+  ASSERT_TRUE(writeFileAtomic(album.file("пусто.png"), ""));
+  UIImagePickerController::setLibraryFolder(album.path());
+  openAlbum();
+  SearchViewController& s = screen();
+  ASSERT_TRUE(s.ImagePicker);
+  ASSERT_EQ(s.ImagePicker->files().size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(s.ImagePicker->files()[i]);
+    EXPECT_FALSE(s.ImagePicker->pickFile(i));
+    EXPECT_EQ(shownAlerts(),
+              std::vector<std::string>{"VelKor: Не удалось прочитать изображение. Выберите другую фотографию."});
+    EXPECT_TRUE(s.ImagePicker->view()->window()) << "the chooser stays up";
+    dismissAlerts();
+  }
+  settle(1);
+  std::lock_guard lock(mutex);
+  EXPECT_TRUE(service->photoPNGs(kCafe).empty());
+  UIImagePickerController::setLibraryFolder("");
+}
+
+// The entry panel's hint reads whole, on the two lines its place has.
+TEST_F(FirmPagesTest, TheReviewHintReadsWhole) {
+  UILabel* hint = nullptr;
+  for (const auto& v : screen().ResponsesEnterView->subviews())
+    if (auto* l = dynamic_cast<UILabel*>(v.get()); l && l->text().rfind("Не короче 70 знаков", 0) == 0) hint = l;
+  ASSERT_TRUE(hint);
+  EXPECT_TRUE(uitest::showsWhole(*hint));
+}
+
 TEST_F(FirmPagesTest, TheAlbumsPickerSendsTheChosenPictureAndACameraOpensItsOwn) {
   TempDir album;
   ASSERT_TRUE(writeFileAtomic(album.file("двор.png"), png(48, 32, 120)));
   UIImagePickerController::setLibraryFolder(album.path());
-  logIn();
-  showCard(kCafe, "Кафе Уют");
-  screen().SearchViewShowPhotosClick();
-  ASSERT_TRUE(pump([] { return !gSearchController->PhotosLoading; }));
+  openAlbum();
   SearchViewController& s = screen();
-
-  s.WritePhoto();
-  settle();
-  tap(*s.PhotoAddFromAlbumButton);
   ASSERT_TRUE(s.ImagePicker);
   EXPECT_EQ(s.ImagePicker->sourceType(), UIImagePickerControllerSourceTypePhotoLibrary);
   EXPECT_TRUE(s.ImagePicker->view()->window()) << "presented over the screen";

@@ -11,22 +11,18 @@
 #include "support/DevServerProcess.h"
 #include "support/RunTool.h"
 
-using testsupport::shellQuote;
 
 TEST(PhoneScript, FirstStartInstallsTheCityAndTheMenuShowsItsName) {
   platform::TempDir work;
-  auto made = testsupport::runTool("citygen", "server-root " + shellQuote(work.file("server")) + " --scale 1 --seed 3");
-  ASSERT_EQ(made.status, 0) << made.out;
-  testsupport::DevServerProcess server(work.file("server"), work.file("devserver.log"), {}, 50);
-  ASSERT_FALSE(server.url().empty());
+  auto server = testsupport::serveSmallTown(work.path());
+  ASSERT_TRUE(server);
   const std::string docs = work.file("Documents");
   const std::string shots = work.file("shots");
 
   auto run = testsupport::runTool(
-      "velkor", "--headless --documents " + shellQuote(docs) + " --update-server " + shellQuote(server.url()) +
-                    " --map-server " + shellQuote(server.url()) + " --api-server " + shellQuote(server.url()) +
-                    " --script " + shellQuote(std::string(VELKOR_SOURCE_DIR) + "/scripts/phone-first-start.txt") +
-                    " --shots " + shellQuote(shots),
+      "velkor",
+      testsupport::velkorScriptArgs(docs, server->url(), std::string(VELKOR_SOURCE_DIR) + "/scripts/phone-first-start.txt",
+                                    shots),
       testsupport::StdErr::Merge);
   ASSERT_EQ(run.status, 0) << run.out;
 

@@ -336,7 +336,8 @@ void drawScreenImages() {
   };
   save("InfoBack1.png", 314, 126, bubble);
   save("InfoBack2.png", 314, 97, bubble);
-  save("InfoBack3.png", 456, 126, bubble);
+  // The tablet draws its bubble picture 120 points high (the view under it is 126).
+  save("InfoBack3.png", 456, 120, bubble);
   save("CheckIcon.png", 13, 13, [](cairo_t* cr, double w, double h) {
     set(cr, RGB{0.2, 0.35, 0.7});
     cairo_set_line_width(cr, 2.2);

@@ -153,9 +153,12 @@ std::shared_ptr<UIView> SearchViewLayout::Build(SearchViewController& s) {
     s.ResponceTextView->setFont(UIFont::systemFontOfSize(15));
     s.ResponceTextView->setDelegate(&s);
     s.ResponsesEnterView->addSubview(s.ResponceTextView);
-    s.ResponsesEnterView->addSubview(Label(CGRectMake(10, 200, 300, 36),
-                                           "Не короче 70 знаков. Отзыв появится после проверки.", 12, false,
-                                           UIColor(0.35, 0.38, 0.43)));
+    // Two lines: the hint is longer than the panel is wide.
+    auto hint = Label(CGRectMake(10, 200, 300, 36), "Не короче 70 знаков. Отзыв появится после проверки.", 12, false,
+                      UIColor(0.35, 0.38, 0.43));
+    hint->setNumberOfLines(2);
+    hint->setLineBreakMode(UILineBreakModeWordWrap);
+    s.ResponsesEnterView->addSubview(hint);
     s.ResponsesEnterView->setAlpha(0);
     s.ResponsesView->addSubview(s.ResponsesEnterView);
   }

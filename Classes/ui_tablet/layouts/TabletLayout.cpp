@@ -139,7 +139,8 @@ void BuildLeftPanel(Screen& s, UIView& root) {
 
   // The row after the last result.
   s.NextPageView = Panel(CGRectMake(0, 0, 320, 44), UIColor::whiteColor());
-  auto next = std::make_shared<UnderlineButton>(CGRectMake(60, 7, 200, 30), UIButtonTypeCustom);
+  // Wide enough for its title in full, left of the spinner.
+  auto next = std::make_shared<UnderlineButton>(CGRectMake(20, 7, 260, 30), UIButtonTypeCustom);
   next->setTitle("Следующие 20 результатов");
   next->setTitleColor(LinkColor());
   next->titleLabel()->setFont(UIFont::boldSystemFontOfSize(14));
@@ -167,17 +168,19 @@ void BuildBubble(Screen& s, UIView& root) {
   s.BackImageInfo = std::make_shared<UIImageView>(CGRectMake(0, 0, 456, 120));
   s.BackImageInfo->setImage(UIImage::imageNamed("InfoBack3.png"));
   s.MapInfoView->addSubview(s.BackImageInfo);
-  s.MapInfoLabel = Label(CGRectMake(14, 6, 356, 52), "", 21, false, UIColor::whiteColor());
+  // The rows stay on the picture's body, above its pointer: the text and its button within the 97
+  // points of the short bubble, the "Отсюда / Сюда" row within the tall one.
+  s.MapInfoLabel = Label(CGRectMake(14, 4, 356, 42), "", 21, false, UIColor::whiteColor());
   s.MapInfoLabel->setNumberOfLines(2);
   s.MapInfoView->addSubview(s.MapInfoLabel);
-  s.MapInfoView->addSubview(Button(CGRectMake(376, 12, 34, 34), "◎", s, &Screen::FocusAddressClick));
-  s.MapInfoView->addSubview(Button(CGRectMake(414, 12, 34, 34), "✕", s, &Screen::CloseMapInfo));
-  s.MapInfoButton = Button(CGRectMake(14, 60, 220, 30), "Фирмы по адресу", s, &Screen::ShowDetail);
+  s.MapInfoView->addSubview(Button(CGRectMake(376, 8, 34, 34), "◎", s, &Screen::FocusAddressClick));
+  s.MapInfoView->addSubview(Button(CGRectMake(414, 8, 34, 34), "✕", s, &Screen::CloseMapInfo));
+  s.MapInfoButton = Button(CGRectMake(14, 48, 260, 28), "Фирмы по адресу", s, &Screen::ShowDetail);
   s.MapInfoView->addSubview(s.MapInfoButton);
-  s.FromButton = ImageButton(CGRectMake(14, 94, 26, 26), "StartPoint.png", s, &Screen::FromToButtonClick);
-  s.Label1Info = Label(CGRectMake(44, 94, 150, 26), "Отсюда", 15, true, UIColor::whiteColor());
-  s.ToButton = ImageButton(CGRectMake(214, 94, 26, 26), "EndPoint.png", s, &Screen::FromToButtonClick);
-  s.Label2Info = Label(CGRectMake(244, 94, 150, 26), "Сюда", 15, true, UIColor::whiteColor());
+  s.FromButton = ImageButton(CGRectMake(14, 80, 24, 24), "StartPoint.png", s, &Screen::FromToButtonClick);
+  s.Label1Info = Label(CGRectMake(42, 80, 150, 24), "Отсюда", 15, true, UIColor::whiteColor());
+  s.ToButton = ImageButton(CGRectMake(214, 80, 24, 24), "EndPoint.png", s, &Screen::FromToButtonClick);
+  s.Label2Info = Label(CGRectMake(242, 80, 150, 24), "Сюда", 15, true, UIColor::whiteColor());
   for (const UIViewPtr& v : std::initializer_list<UIViewPtr>{s.FromButton, s.Label1Info, s.ToButton, s.Label2Info})
     s.MapInfoView->addSubview(v);
   root.addSubview(s.MapInfoView);

@@ -14,6 +14,7 @@
 #include "addition/API/ServerController.h"
 #include "application/Application.h"
 #include "application/Globals.h"
+#include "DocumentsHold.h"
 #include "citykit/Command.h"
 #include "core/SearchItem.h"
 #include "platform/base/Files.h"
@@ -97,6 +98,9 @@ int apiCommand(const CommandArgs& args) {
   if (args.has("--fetch")) fetchDir = args.directory("--fetch");
   const int rating = args.has("RATING") ? static_cast<int>(args.integer("RATING", 1, 5)) : 0;
 
+  // Every sub-command may register and so write config.dat.
+  const auto held = cityctl::holdDocuments("api", documents);
+  if (!held) return CommandArgs::kFailed;
   ApiSession s(server, documents);
   auto* api = gServerController;
   int status = CommandArgs::kOk;

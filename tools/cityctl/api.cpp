@@ -9,8 +9,8 @@
 
 #include "addition/API/APIGetRequest.h"
 #include "addition/API/Base64.h"
-#include "addition/API/ReviewRating.h"
 #include "addition/API/ISO8601Date.h"
+#include "addition/API/ReviewRating.h"
 #include "addition/API/SOAPValueCoding.h"
 #include "addition/API/ServerController.h"
 #include "application/Application.h"

@@ -58,7 +58,8 @@ TEST(DocumentsLock, ASecondProcessOnTheFolderSaysItIsInUseAndWritesNothing) {
   } cases[] = {
       {"velkor", "--headless" + d, "velkor: the Documents folder"},
       {"cityctl", "fetch --server " + server + d + " --city 5", "cityctl fetch: the Documents folder"},
-      // Each of these saves config.dat when it is done; the application's next save would drop it.
+      // Each of these starts the application on the folder, which clears what an unfinished run left
+      // there, and most then save config.dat, which the holder's next save would drop.
       {"cityctl", "bookmarks favorite" + d + " firm 1", "cityctl bookmarks: the Documents folder"},
       {"cityctl", "bookmarks list" + d, "cityctl bookmarks: the Documents folder"},
       {"cityctl", "directory search" + d + " кафе", "cityctl directory: the Documents folder"},

@@ -2,7 +2,8 @@
 // codec alone, and the application's whole load and save through the Documents folder.
 //   build/bench_config [--benchmark_filter=...]
 // The argument is the number of entries; "History" fills the search history (SearchCache),
-// "Recent" the bookmark store's records (recent searches).
+// "Recent" the bookmark store's records (recent searches); the last one times the first recent
+// search after loading that many.
 
 #include <benchmark/benchmark.h>
 
@@ -130,6 +131,21 @@ void BM_ApplicationLoadAndSave(benchmark::State& state, Fill fill) {
   platform::setLogSink({});
 }
 
+// The first recent search after loading a file with far more recent searches than the limit: the
+// store comes back to it at once.
+void BM_FirstRecentSearchAfterAHugeList(benchmark::State& state) {
+  const Value::Array saved = *configWith(kRecent, static_cast<int>(state.range(0))).Bookmarks;
+  std::unique_ptr<BookmarkController> store;
+  for (auto _ : state) {
+    state.PauseTiming();
+    store = std::make_unique<BookmarkController>();
+    store->LoadConfig(saved);
+    state.ResumeTiming();
+    if (!store->AddLastSearch("кафе", Bookmark::kWhat) || store->mLast.size() != BookmarkController::kMaxLastSearches)
+      std::abort();
+  }
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Encode, History, kHistory)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
@@ -140,5 +156,6 @@ BENCHMARK_CAPTURE(BM_LibraryParse, Recent, kRecent)->Arg(200000)->Unit(benchmark
 BENCHMARK_CAPTURE(BM_ShapeCheck, Recent, kRecent)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ApplicationLoadAndSave, History, kHistory)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ApplicationLoadAndSave, Recent, kRecent)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstRecentSearchAfterAHugeList)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,8 @@
 #include "search/BookmarkController.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <unordered_set>
 
 #include "application/Application.h"
 #include "application/Globals.h"
@@ -104,14 +106,26 @@ bool BookmarkController::AddFavorite(const SearchItem& item) {
 }
 
 void BookmarkController::CheckLastArray() {
-  // A file written with more than the limit comes back under it here, one oldest at a time.
-  while (!mLast.empty() && mLast.size() >= kMaxLastSearches) {
-    auto oldest = std::min_element(mLast.begin(), mLast.end(),
-                                   [](const auto& a, const auto& b) { return a.second->Index < b.second->Index; });
-    const int gone = oldest->second->Index;
-    mLast.erase(oldest);
-    closeGap(mLast, gone);
-  }
+  if (mLast.size() < kMaxLastSearches) return;
+  // Usually one goes; a file written with far more than the limit comes back under it here at
+  // once. The oldest are picked in one linear pass however many there are (one at a time, each a
+  // scan of the whole store, took minutes for a hundred thousand). Equal Indexes go in key order.
+  struct Entry {
+    int index;
+    size_t order;
+    const Bookmark* bookmark;
+  };
+  std::vector<Entry> all;
+  all.reserve(mLast.size());
+  for (const auto& entry : mLast) all.push_back({entry.second->Index, all.size(), entry.second.get()});
+  const size_t drop = mLast.size() - (kMaxLastSearches - 1);
+  std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(drop), all.end(),
+                   [](const Entry& a, const Entry& b) { return a.index != b.index ? a.index < b.index : a.order < b.order; });
+  std::unordered_set<const Bookmark*> gone;
+  gone.reserve(drop);
+  for (size_t i = 0; i < drop; ++i) gone.insert(all[i].bookmark);
+  std::erase_if(mLast, [&gone](const auto& entry) { return gone.count(entry.second.get()) > 0; });
+  renumber(mLast);
 }
 
 void BookmarkController::ClearLastSearch() {

@@ -83,8 +83,9 @@ float Clipping(std::vector<Vec2>* points, const Vec2* start, const Vec2* end, bo
       Vec2 e = candidate(i, *end);
       float de = lenght(e, *end);
       // The end takes the later of two near-equal segments, so a path that passes a point twice
-      // ends at its last passage.
-      if (endCut < 0 || (endStrict ? de < endBest : de < endBest + 0.0001f)) {
+      // ends at its last passage. The margin is added in double: in float it vanishes once the
+      // point is 2 048 units or more from the road, and the earlier segment would win there.
+      if (endCut < 0 || (endStrict ? de < endBest : static_cast<double>(de) < static_cast<double>(endBest) + 0.0001)) {
         endCut = i;
         endBest = de;
         endFoot = e;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "addition/API/ReviewRating.h"
 #include "platform/ui/UIGraphics.h"
 #include "platform/ui/UIImage.h"
 
@@ -19,9 +20,9 @@ void ProgressBar::SetValue(float value) {
 }
 
 float ProgressBar::ValueForRating(double rating) {
-  if (!std::isfinite(rating)) return 0;
+  const double r = ShownRating(rating);
   // Each star is 15 points with 2 between them, over a bar of 85.
-  return static_cast<float>((15 * rating + 2 * std::trunc(rating)) / 85);
+  return static_cast<float>((15 * r + 2 * std::trunc(r)) / 85);
 }
 
 const char* ProgressBar::ImageForValue(float value) {

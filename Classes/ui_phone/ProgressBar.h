@@ -19,7 +19,8 @@ class ProgressBar : public platform::UIView {
   // Replaces the picture; the next redraw shows it.
   void SetImage(const std::string& name) { imageName = name; }
 
-  // The bar of a review's rating (0 to 5): its value and the picture that value calls for.
+  // The bar of a review's rating (0 to 5, any other shown as the nearer end): its value and the
+  // picture that value calls for.
   static float ValueForRating(double rating);
   static const char* ImageForValue(float value);
 

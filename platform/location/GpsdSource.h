@@ -19,6 +19,7 @@ class GpsdSource : public LocationSource {
   void start(LocationSink sink) override;
   void stop() override;
   std::string describe() const override { return "gpsd " + host_ + ":" + port_; }
+  bool live() const override { return true; }
 
  private:
   void readable(short revents);

@@ -38,6 +38,9 @@ class LocationSource {
   virtual void stop() = 0;
   // What it is, for the log ("gpsd localhost:2947", "track route.gpx").
   virtual std::string describe() const = 0;
+  // True when the fixes come as the world's time passes (a daemon), whatever the run loop's clock;
+  // a recorded track or a fixed point plays on the loop's clock.
+  virtual bool live() const { return false; }
 };
 
 // The process's source; null for none.

@@ -104,9 +104,10 @@ bool RunLoop::fireNextDueTimer(double upTo) {
   return false;
 }
 
-void RunLoop::pollFds(int timeoutMs) {
+void RunLoop::pollFds(int timeoutMs, bool realWait) {
+  const int wait = virtual_ && !realWait ? 0 : timeoutMs;
   if (watches_.empty()) {
-    if (timeoutMs > 0 && !virtual_) ::poll(nullptr, 0, timeoutMs);
+    if (wait > 0) ::poll(nullptr, 0, wait);
     return;
   }
   std::vector<pollfd> fds;
@@ -115,7 +116,7 @@ void RunLoop::pollFds(int timeoutMs) {
     fds.push_back(pollfd{w.fd, w.events, 0});
     ids.push_back(w.id);
   }
-  int n = ::poll(fds.data(), fds.size(), virtual_ ? 0 : timeoutMs);
+  int n = ::poll(fds.data(), fds.size(), wait);
   if (n <= 0) return;
   for (size_t i = 0; i < fds.size(); ++i) {
     if (fds[i].revents == 0) continue;
@@ -190,7 +191,9 @@ double RunLoop::nextOneShotTimerIn() const {
   return std::numeric_limits<double>::infinity();
 }
 
-void RunLoop::pollDescriptors(double maxWait) { pollFds(static_cast<int>(std::ceil(std::max(0.0, maxWait) * 1000.0))); }
+void RunLoop::pollDescriptors(double maxWait) {
+  pollFds(static_cast<int>(std::ceil(std::max(0.0, maxWait) * 1000.0)), true);
+}
 
 size_t RunLoop::pendingTimers() const {
   return static_cast<size_t>(std::count_if(timers_.begin(), timers_.end(), [](const auto& kv) { return kv.second->valid_; }));

@@ -79,7 +79,8 @@ class RunLoop {
   void runPostedTasks();
   bool fireNextDueTimer(double upTo);
   double nextTimerAt() const;
-  void pollFds(int timeoutMs);
+  // Waits up to timeoutMs for descriptors: on the real clock, or on either clock when realWait.
+  void pollFds(int timeoutMs, bool realWait = false);
   double monotonicNow() const;
 
   std::multimap<std::pair<double, uint64_t>, TimerRef> timers_;

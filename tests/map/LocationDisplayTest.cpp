@@ -14,12 +14,9 @@
 #include "platform/location/LocationSources.h"
 #include "platform/ui/Alert.h"
 #include "support/Loopback.h"
+#include "support/FakeGpsd.h"
 #include "support/Nmea.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
 
 namespace mapview {
 namespace {
@@ -225,62 +222,6 @@ TEST_F(LocationTest, AFailureAfterAPositionIsIgnored) {
   EXPECT_EQ(gMapController->GpsState, 1);
 }
 
-extern "C" char** environ;
-
-// gpsd replaying a recorded NMEA log through gpsfake (a pseudo-terminal feeding a real daemon) on a
-// loopback port, stopped when the object goes.
-class FakeGpsd {
- public:
-  FakeGpsd(const std::string& log, int port) {
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    // gpsfake and its gpsd go together, with no signal blocked or ignored that this process has.
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&attr, 0);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    std::string portText = std::to_string(port);
-    // A sentence every 0.1 s: faster, the daemon misses the log while it learns the device.
-    std::vector<std::string> args = {"gpsfake", "-1", "-q", "-c", "0.1", "-P", portText, log};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // gpsfake looks for gpsd on the PATH, which for a daemon is /usr/sbin.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (std::string(*e).rfind("PATH=", 0) != 0) env.push_back(*e);
-    const char* path = std::getenv("PATH");
-    env.push_back(std::string("PATH=/usr/sbin:/usr/bin:/sbin:/bin") + (path ? std::string(":") + path : ""));
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    if (posix_spawnp(&pid_, "gpsfake", &fa, &attr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    posix_spawnattr_destroy(&attr);
-  }
-  ~FakeGpsd() { stop(); }
-  bool started() const { return pid_ > 0; }
-  void stop() {
-    if (pid_ <= 0) return;
-    // gpsfake does not end on SIGTERM while its daemon runs.
-    ::kill(-pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
 TEST_F(LocationTest, AGpsdDaemonFedARecordedLogMovesTheMark) {
   // 24 fixes a second apart going east at 2 m/s from the city's middle; the daemon needs a dozen
   // of them before it reports.
@@ -293,7 +234,7 @@ TEST_F(LocationTest, AGpsdDaemonFedARecordedLogMovesTheMark) {
   ASSERT_TRUE(platform::writeFileAtomic(dir.file("walk.nmea"), testsupport::nmeaTrack(pts)));
   const int port = testsupport::closedLoopbackPort();
   ASSERT_NE(port, 0);
-  FakeGpsd gpsd(dir.file("walk.nmea"), port);
+  testsupport::FakeGpsd gpsd(dir.file("walk.nmea"), port);
   ASSERT_TRUE(gpsd.started());
   std::string why;
   auto live = platform::MakeLocationSource("gpsd:127.0.0.1:" + std::to_string(port), &why);

@@ -13,6 +13,9 @@
 #include "platform/graphics/Image.h"
 #include "platform/location/TrackReaders.h"
 #include "support/DevServerProcess.h"
+#include "support/FakeGpsd.h"
+#include "support/Loopback.h"
+#include "support/Nmea.h"
 #include "support/RunTool.h"
 
 namespace {
@@ -131,6 +134,34 @@ TEST_F(LocationTools, AWalkIsReplayedAndTheMapFollowsIt) {
   auto away = runTool("cityctl", "mapshot " + town() + " --gps 10,10 --zone 37 --out " + shellQuote(dir_->file("away.png")));
   ASSERT_EQ(away.status, 0) << away.out;
   EXPECT_EQ(away.out.rfind("gps: no position in the city\n", 0), 0u) << away.out;
+}
+
+TEST_F(LocationTools, ALiveDaemonIsPlayedInRealTime) {
+  // A device standing in the town, reported by a real gpsd every 0.1 s for a minute.
+  const char* latlon = "54.948634,40.854904";
+  std::vector<testsupport::TrackPoint> pts;
+  for (int i = 0; i < 600; ++i) pts.push_back({54.948634, 40.854904, i, 0});
+  const std::string log = dir_->file("still.nmea");
+  ASSERT_TRUE(platform::writeFileAtomic(log, testsupport::nmeaTrack(pts)));
+  const int port = testsupport::closedLoopbackPort();
+  ASSERT_NE(port, 0);
+  testsupport::FakeGpsd gpsd(log, port);
+  ASSERT_TRUE(gpsd.started());
+  ASSERT_TRUE(gpsd.listening(30)) << "gpsd did not come up";
+
+  auto where = runTool("cityctl", "locate " + town() + " --zone 37 --zoom 8 " + latlon);
+  ASSERT_EQ(where.status, 0) << where.out;
+  float lx = 0, ly = 0;
+  ASSERT_EQ(std::sscanf(where.out.substr(where.out.find("level 8 ")).c_str(), "level 8 %f %f", &lx, &ly), 2) << where.out;
+  // The daemon wants a dozen sentences before it reports: a few seconds of its time, not of a
+  // virtual clock that would be over at once.
+  auto shot = runTool("cityctl", "mapshot " + town() + " --zoom 8 --location gpsd:127.0.0.1:" + std::to_string(port) +
+                                     " --after 8 --zone 37 --out " + shellQuote(dir_->file("live.png")));
+  ASSERT_EQ(shot.status, 0) << shot.out;
+  float gx = 0, gy = 0;
+  ASSERT_EQ(std::sscanf(shot.out.c_str(), "gps: %f %f", &gx, &gy), 2) << shot.out;
+  EXPECT_NEAR(gx, lx, 1.5);
+  EXPECT_NEAR(gy, ly, 1.5);
 }
 
 TEST_F(LocationTools, TheAddressSearchListsItsItems) {

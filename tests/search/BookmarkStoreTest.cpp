@@ -159,6 +159,34 @@ TEST_F(BookmarkStoreTest, TheFiftyFirstSearchDropsTheOldest) {
   EXPECT_EQ(*indexes.rbegin(), 49);
 }
 
+TEST_F(BookmarkStoreTest, AHugeSavedListComesBackToTheLimitKeepingTheNewest) {
+  // A hand-made file far over the limit, in no particular order, over two cities: the first new
+  // search keeps the 49 newest and itself, in their order, whatever the count.
+  openCities({{.id = 1, .dbName = "c1"}, {.id = 2, .dbName = "c2"}});
+  constexpr int kSaved = 100000;
+  A file;
+  file.reserve(kSaved);
+  std::vector<int> cityOf(kSaved);
+  for (int i = 0; i < kSaved; ++i) {
+    const int index = static_cast<int>((static_cast<int64_t>(i) * 7919) % kSaved);
+    const std::string name = "поиск " + std::to_string(index);
+    cityOf[static_cast<size_t>(index)] = 1 + i % 2;
+    file.emplace_back(saved(2, 1, index, name, "1_" + name, A{}, Value(cityOf[static_cast<size_t>(index)])));
+  }
+  auto& bc = bookmarks();
+  bc.LoadConfig(std::move(file));
+  ASSERT_EQ(bc.mLast.size(), static_cast<size_t>(kSaved));
+  ASSERT_TRUE(bc.AddLastSearch("новый", Bookmark::kWhat));
+
+  std::map<std::string, int> expected;
+  for (int k = 0; k < 49; ++k) {
+    const int index = kSaved - 49 + k;
+    expected["поиск " + std::to_string(index) + "@" + std::to_string(cityOf[static_cast<size_t>(index)])] = k;
+  }
+  expected["новый@1"] = 49;
+  EXPECT_EQ(indexesOf(bc.mLast), expected);
+}
+
 TEST_F(BookmarkStoreTest, TwoCitiesKeepTheirOwnSearchesAndFavourites) {
   openCities({{.id = 1, .dbName = "c1"}, {.id = 2, .dbName = "c2"}});
   auto& bc = bookmarks();

@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "citykit/FirmService.h"
 #include "platform/base/Files.h"
 #include "platform/graphics/Image.h"
 #include "support/DevServerProcess.h"
@@ -72,6 +73,21 @@ TEST(CityctlApi, EveryCommandAgainstTheDevserver) {
   // The uploaded picture came back from the photo host as it was sent.
   EXPECT_EQ(platform::readFile(platform::joinPath(pics, "4.png")), platform::readFile(dir.file("mine.png")));
   EXPECT_TRUE(platform::fileExists(platform::joinPath(pics, "3.png")));
+
+  // Ratings the service should never have kept print as the nearer end of 0 to 5.
+  {
+    citykit::FirmServiceOptions options;
+    options.root = root;
+    citykit::FirmService store(options);
+    ASSERT_NE(store.addReview(7, 1700000000, "Лучше не бывает", 999, "max"), 0);
+    ASSERT_NE(store.addReview(7, 1700000001, "Хуже не бывает", -3, "min"), 0);
+    ASSERT_NE(store.addReview(7, 1700000002, "Как обычно", 4, "mid"), 0);
+  }
+  auto odd = api("reviews 7");
+  EXPECT_EQ(odd.status, 0) << odd.err;
+  EXPECT_NE(odd.out.find("  5/5  max: Лучше не бывает\n"), std::string::npos) << odd.out;
+  EXPECT_NE(odd.out.find("  0/5  min: Хуже не бывает\n"), std::string::npos) << odd.out;
+  EXPECT_NE(odd.out.find("  4/5  mid: Как обычно\n"), std::string::npos) << odd.out;
 
   auto bad = runTool("cityctl", "api ping --server ftp://x --documents " + shellQuote(docs), StdErr::Capture);
   EXPECT_EQ(bad.status, 2);

@@ -1,5 +1,5 @@
-// One process at a time in a Documents folder: while another holds it, velkor and cityctl fetch
-// say the folder is in use, exit non-zero and write nothing there.
+// One process at a time in a Documents folder: while another holds it, velkor and every cityctl
+// command that works on the folder say it is in use, exit non-zero and write nothing there.
 
 #include <gtest/gtest.h>
 
@@ -50,20 +50,28 @@ TEST(DocumentsLock, ASecondProcessOnTheFolderSaysItIsInUseAndWritesNothing) {
   ASSERT_NE(port, 0);
   const std::string server = "http://127.0.0.1:" + std::to_string(port);
 
+  const std::string d = " --documents " + shellQuote(docs);
   struct Case {
     const char* tool;
     std::string args;
     const char* message;
   } cases[] = {
-      {"velkor", "--headless --documents " + shellQuote(docs), "velkor: the Documents folder"},
-      {"cityctl", "fetch --server " + server + " --documents " + shellQuote(docs) + " --city 5",
-       "cityctl fetch: the Documents folder"},
+      {"velkor", "--headless" + d, "velkor: the Documents folder"},
+      {"cityctl", "fetch --server " + server + d + " --city 5", "cityctl fetch: the Documents folder"},
+      // Each of these starts the application on the folder, which clears what an unfinished run left
+      // there, and most then save config.dat, which the holder's next save would drop.
+      {"cityctl", "bookmarks favorite" + d + " firm 1", "cityctl bookmarks: the Documents folder"},
+      {"cityctl", "bookmarks list" + d, "cityctl bookmarks: the Documents folder"},
+      {"cityctl", "directory search" + d + " кафе", "cityctl directory: the Documents folder"},
+      {"cityctl", "card" + d + " 1", "cityctl card: the Documents folder"},
+      {"cityctl", "transport stops" + d + " Парк", "cityctl transport: the Documents folder"},
+      {"cityctl", "api register --server " + server + d, "cityctl api: the Documents folder"},
   };
   {
     platform::FolderLock holder(docs);
     ASSERT_TRUE(holder.locked());
     for (const auto& c : cases) {
-      SCOPED_TRACE(c.tool);
+      SCOPED_TRACE(std::string(c.tool) + " " + c.args);
       auto r = runTool(c.tool, c.args);
       EXPECT_EQ(r.status, 1) << r.err;
       EXPECT_NE(r.err.find(std::string(c.message) + " " + docs + " is in use by another process"), std::string::npos)
@@ -77,6 +85,14 @@ TEST(DocumentsLock, ASecondProcessOnTheFolderSaysItIsInUseAndWritesNothing) {
   EXPECT_EQ(r.err.find("in use"), std::string::npos) << r.err;
   EXPECT_FALSE(platform::fileExists(docs + "/config.dat")) << "the unreadable file was not moved aside";
   EXPECT_FALSE(platform::fileExists(docs + "/config.dat.tmp-Ab12Cd"));
+  // So do the other commands (and find no city installed, or no server).
+  for (const auto& c : cases) {
+    if (std::string(c.tool) != "cityctl") continue;
+    SCOPED_TRACE(c.args);
+    auto free = runTool(c.tool, c.args);
+    EXPECT_EQ(free.status, 1);
+    EXPECT_EQ(free.err.find("in use"), std::string::npos) << free.err;
+  }
 }
 
 }  // namespace

@@ -102,6 +102,25 @@ TEST(RoadPath, ThinningKeepsTheLastOfNearEqualPoints) {
   EXPECT_EQ(p, (std::vector<Vec2>{{0.005f, 0}, {1, 1.009f}, {1, 1.02f}, {2, 2}}));
 }
 
+TEST(RoadPath, EndTieGoesToTheLaterSegmentAtEveryScale) {
+  // The end point is nearest to L, which the path passes twice: once coming down from A and once
+  // coming back from the dead end R (the end edge is R->L, the twin nearer to the start). The
+  // later passage wins at any scale, also where the two distances are thousands of metres.
+  const char* drawing =
+      "    A---B\n"
+      "    |\n"
+      "    L-R\n";
+  for (float cell : {100.0f, 1000.0f}) {
+    auto pf = loadNetwork(AsciiNetwork(drawing, cell));
+    ASSERT_TRUE(pf);
+    auto path = roadPath(*pf, {7.5f * cell, 0}, {2 * cell, 4.5f * cell});
+    const float k = cell;
+    EXPECT_EQ(path, (std::vector<Vec2>{{7.5f * k, 0}, {4 * k, 0}, {4 * k, 2 * k}, {6 * k, 2 * k}, {4 * k, 2 * k},
+                                       {9.5f * k, -1}}))
+        << "cell " << cell;
+  }
+}
+
 TEST(RoadPath, LengthIsTheSumOfTheClippedSegments) {
   auto pf = loadNetwork(AsciiNetwork(
       "A-----B\n"

@@ -24,6 +24,10 @@ TEST(RatingBarTest, ValueAndPictureFollowTheRating) {
       {2, 34 / 85.f, "green1_star_line.png"},   {2.5, 41.5f / 85, "green2_star_line.png"},
       {3, 51 / 85.f, "green2_star_line.png"},   {4, 68 / 85.f, "green3_star_line.png"},
       {4.5, 75.5f / 85, "green4_star_line.png"}, {5, 1, "green4_star_line.png"},
+      // A service's answer may carry anything: the bar shows the nearer end of 0 to 5.
+      {999, 1, "green4_star_line.png"},          {5.5, 1, "green4_star_line.png"},
+      {-3, 0, "yellow_star_line.png"},           {1e308, 1, "green4_star_line.png"},
+      {std::numeric_limits<double>::infinity(), 1, "green4_star_line.png"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rating);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "DocumentsHold.h"
 #include "application/Globals.h"
 #include "platform/base/Files.h"
 #include "platform/runloop/RunLoop.h"
@@ -10,7 +11,9 @@
 
 namespace cityctl::directory {
 
-Session::Session(const std::string& documents) {
+Session::Session(const std::string& command, const std::string& documents) {
+  lock_ = holdDocuments(command, documents);
+  if (!lock_) return;
   platform::setDocumentsPath(documents);
   platform::RunLoop::main().setVirtualClock(true);
   platform::AlertView::setObserver([](const platform::AlertView& alert, platform::AlertView::Event e) {
@@ -33,6 +36,7 @@ Session::Session(const std::string& documents) {
 }
 
 Session::~Session() {
+  if (!app_) return;
   if (gSearchController) gSearchController->Screen = nullptr;
   app_.reset();
   platform::AlertView::setObserver({});
@@ -40,6 +44,7 @@ Session::~Session() {
 }
 
 bool Session::ready() const {
+  if (!app_) return false;  // the folder is in use, as holdDocuments said
   if (!app_->CurrentCity) {
     std::fprintf(stderr, "no city is selected in %s (install one with cityctl fetch)\n",
                  platform::documentsPath().c_str());

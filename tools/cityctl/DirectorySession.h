@@ -6,6 +6,7 @@
 #include <string>
 
 #include "application/Application.h"
+#include "platform/base/FolderLock.h"
 #include "search/SearchScreen.h"
 
 namespace cityctl::directory {
@@ -34,17 +35,19 @@ class FieldsOnlyScreen : public SearchScreen {
   std::string rubrics;
 };
 
-// The application on `documents` with config.dat read and its city selected. Time runs on the run
-// loop's virtual clock, so the delays the screens wait for (the next page, the rubric load) pass
-// at once.
+// The application on `documents` with config.dat read and its city selected, the folder held for
+// `command` while the session lives (starting reads, clears and may write the folder). Time runs on
+// the run loop's virtual clock, so the delays the screens wait for (the next page, the rubric load)
+// pass at once.
 class Session {
  public:
-  explicit Session(const std::string& documents);
+  Session(const std::string& command, const std::string& documents);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // False, with the reason printed, when no city is selected or its database did not open.
+  // False, with the reason printed, when another process holds the folder, no city is selected or
+  // its database did not open.
   bool ready() const;
   // Lets `seconds` pass, firing what falls due.
   void wait(double seconds);
@@ -55,6 +58,7 @@ class Session {
   FieldsOnlyScreen screen;
 
  private:
+  std::unique_ptr<platform::FolderLock> lock_;
   std::unique_ptr<Application> app_;
 };
 

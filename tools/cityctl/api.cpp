@@ -10,10 +10,12 @@
 #include "addition/API/APIGetRequest.h"
 #include "addition/API/Base64.h"
 #include "addition/API/ISO8601Date.h"
+#include "addition/API/ReviewRating.h"
 #include "addition/API/SOAPValueCoding.h"
 #include "addition/API/ServerController.h"
 #include "application/Application.h"
 #include "application/Globals.h"
+#include "DocumentsHold.h"
 #include "citykit/Command.h"
 #include "core/SearchItem.h"
 #include "platform/base/Files.h"
@@ -97,6 +99,9 @@ int apiCommand(const CommandArgs& args) {
   if (args.has("--fetch")) fetchDir = args.directory("--fetch");
   const int rating = args.has("RATING") ? static_cast<int>(args.integer("RATING", 1, 5)) : 0;
 
+  // Every sub-command may register and so write config.dat.
+  const auto held = cityctl::holdDocuments("api", documents);
+  if (!held) return CommandArgs::kFailed;
   ApiSession s(server, documents);
   auto* api = gServerController;
   int status = CommandArgs::kOk;
@@ -124,7 +129,8 @@ int apiCommand(const CommandArgs& args) {
     for (const auto& r : gSearchController->ResponcesArray) {
       std::string nick = r->user() && r->user()->nick() ? ServerController::flattenHTML(*r->user()->nick()) : "";
       std::printf("%s  %s/5  %s: %s\n", r->timestamp() ? ISO8601DateString(*r->timestamp(), false).c_str() : "-",
-                  number(r->rating()).c_str(), nick.c_str(), r->text().value_or("").c_str());
+                  number(r->rating() ? std::optional(ShownRating(*r->rating())) : std::nullopt).c_str(), nick.c_str(),
+                  r->text().value_or("").c_str());
     }
     std::printf("%zu reviews, next page %d%s\n", gSearchController->ResponcesArray.size(), gSearchController->CurrentResponcesPage,
                 gSearchController->IsThereMoreResponces ? ", no more" : "");

@@ -82,7 +82,7 @@ void printReplay(Session& s) {
 int bookmarks(const citykit::CommandArgs& args) {
   const std::string documents = args.directory("--documents");
   const int page = static_cast<int>(args.integer(args.has("PAGE") ? "PAGE" : "--page", 0, 1, 0));
-  Session s(documents);
+  Session s("bookmarks", documents);
   if (!s.ready()) return citykit::CommandArgs::kFailed;
   BookmarkController& bc = *gBookmarkController;
   bc.Page = page;

@@ -42,7 +42,7 @@ int card(const citykit::CommandArgs& args) {
   const std::vector<long long> tap = tapped ? args.integers("--tap", 0, INT_MAX) : std::vector<long long>{0, 0};
   const int section = static_cast<int>(tap[0]);
   const int row = static_cast<int>(tap[1]);
-  Session s(documents);
+  Session s("card", documents);
   if (!s.ready()) return citykit::CommandArgs::kFailed;
   platform::URLOpener::setSpawning(args.has("--spawn"));
   SearchController& sc = *gSearchController;

@@ -28,7 +28,7 @@ int directory(const citykit::CommandArgs& args) {
   const bool all = args.has("--all");
   if (all && args.has("--pages")) args.reject("--all", "not with --pages");
   const int pages = static_cast<int>(args.integer("--pages", 1, INT_MAX, 1));
-  Session s(documents);
+  Session s("directory", documents);
   if (!s.ready()) return citykit::CommandArgs::kFailed;
   SearchController& sc = *gSearchController;
 

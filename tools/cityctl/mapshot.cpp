@@ -1,6 +1,8 @@
 // cityctl mapshot: one frame of a city's map, drawn headless the way the map view draws it, as PNG;
 // optionally with an object shown, a road path or an itinerary, the traffic cameras, and a tap.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -27,6 +29,20 @@
 #include "transport/TransportController.h"
 
 namespace {
+
+// A live source (a daemon) sends its fixes as real time passes: the virtual clock goes along with
+// it for `seconds`, waiting on the source's descriptor in between, so that what it sent in that
+// time arrives and the timers of the map (the extrapolation) fire at its pace.
+void playInRealTime(platform::RunLoop& loop, double seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  double played = 0;
+  while (played < seconds) {
+    loop.pollDescriptors(std::min(0.05, seconds - played));
+    const double now = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    loop.advance(now - played);
+    played = now;
+  }
+}
 
 bool isPng(const std::string& path) {
   const auto head = platform::readFile(path);
@@ -231,7 +247,10 @@ int mapshot(const citykit::CommandArgs& args) {
       // Following the position, as after a press on the GPS button.
       gMapController->UpdateGpsZone(zone);
       gMapController->GpsState = 1;
-      loop.advance(after);
+      if (source->live())
+        playInRealTime(loop, after);
+      else
+        loop.advance(after);
       if (view.GpsLocation.x != 0)
         std::printf("gps: %.1f %.1f (metres from the north-west corner)\n", view.GpsLocation.x, view.GpsLocation.y);
       else
@@ -276,5 +295,6 @@ REGISTER_COMMAND("mapshot",
                  "stop ID NAME, street ID GROUP TEXT or nothing); the frame is taken once the flag has dropped.\n"
                  "--gps draws the position mark at LAT,LON (degrees) with the map following it; --location takes\n"
                  "any source velkor takes (gpx:FILE, nmea:FILE, gpsd[:HOST:PORT], fixed:LAT,LON) and plays it for\n"
-                 "--after seconds (default 1). Positions are projected into UTM zone Z (default 46).",
+                 "--after seconds (default 1): a recorded one at once on the virtual clock, a gpsd daemon in real\n"
+                 "time. Positions are projected into UTM zone Z (default 46).",
                  mapshot);

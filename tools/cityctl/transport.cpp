@@ -65,7 +65,7 @@ bool enterPoint(TransportController& t, PanelWithoutWindow& panel, int field, co
 int transport(const citykit::CommandArgs& args) {
   const std::string documents = args.directory("--documents");
   const int pick = static_cast<int>(args.integer("--pick", 1, INT_MAX, 1));
-  Session s(documents);
+  Session s("transport", documents);
   if (!s.ready()) return citykit::CommandArgs::kFailed;
   PanelWithoutWindow panel;
   TransportController& t = *gTransportController;

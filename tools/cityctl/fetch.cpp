@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "DocumentsHold.h"
 #include "citykit/Command.h"
 #include "application/Application.h"
 #include "core/CityController.h"
 #include "application/Globals.h"
 #include "platform/base/Files.h"
-#include "platform/base/FolderLock.h"
 #include "platform/base/Log.h"
 #include "platform/base/ServiceAddresses.h"
 #include "platform/runloop/RunLoop.h"
@@ -54,11 +54,8 @@ int fetch(const citykit::CommandArgs& args) {
     return 1;
   }
   // One process at a time in a Documents folder; a second one writes nothing there.
-  platform::FolderLock lock(documents);
-  if (!lock.locked()) {
-    std::fprintf(stderr, "cityctl fetch: the Documents folder %s is in use by another process\n", documents.c_str());
-    return 1;
-  }
+  const auto hold = cityctl::holdDocuments("fetch", documents);
+  if (!hold) return 1;
   platform::setDocumentsPath(documents);
   platform::ServiceAddresses addresses = platform::serviceAddresses();
   addresses.updateServer = server;

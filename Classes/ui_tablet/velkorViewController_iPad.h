@@ -299,6 +299,8 @@ class velkorViewController_iPad : public platform::UIViewController,
   float heightForRowAtIndexPath(platform::UITableView& table, platform::NSIndexPath path) override;
   void didSelectRowAtIndexPath(platform::UITableView& table, platform::NSIndexPath path) override;
   void accessoryButtonTappedForRowWithIndexPath(platform::UITableView& table, platform::NSIndexPath path) override;
+  // A tap on the empty city list asks for the list again after it could not be loaded.
+  void didTapOutsideRows(platform::UITableView& table) override;
   void scrollViewWillBeginDragging(platform::UIScrollView& scrollView) override;
 
   // ---- search bars ----

@@ -587,7 +587,12 @@ std::string velkorViewController_iPad::titleForHeaderInSection(UITableView& tabl
   return {};
 }
 
+void velkorViewController_iPad::didTapOutsideRows(UITableView& table) {
+  if (&table == CityTable.get() && gCityController) gCityController->RetryEmptyList();
+}
+
 std::string velkorViewController_iPad::titleForFooterInSection(UITableView& table, int) {
+  if (&table == CityTable.get()) return gCityController ? gCityController->EmptyListHint() : std::string();
   if (&table != LoginTable.get()) return {};
   return std::string(kRegistrationHint) + platform::serviceAddresses().apiServer;
 }

@@ -262,7 +262,8 @@ class velkorViewController_iPad : public platform::UIViewController,
   void showMode(int type) override { (void)type; }
   void setPlannerControlsWaiting(bool waiting, const std::string& message) override;
   void LoadPathfinding() override;
-  void reloadResultTable() override { BusSearchResultTable->reloadData(); }
+  // A new list: mode 1 never deselects its chosen row, which must not mark the row at its place.
+  void reloadResultTable() override;
   void setPointText(int field, const std::string& text) override;
   void showPointCandidates(bool shown) override;
 

@@ -85,7 +85,8 @@ void CameraViewer::ShowCamerasListClick(UIControl*) {
   CameraBar->setHidden(true);
   CameraBar2->setHidden(false);
   CGRect f = CameraView->frame();
-  if (f.size.height != kListHeight) CameraView->setFrame(CGRectMake(f.origin.x, f.origin.y, f.size.width, kStripHeight));
+  if (f.size.height != kListHeight)
+    CameraView->setFrame(CGRectMake(f.origin.x, f.origin.y, f.size.width, kStripHeight));
   // The strip waits above the screen until asked for: it comes down as it grows, the way
   // ShowCameraView brings it in, so that the list's bar (and its way back) is on the screen.
   if (f.size.height != kListHeight || f.origin.y != 0) slideStrip(*CameraView, 0, kListHeight);

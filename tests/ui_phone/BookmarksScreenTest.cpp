@@ -228,7 +228,9 @@ TEST_F(BookmarksScreenTest, RecentSearchCaptionsShrinkToFitTheirWidth) {
       seen.insert(l->text());
       EXPECT_LE(TextMetrics::current().sizeWithFont(l->text(), l->fittedFont()).width, l->bounds().size.width);
     }
-    EXPECT_EQ(captions.size() == 1 ? 14.0 : captions[1]->fittedFont().pointSize(), 14.0) << "the lower caption keeps its size";
+    if (captions.size() == 2) {
+      EXPECT_EQ(captions[1]->fittedFont().pointSize(), 14.0) << "the lower caption keeps its size";
+    }
   }
   EXPECT_EQ(seen, (std::set<std::string>{"Информация:", "Остановка:", "Место:", "Что:", "Где:", "Начало:", "Конец:",
                                          "Поиск:", "Транспорт:"}));

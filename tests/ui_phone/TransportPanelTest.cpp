@@ -482,7 +482,8 @@ TEST_F(TransportPanelTest, TheWaitingTextShowsWholeBesideThePointFields) {
     const auto meet = [](platform::CGRect a, platform::CGRect b) {
       return !platform::CGRectIsEmpty(platform::CGRectIntersection(a, b));
     };
-    for (const platform::UIView* shown : {static_cast<platform::UIView*>(&label), static_cast<platform::UIView*>(p.Indicator.get())}) {
+    for (const platform::UIView* shown : {static_cast<platform::UIView*>(&label),
+                                          static_cast<platform::UIView*>(p.Indicator.get())}) {
       for (const platform::UIView* field : {p.FirstPoint.get(), p.SecondPoint.get()})
         EXPECT_FALSE(meet(onScreen(*shown), onScreen(*field))) << shown->describe() << " over " << field->describe();
       // Inside the panel as it stands, so nothing of it is clipped away.

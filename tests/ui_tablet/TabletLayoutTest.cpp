@@ -231,7 +231,8 @@ TEST_F(TabletLayoutTest, AFirstStartWithoutTheListAsksAgainWhenTheEmptyListIsTap
   std::atomic<bool> listed{false};
   citykit::HttpServer server(
       [&](const citykit::HttpRequest&) {
-        return listed ? citykit::HttpReply::text(200, "5|Велигорск|town|1.0|45!") : citykit::HttpReply::text(404, "нет");
+        return listed ? citykit::HttpReply::text(200, "5|Велигорск|town|1.0|45!")
+                      : citykit::HttpReply::text(404, "нет");
       },
       0, 10);
   ASSERT_TRUE(server.start());

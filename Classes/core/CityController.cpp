@@ -24,6 +24,7 @@ using platform::Log;
 
 const char* const CityController::kListFailedText =
     "Не удалось загрузить список городов. Проверьте ваше подключение к интернету";
+const char* const CityController::kEmptyListHint = "Нажмите, чтобы загрузить список городов снова";
 const char* const CityController::kConnectionErrorText = "Ошибка соединения. Попробуйте позднее";
 const char* const CityController::kDatabaseErrorText = "Не удалось загрузить базу данных. Попробуйте позднее";
 const char* const CityController::kInstallingText = "Установка данных.\nПодождите...";
@@ -413,11 +414,30 @@ void CityController::showAlert(const char* message) {
 // ---- the city list ----
 
 void CityController::LoadList() {
+  ListFailed = false;
   Data.clear();
   if (CityListLoader) CityListLoader->cancel();
   CityListLoader = platform::URLConnection::start(platform::URLRequest::get(ServerURL(kListName)), this);
   auto* list = cities();
   if ((!list || list->empty() || !gApp->CurrentCity) && Screen) Screen->setBackButtonHidden(true);
+}
+
+bool CityController::RetryEmptyList() {
+  if (EmptyListHint().empty()) return false;
+  platform::setNetworkActivityIndicatorVisible(true);
+  LoadList();
+  if (Screen) {
+    // As when the screen came up: no touches until the answer, and the hint gives way.
+    Screen->setCityTableUserInteractionEnabled(false);
+    Screen->reloadCityTable();
+  }
+  return true;
+}
+
+std::string CityController::EmptyListHint() const {
+  const auto* list = cities();
+  if (!ListFailed || CityListLoader || (list && !list->empty())) return {};
+  return kEmptyListHint;
 }
 
 void CityController::listFinished() {
@@ -441,6 +461,7 @@ void CityController::listFinished() {
 
 void CityController::listFailed() {
   CityListLoader.reset();
+  ListFailed = true;
   auto* list = cities();
   if (list && !list->empty()) {
     if (Screen) Screen->setBackButtonHidden(false);
@@ -449,7 +470,10 @@ void CityController::listFailed() {
   }
   std::string().swap(Data);  // dropped, not only emptied: a list may have been megabytes
   platform::setNetworkActivityIndicatorVisible(false);
-  if (Screen) Screen->setCityTableUserInteractionEnabled(true);
+  if (Screen) {
+    Screen->reloadCityTable();  // an empty list now says how to ask again
+    Screen->setCityTableUserInteractionEnabled(true);
+  }
   if (ListFinished) ListFinished(false);
 }
 

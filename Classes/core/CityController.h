@@ -68,6 +68,8 @@ class CityController : public platform::URLConnectionDelegate, public platform::
   static const std::vector<std::string>& MergedTables();
 
   CityListScreen* Screen = nullptr;
+  // The last city list request failed; cleared when the next one starts.
+  bool ListFailed = false;
   // Told when a city list request ended (true: merged) and when a download ended (true: the city
   // was installed). The tools and tests listen; the screens need neither.
   std::function<void(bool merged)> ListFinished;
@@ -78,6 +80,11 @@ class CityController : public platform::URLConnectionDelegate, public platform::
 
   // Starts the city list request.
   void LoadList();
+  // With no city known and the last list request failed, a tap on the empty city list asks for the
+  // list again (the screens have no other way back to it on a first start). True when it asked.
+  bool RetryEmptyList();
+  // What the empty city list says while such a tap would ask again; empty otherwise.
+  std::string EmptyListHint() const;
   // The download button of the row's cell.
   void DownloadCity(int row);
   void StartDownloadRequest(bool tryUpdate);
@@ -157,6 +164,7 @@ class CityController : public platform::URLConnectionDelegate, public platform::
   static void RemoveLeftovers(const std::string& folder, const std::vector<CityPtr>& cities);
 
   static const char* const kListFailedText;
+  static const char* const kEmptyListHint;
   static const char* const kConnectionErrorText;
   static const char* const kDatabaseErrorText;
   static const char* const kInstallingText;

@@ -210,6 +210,18 @@ Label caption(const char* text, BookmarkCell::Frame frame) {
   return l;
 }
 
+// The only (or upper) caption shrinks to fit its 70 points ("Информация:" needs about 10 of the 14
+// points). A label told to fit its width without a smallest size keeps its own, so the size is
+// given: one small enough for every caption, leaving the fitting to the width.
+constexpr float kShrinkingCaptionSmallestSize = 8;
+
+Label shrinkingCaption(const char* text, BookmarkCell::Frame frame) {
+  Label l = caption(text, frame);
+  l.adjustsFontSizeToFitWidth = true;
+  l.minimumFontSize = kShrinkingCaptionSmallestSize;
+  return l;
+}
+
 Label value(int tag, BookmarkCell::Frame frame) {
   Label l;
   l.tag = tag;
@@ -240,16 +252,13 @@ void addSubviews(BookmarkCell& cell, int type) {
     return;
   }
   if (const char* text = singleCaption(type)) {
-    Label c = caption(text, {1, 11, 70, 21});
-    c.adjustsFontSizeToFitWidth = true;
-    cell.labels.push_back(c);
+    cell.labels.push_back(shrinkingCaption(text, {1, 11, 70, 21}));
     cell.labels.push_back(value(1, {77, 11, 240, 21}));
     return;
   }
   if (type == Bookmark::kStartEnd || type == Bookmark::kWhatWhere) {
     const bool pair = type == Bookmark::kStartEnd;
-    Label upper = caption(pair ? "Начало:" : "Что:", {1, 1, 70, 21});
-    upper.adjustsFontSizeToFitWidth = true;
+    Label upper = shrinkingCaption(pair ? "Начало:" : "Что:", {1, 1, 70, 21});
     Label lower = caption(pair ? "Конец:" : "Где:", {1, 21, 70, 21});
     lower.minimumFontSize = 14;
     cell.labels.push_back(upper);

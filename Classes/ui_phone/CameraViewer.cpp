@@ -26,6 +26,20 @@ void CameraViewer::viewDidLoad() {
   view()->addSubview(CameraView);
 }
 
+void CameraViewer::Show() {
+  BaseViewController::Show();
+  // A camera always opens on its picture, however the list was left the last time.
+  showPicture();
+  CameraView->setFrame(CGRectMake(0, -kStripHeight, CameraView->frame().size.width, kStripHeight));
+}
+
+void CameraViewer::showPicture() {
+  CameraBar->setHidden(false);
+  CameraBar2->setHidden(true);
+  CamerasTable->setHidden(true);
+  CameraContainerView->setHidden(false);
+}
+
 namespace {
 void slideStrip(UIView& strip, float y, float height) {
   UIView::beginAnimations();
@@ -46,10 +60,20 @@ void CameraViewer::ShowCameraView() {
 }
 
 void CameraViewer::HideCameraView(UIControl*) {
-  slideStrip(*CameraView, -kStripHeight, CameraView->frame().size.height);
+  // The list folds up with the strip: at its full height, a strip moved only 44 up would still cover
+  // the screen.
+  slideStrip(*CameraView, -kStripHeight, kStripHeight);
   CameraProgressIndicator->stopAnimating();
   if (gCameraController) gCameraController->CanDrawCameras = false;
   setNetworkActivityIndicatorVisible(false);
+  // With the list gone the picture and its bar are back, so the screen is never left without a way out.
+  showPicture();
+}
+
+void CameraViewer::BackFromCamerasList(UIControl*) {
+  ShowMapClick();
+  showPicture();
+  HideCamera();
 }
 
 void CameraViewer::HideCamera(UIControl*) {
@@ -61,10 +85,11 @@ void CameraViewer::ShowCamerasListClick(UIControl*) {
   CameraBar->setHidden(true);
   CameraBar2->setHidden(false);
   CGRect f = CameraView->frame();
-  if (f.size.height != kListHeight) {
+  if (f.size.height != kListHeight)
     CameraView->setFrame(CGRectMake(f.origin.x, f.origin.y, f.size.width, kStripHeight));
-    slideStrip(*CameraView, f.origin.y, kListHeight);
-  }
+  // The strip waits above the screen until asked for: it comes down as it grows, the way
+  // ShowCameraView brings it in, so that the list's bar (and its way back) is on the screen.
+  if (f.size.height != kListHeight || f.origin.y != 0) slideStrip(*CameraView, 0, kListHeight);
   CamerasTable->setHidden(false);
   CameraContainerView->setHidden(true);
   CamerasTable->reloadData();

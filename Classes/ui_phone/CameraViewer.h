@@ -33,14 +33,23 @@ class CameraViewer : public BaseViewController,
 
   static constexpr float kStripHeight = 44, kListHeight = 418;
 
+  // Opens on the picture, the list folded away above the screen.
+  void Show() override;
+
   void ShowMapClick(platform::UIControl* /*sender*/ = nullptr) { ShowCameraView(); }
   void ShowCameraView();
   void HideCameraView(platform::UIControl* sender = nullptr);
   // Back to the map, which kept its state while the picture was shown.
   void HideCamera(platform::UIControl* sender = nullptr);
   void ShowCamerasListClick(platform::UIControl* sender = nullptr);
+  // The list's "Назад": the strip folds as ShowMapClick folds it, and the map comes back.
+  void BackFromCamerasList(platform::UIControl* sender = nullptr);
 
   int numberOfRowsInSection(platform::UITableView& table, int section) override;
   platform::UITableViewCellPtr cellForRowAtIndexPath(platform::UITableView& table, platform::NSIndexPath path) override;
   float heightForRowAtIndexPath(platform::UITableView&, platform::NSIndexPath) override { return 44; }
+
+ private:
+  // The picture and its bar on show, the list's bar and the list hidden.
+  void showPicture();
 };

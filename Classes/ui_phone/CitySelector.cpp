@@ -108,6 +108,14 @@ UITableViewCellPtr CitySelector::cellForRowAtIndexPath(UITableView& table, NSInd
   return cell;
 }
 
+std::string CitySelector::titleForFooterInSection(UITableView&, int) {
+  return gCityController ? gCityController->EmptyListHint() : std::string();
+}
+
+void CitySelector::didTapOutsideRows(UITableView&) {
+  if (gCityController) gCityController->RetryEmptyList();
+}
+
 void CitySelector::didSelectRowAtIndexPath(UITableView& table, NSIndexPath path) {
   auto* cell = dynamic_cast<CityTableCell*>(table.cellForRowAtIndexPath(path));
   table.deselectRowAtIndexPath(path, false);

@@ -43,8 +43,10 @@ class CitySelector : public BaseViewController,
   // ---- the table ----
   int numberOfRowsInSection(platform::UITableView& table, int section) override;
   platform::UITableViewCellPtr cellForRowAtIndexPath(platform::UITableView& table, platform::NSIndexPath path) override;
+  std::string titleForFooterInSection(platform::UITableView& table, int section) override;
   bool canEditRowAtIndexPath(platform::UITableView&, platform::NSIndexPath) override { return false; }
   void didSelectRowAtIndexPath(platform::UITableView& table, platform::NSIndexPath path) override;
+  void didTapOutsideRows(platform::UITableView& table) override;
 
  private:
   void downloadTapped(CityTableCell& cell);

@@ -88,6 +88,8 @@ void MapViewer::Show() {
   CityPtr city = currentCity();
   BusButton->setHidden(!city || !city->TransportExist);
   CameraButton->setHidden(!city || !city->CameraExist);
+  // The camera screen's "Скрыть" turns the cameras off: the button says what the map draws.
+  CameraButton->setSelected(gCameraController && gCameraController->CanDrawCameras);
 }
 
 void MapViewer::Hide() {

@@ -402,9 +402,10 @@ UITableViewCellPtr TransportViewController::cellForRowAtIndexPath(UITableView& t
     const auto& rows = shown_[static_cast<size_t>(path.section)].rows;
     if (path.row >= 0 && path.row < static_cast<int>(rows.size())) row = &rows[static_cast<size_t>(path.row)];
   }
-  const UIColor background = row && row->grey ? UIColor(0.88, 0.89, 0.91) : UIColor::whiteColor();
-  cell->setBackgroundColor(background);
-  cell->contentView()->setBackgroundColor(background);
+  // The row's colour is the cell's own: a painted content view would hide the blue of a chosen row
+  // and leave its text (white when chosen) on white.
+  cell->setBackgroundColor(row && row->grey ? UIColor(0.88, 0.89, 0.91) : UIColor::whiteColor());
+  cell->contentView()->setBackgroundColor(UIColor::clearColor());
   cell->textLabel()->setBackgroundColor(UIColor::clearColor());
   cell->textLabel()->setText(row ? row->text : std::string());
   cell->textLabel()->setTextColor(row && row->link ? UIColor(0.1, 0.35, 0.8) : UIColor::blackColor());

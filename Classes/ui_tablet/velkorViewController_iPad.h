@@ -263,7 +263,8 @@ class velkorViewController_iPad : public platform::UIViewController,
   void showMode(int type) override { (void)type; }
   void setPlannerControlsWaiting(bool waiting, const std::string& message) override;
   void LoadPathfinding() override;
-  void reloadResultTable() override { BusSearchResultTable->reloadData(); }
+  // A new list: mode 1 never deselects its chosen row, which must not mark the row at its place.
+  void reloadResultTable() override;
   void setPointText(int field, const std::string& text) override;
   void showPointCandidates(bool shown) override;
 
@@ -300,6 +301,8 @@ class velkorViewController_iPad : public platform::UIViewController,
   float heightForRowAtIndexPath(platform::UITableView& table, platform::NSIndexPath path) override;
   void didSelectRowAtIndexPath(platform::UITableView& table, platform::NSIndexPath path) override;
   void accessoryButtonTappedForRowWithIndexPath(platform::UITableView& table, platform::NSIndexPath path) override;
+  // A tap on the empty city list asks for the list again after it could not be loaded.
+  void didTapOutsideRows(platform::UITableView& table) override;
   void scrollViewWillBeginDragging(platform::UIScrollView& scrollView) override;
 
   // ---- search bars ----

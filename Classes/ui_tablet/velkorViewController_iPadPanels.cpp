@@ -560,6 +560,12 @@ UITableViewCellPtr velkorViewController_iPad::searchCell(UITableView& table, int
   return cell;
 }
 
+void velkorViewController_iPad::reloadResultTable() {
+  if (auto selected = BusSearchResultTable->indexPathForSelectedRow())
+    BusSearchResultTable->deselectRowAtIndexPath(*selected, false);
+  BusSearchResultTable->reloadData();
+}
+
 UITableViewCellPtr velkorViewController_iPad::busCell(UITableView& table, NSIndexPath path) {
   auto cell = table.dequeueReusableCellWithIdentifier("BusCell");
   if (!cell) cell = std::make_shared<UITableViewCell>(CGRectZero(), "BusCell");
@@ -578,9 +584,10 @@ UITableViewCellPtr velkorViewController_iPad::busCell(UITableView& table, NSInde
   }
   cell->setText(row.text);
   cell->setTextColor(row.link ? UIColor(0.1, 0.3, 0.8) : UIColor::blackColor());
-  const UIColor back = row.grey ? UIColor(0.88, 0.88, 0.88) : UIColor::whiteColor();
-  cell->setBackgroundColor(back);
-  cell->contentView()->setBackgroundColor(back);
+  // The row's colour is the cell's own: a painted content view would hide the blue of a chosen row
+  // and leave its text (white when chosen) on white.
+  cell->setBackgroundColor(row.grey ? UIColor(0.88, 0.88, 0.88) : UIColor::whiteColor());
+  cell->contentView()->setBackgroundColor(UIColor::clearColor());
   cell->textLabel()->setBackgroundColor(UIColor::clearColor());
   cell->setAccessoryType(row.detail ? UITableViewCellAccessoryDetailDisclosureButton : UITableViewCellAccessoryNone);
   return cell;
@@ -613,7 +620,12 @@ std::string velkorViewController_iPad::titleForHeaderInSection(UITableView& tabl
   return {};
 }
 
+void velkorViewController_iPad::didTapOutsideRows(UITableView& table) {
+  if (&table == CityTable.get() && gCityController) gCityController->RetryEmptyList();
+}
+
 std::string velkorViewController_iPad::titleForFooterInSection(UITableView& table, int) {
+  if (&table == CityTable.get()) return gCityController ? gCityController->EmptyListHint() : std::string();
   if (&table != LoginTable.get()) return {};
   return std::string(kRegistrationHint) + platform::serviceAddresses().apiServer;
 }

@@ -405,7 +405,8 @@ bool UITableView::userMoveRow(NSIndexPath from, NSIndexPath to) {
 void UITableView::didTap(CGPoint pt, const UITouch&) {
   auto path = indexPathForRowAtPoint(pt);
   if (!path) {
-    cancelConfirmation();
+    if (confirming_) cancelConfirmation();
+    else if (tableDelegate_) tableDelegate_->didTapOutsideRows(*this);
     return;
   }
   UITableViewCell* cell = cellForRowAtIndexPath(*path);

@@ -68,6 +68,9 @@ class UITableViewDelegate : public UIScrollViewDelegate {
   virtual void accessoryButtonTappedForRowWithIndexPath(UITableView& tableView, NSIndexPath indexPath) {
     (void)tableView, (void)indexPath;
   }
+  // A tap that hit no row (the empty part of the list, a section title), unless it only took a
+  // delete confirmation away.
+  virtual void didTapOutsideRows(UITableView& tableView) { (void)tableView; }
   virtual UITableViewCellEditingStyle editingStyleForRowAtIndexPath(UITableView& tableView, NSIndexPath indexPath) {
     (void)tableView, (void)indexPath;
     return UITableViewCellEditingStyleDelete;

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "PhoneShellFixture.h"
 #include "application/Globals.h"
+#include "platform/ui/TextMetrics.h"
+#include "platform/ui/UILabel.h"
 #include "search/Bookmark.h"
 #include "transport/TransportController.h"
 #include "ui_phone/Bookmarks.h"
@@ -193,4 +197,41 @@ TEST_F(BookmarksScreenTest, BackButtonNamesWhereBackLeads) {
   gMenu->ConfigClick();
   root->ShowView(gBookmarks, true);
   EXPECT_EQ(gBookmarks->BackButton->currentTitle(), "  Назад");
+}
+
+// Captions such as "Информация:" are wider than their 70 points in the 14-point font: the only (or
+// upper) caption of a recent search shrinks until it fits, in the font it is drawn in.
+TEST_F(BookmarksScreenTest, RecentSearchCaptionsShrinkToFitTheirWidth) {
+  font.reset();
+  TextMetrics::setCurrent(nullptr);
+  for (auto [name, type] : std::vector<std::pair<std::string, int>>{{"Академия", Bookmark::kFirmCard},
+                                                                    {"Школа № 12", Bookmark::kStop},
+                                                                    {"улица Ленина, 7", Bookmark::kAddress},
+                                                                    {"аптека#!#Садовая", Bookmark::kWhatWhere},
+                                                                    {"Школа#!#Вокзал", Bookmark::kStartEnd}})
+    bookmarks().AddLastSearch(name, type);
+  gBookmarks->showPage(1);
+  window->layoutAll();
+  UITableView& t = *gBookmarks->mView;
+  std::set<std::string> seen;
+  for (int r = 0; r < t.numberOfRowsInSection(0); ++r) {
+    UITableViewCell* cell = t.cellForRowAtIndexPath({0, r});
+    ASSERT_TRUE(cell);
+    // The captions are the labels without a tag, the only (or upper) one first.
+    std::vector<UILabel*> captions;
+    for (const auto& v : cell->contentView()->subviews())
+      if (auto* l = dynamic_cast<UILabel*>(v.get()); l && l->tag() == 0 && !l->isHidden() && !l->text().empty())
+        captions.push_back(l);
+    ASSERT_FALSE(captions.empty()) << "row " << r;
+    for (UILabel* l : captions) {
+      SCOPED_TRACE(l->text());
+      seen.insert(l->text());
+      EXPECT_LE(TextMetrics::current().sizeWithFont(l->text(), l->fittedFont()).width, l->bounds().size.width);
+    }
+    if (captions.size() == 2) {
+      EXPECT_EQ(captions[1]->fittedFont().pointSize(), 14.0) << "the lower caption keeps its size";
+    }
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"Информация:", "Остановка:", "Место:", "Что:", "Где:", "Начало:", "Конец:",
+                                         "Поиск:", "Транспорт:"}));
 }

@@ -183,6 +183,43 @@ TEST_F(CitySelectorScreenTest, ChoosingAnotherInstalledCitySwitchesAndReturnsToT
   EXPECT_EQ(rowText(1), "Второй | - | от 1.0 | ✓");
 }
 
+// Whether a visible view of the table reads `text` (a section title among them).
+static bool tableShows(UITableView& table, const std::string& text) {
+  for (const auto& v : table.subviews())
+    if (!v->isHidden() && v->visibleText() == text) return true;
+  return false;
+}
+
+TEST_F(CitySelectorScreenTest, AFirstStartWithoutTheListAsksAgainWhenTheEmptyListIsTapped) {
+  // No list on the server yet: the first request fails.
+  startPhone();
+  ASSERT_EQ(root->currentView, gCitySelector);
+  UITableView& table = *gCitySelector->CityTable;
+  ASSERT_TRUE(pump([] { return !AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(AlertView::visibleAlerts()[0]->message(), CityController::kListFailedText);
+  AlertView::visibleAlerts()[0]->clickButton(0);
+  settle();
+  EXPECT_EQ(requests(), 1u);
+  EXPECT_TRUE(gCitySelector->BackButton->isHidden()) << "still nothing to go back to";
+  EXPECT_TRUE(tableShows(table, CityController::kEmptyListHint)) << "the empty list says what a tap does";
+
+  // The server has the list now: a tap on the empty list asks for it, and the hint gives way.
+  serve("update2.php?t=1", citykit::HttpReply::text(200, "5|Велигорск|town|1.0|45!"));
+  tap(table);
+  EXPECT_TRUE(networkActivityIndicatorVisible());
+  EXPECT_FALSE(tableShows(table, CityController::kEmptyListHint));
+  ASSERT_TRUE(pump([&] { return !app->CityArray.empty() && table.userInteractionEnabled(); }));
+  EXPECT_EQ(requests(), 2u);
+  EXPECT_EQ(rowText(0), "Велигорск | Скачать | -");
+  EXPECT_FALSE(tableShows(table, CityController::kEmptyListHint));
+
+  // With a city listed, a tap below its row asks for nothing.
+  tapAt(table.convertPointToView(CGPointMake(160, 300), nullptr));
+  settle();
+  EXPECT_EQ(requests(), 2u);
+  EXPECT_TRUE(AlertView::visibleAlerts().empty());
+}
+
 TEST_F(CitySelectorScreenTest, ALeftSelectorFetchesNothingAndTurnsItsIndicatorOff) {
   openCity();
   serve("update2.php?t=1", citykit::HttpReply::text(200, "1|Город|city1|1.0|45!"));

@@ -102,6 +102,16 @@ class MapScreenShotsTest : public PhoneMapTest {
     ASSERT_EQ(panel().CurrentWindowState, 2);
   }
 
+  // A selected row as drawn: its blue strip behind the text, and the text itself in pixels that
+  // stand out from it (light on the blue).
+  static void expectReadableSelection(const platform::Image& img, platform::CGRect row, const std::string& what) {
+    const int x0 = static_cast<int>(row.origin.x), y0 = static_cast<int>(row.origin.y);
+    const int x1 = x0 + 200, y1 = y0 + static_cast<int>(row.size.height) - 1;
+    const int area = (x1 - x0) * (y1 - y0);
+    EXPECT_GT(count(img, x0, y0, x1, y1, 5, 112, 232, 24), area / 2) << what << ": the row is not drawn as chosen";
+    EXPECT_GT(count(img, x0, y0, x1, y1, 255, 255, 255, 60), 40) << what << ": no text to read over the selection";
+  }
+
   std::unique_ptr<platform::HeadlessScreen> screen;
 };
 
@@ -153,4 +163,41 @@ TEST_F(MapScreenShotsTest, APublicTransportPlan) {
   img = shot("phone-map-transit");
   const int y = static_cast<int>(top());
   EXPECT_GT(count(img, 0, y + 88, 320, y + 416, 12, 80, 234), 50) << "the itinerary on the map";
+}
+
+// A row chosen before going to the map stays chosen when "  Назад" brings the list back: it must read
+// on its selection, whether a stop of a search or the road plan's "Перейти на карту".
+TEST_F(MapScreenShotsTest, AChosenRowReadsOnItsSelectionWhenTheListComesBack) {
+  auto& table = *panel().BusSearchResultTable;
+  auto backToTheList = [&](NSIndexPath chosen) {
+    ASSERT_TRUE(table.userSelectRow(chosen));
+    settle();
+    ASSERT_EQ(panel().CurrentWindowState, 3);
+    tap(*panel().BusDoneButton);
+    ASSERT_EQ(panel().CurrentWindowState, 2);
+  };
+  auto rowOnScreen = [&](NSIndexPath p) {
+    const auto r = table.rectForRowAtIndexPath(p);
+    return platform::CGRectMake(0, table.convertPointToView(r.origin, nullptr).y, r.size.width, r.size.height);
+  };
+
+  // A stop from a stop-name search.
+  tap(*map().BusButton);
+  settle();
+  type(*panel().BusWhatSearch, town().stops.front().name.substr(0, 6));
+  pressReturn();
+  settle();
+  ASSERT_GE(table.numberOfRowsInSection(0), 1);
+  backToTheList(NSIndexPath::indexPathForRow(0, 0));
+  auto img = shot("phone-map-chosen-stop");
+  if (img.empty()) GTEST_SKIP() << "no GL";
+  expectReadableSelection(img, rowOnScreen(NSIndexPath::indexPathForRow(0, 0)), "a stop");
+  tap(*panel().BusDoneButton);  // "  Карта": the panel closes
+  settle();
+
+  // The road plan's way to the map.
+  planBetweenFirstBusRouteEnds(1);
+  backToTheList(NSIndexPath::indexPathForRow(1, 0));
+  img = shot("phone-map-chosen-road");
+  expectReadableSelection(img, rowOnScreen(NSIndexPath::indexPathForRow(1, 0)), "Перейти на карту");
 }

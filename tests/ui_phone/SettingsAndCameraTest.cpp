@@ -177,6 +177,63 @@ TEST_F(PhoneShellTest, CameraScreenSlidesItsStripAndGoesBackToTheMapAsItWas) {
   EXPECT_LT(gMapViewer->view()->presentationFrame().origin.x, 0) << "the map comes back from the left";
 }
 
+// A person on a camera picture opens the list and must find a way out of it, each time.
+TEST_F(PhoneShellTest, TheCameraListOpensWithItsBarOnScreenAndEveryWayOutLeadsSomewhere) {
+  openCity();
+  startPhone();
+  gMenu->MapClick();
+  settle();
+  // What finds a view as a finger would: the window's hit test at its middle lands on it.
+  auto touchable = [this](UIView& v) {
+    window->layoutAll();
+    const CGRect b = v.bounds();
+    UIView* hit = window->hitTest(v.convertPointToView(CGPointMake(b.size.width / 2, b.size.height / 2), nullptr));
+    return hit && hit->isDescendantOfView(&v);
+  };
+  auto openPicture = [&] {
+    gMapViewer->ShowCameraScreen("Камера 3", {});
+    settle();
+    ASSERT_EQ(root->currentView, gCameraViewer);
+    EXPECT_FALSE(gCameraViewer->CameraContainerView->isHidden()) << "the picture shows";
+  };
+  // "Камеры", then "Назад": the list's bar is on the screen, and back leads to the map.
+  openPicture();
+  window->layoutAll();
+  UIButton* list = find(gCameraViewer->CameraBar.get(), "Камеры");
+  UIButton* back = find(gCameraViewer->CameraBar2.get(), "Назад");
+  UIButton* fold = find(gCameraViewer->CameraBar2.get(), "Скрыть");
+  UIButton* map = find(gCameraViewer->CameraBar.get(), "  Карта");
+  ASSERT_TRUE(list && back && fold && map);
+  ASSERT_TRUE(touchable(*list));
+  tap(*list);
+  settle();
+  EXPECT_EQ(gCameraViewer->CameraView->frame(), CGRectMake(0, 0, 320, CameraViewer::kListHeight));
+  ASSERT_TRUE(touchable(*back)) << "the list's bar stays above the screen";
+  tap(*back);
+  settle();
+  EXPECT_EQ(root->currentView, gMapViewer);
+  EXPECT_FALSE(gMapViewer->DontProcessHideFunction);
+
+  // The next camera opens on its picture, and "Скрыть" folds the list back to it; its bar leads on.
+  openPicture();
+  EXPECT_TRUE(gCameraViewer->CamerasTable->isHidden());
+  ASSERT_TRUE(touchable(*list)) << "nothing left over lies on the picture's bar";
+  tap(*list);
+  settle();
+  ASSERT_TRUE(touchable(*fold));
+  tap(*fold);
+  settle();
+  EXPECT_EQ(gCameraViewer->CameraView->frame(), CGRectMake(0, -44, 320, CameraViewer::kStripHeight));
+  EXPECT_FALSE(gCameraViewer->CameraContainerView->isHidden());
+  ASSERT_TRUE(touchable(*map));
+  tap(*map);
+  settle();
+  EXPECT_EQ(root->currentView, gMapViewer);
+  // "Скрыть" turned the cameras off: the map's button says so.
+  EXPECT_FALSE(gCameraController->CanDrawCameras);
+  EXPECT_FALSE(gMapViewer->CameraButton->isSelected());
+}
+
 TEST_F(PhoneShellTest, BarsTaggedTenShowTheNavigationPictureAndToolbarsTheirs) {
   InstallBarImages();
   auto colourAt = [](UIView& v, int x, int y) {

@@ -9,6 +9,7 @@
 
 #include "PhoneMapFixture.h"
 #include "platform/base/Strings.h"
+#include "platform/ui/TextMetrics.h"
 #include "support/RunTool.h"
 #include "transport/PathFinding.h"
 #include "transport/TransportController.h"
@@ -461,4 +462,45 @@ TEST_F(TransportPanelTest, ANewPlanComesWithNoRowChosen) {
   auto* cell = p.BusSearchResultTable->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0));
   ASSERT_TRUE(cell);
   EXPECT_FALSE(cell->isSelected()) << "the length row is not drawn as chosen";
+}
+
+// While the planner loads and while it searches, the waiting text shows whole, in a place of its own
+// between the faded point fields, never over them.
+TEST_F(TransportPanelTest, TheWaitingTextShowsWholeBesideThePointFields) {
+  font.reset();
+  platform::TextMetrics::setCurrent(nullptr);
+  auto& p = panel();
+  auto expectClear = [&](const std::string& text) {
+    SCOPED_TRACE(text);
+    window->layoutAll();
+    platform::UILabel& label = *p.PleaseWaitLabel;
+    ASSERT_FALSE(label.isHidden());
+    EXPECT_EQ(label.text(), text);
+    EXPECT_LE(platform::TextMetrics::current().sizeWithFont(text, label.fittedFont()).width, label.bounds().size.width)
+        << "the text is cut";
+    const auto onScreen = [](const platform::UIView& v) { return v.convertRectToView(v.bounds(), nullptr); };
+    const auto meet = [](platform::CGRect a, platform::CGRect b) {
+      return !platform::CGRectIsEmpty(platform::CGRectIntersection(a, b));
+    };
+    for (const platform::UIView* shown : {static_cast<platform::UIView*>(&label),
+                                          static_cast<platform::UIView*>(p.Indicator.get())}) {
+      for (const platform::UIView* field : {p.FirstPoint.get(), p.SecondPoint.get()})
+        EXPECT_FALSE(meet(onScreen(*shown), onScreen(*field))) << shown->describe() << " over " << field->describe();
+      // Inside the panel as it stands, so nothing of it is clipped away.
+      EXPECT_EQ(platform::CGRectIntersection(onScreen(*p.view()), onScreen(*shown)), onScreen(*shown));
+    }
+    EXPECT_FALSE(meet(onScreen(label), onScreen(*p.Indicator)));
+  };
+
+  tap(*p.BusRFRButton);
+  expectClear("Пожалуйста подождите, загрузка...");
+  settle(0.6);
+  ASSERT_TRUE(gTransportController->pathFinding->IsLoaded());
+  EXPECT_TRUE(p.PleaseWaitLabel->isHidden());
+
+  auto [a, b] = busEnds();
+  plan(stopPoint(*a), stopPoint(*b), 0);
+  expectClear("Пожалуйста подождите, поиск...");
+  settle(TransportController::kPathSearchDelay);
+  EXPECT_TRUE(p.PleaseWaitLabel->isHidden());
 }

@@ -4,11 +4,17 @@
 
 #include "TabletFixture.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "addition/API/ServerController.h"
 #include "application/Globals.h"
+#include "citykit/HttpServer.h"
+#include "core/CityController.h"
 #include "map/CameraController.h"
+#include "platform/base/ServiceAddresses.h"
 #include "platform/net/URLConnection.h"
 #include "platform/ui/UIPopoverController.h"
 #include "ui_phone/CityTableCell.h"
@@ -219,6 +225,56 @@ TEST_F(TabletLayoutTest, AFirstStartOpensTheCityListThatCannotBeClosedUntilACity
   EXPECT_FALSE(s().LoginTable->isHidden());
   ASSERT_TRUE(s().OptionsTable->userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
   EXPECT_FALSE(s().CityTable->isHidden());
+}
+
+TEST_F(TabletLayoutTest, AFirstStartWithoutTheListAsksAgainWhenTheEmptyListIsTapped) {
+  std::atomic<bool> listed{false};
+  citykit::HttpServer server(
+      [&](const citykit::HttpRequest&) {
+        return listed ? citykit::HttpReply::text(200, "5|Велигорск|town|1.0|45!")
+                      : citykit::HttpReply::text(404, "нет");
+      },
+      0, 10);
+  ASSERT_TRUE(server.start());
+  ServiceAddresses addresses;
+  addresses.updateServer = server.baseURL();
+  setServiceAddresses(addresses);
+  struct Restore {
+    ~Restore() {
+      RunLoop::main().runUntil([] { return URLConnection::activeCount() == 0; }, 2);
+      setServiceAddresses({});
+    }
+  } restore;
+  // The virtual clock moves while the server answers in real time.
+  auto pump = [this](const std::function<bool()>& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+      settle(0.02);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  };
+  auto shows = [](UITableView& table, const std::string& text) {
+    for (const auto& v : table.subviews())
+      if (!v->isHidden() && v->visibleText() == text) return true;
+    return false;
+  };
+
+  newApp(kDeviceTablet);
+  startTablet();
+  UITableView& table = *s().CityTable;
+  ASSERT_TRUE(pump([] { return !AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(AlertView::visibleAlerts()[0]->message(), CityController::kListFailedText);
+  dismissAlerts();
+  EXPECT_EQ(server.targets().size(), 1u);
+  EXPECT_FALSE(s().TopCloseButton->isEnabled());
+  EXPECT_TRUE(shows(table, CityController::kEmptyListHint));
+
+  listed = true;
+  tap(table);
+  EXPECT_FALSE(shows(table, CityController::kEmptyListHint));
+  ASSERT_TRUE(pump([&] { return !app->CityArray.empty() && table.userInteractionEnabled(); }));
+  EXPECT_EQ(server.targets().size(), 2u);
+  EXPECT_EQ(rows(table), std::vector<std::string>{"Велигорск"});
 }
 
 TEST_F(TabletLayoutTest, TheCityRowsShowTheirStateAndClosingSavesTheConfiguration) {

@@ -187,3 +187,36 @@ TEST_F(TabletTourTest, EachModeBesideTheMap) {
   img = shot("tablet-map", 2);
   EXPECT_GT(varied(img, 20, static_cast<int>(top * 2) + 120, 600, 1500), 50) << "the map fills the left too";
 }
+
+// A stop chosen in mode 1 stays chosen (nothing deselects it there): it must read on its selection,
+// and the next list must not start with its row at that place chosen, or drawn as such.
+TEST_F(TabletTourTest, AChosenStopReadsOnItsSelectionAndTheNextListStartsUnchosen) {
+  openTown();
+  UITableView& table = *s().BusSearchResultTable;
+  const NSIndexPath first = NSIndexPath::indexPathForRow(0, 0);
+  auto rowOnScreen = [&] {
+    const CGRect r = table.rectForRowAtIndexPath(first);
+    const CGPoint p = table.convertPointToView(r.origin, nullptr);
+    return std::pair<int, int>{static_cast<int>(p.y), static_cast<int>(p.y + r.size.height) - 1};
+  };
+  const std::string& stop = town().stops.front().name;
+  s().ChangeSearchControl->setselectedSegmentIndex(1);
+  search(*s().BusWhatSearch, stop.substr(0, stop.find(' ')));
+  ASSERT_GE(table.numberOfRowsInSection(0), 1);
+  ASSERT_TRUE(table.userSelectRow(first));
+  Image img = shot("tablet-chosen-stop");
+  if (img.empty()) GTEST_SKIP() << "no GL here: no pictures";
+  auto [y0, y1] = rowOnScreen();
+  const int area = 200 * (y1 - y0);
+  EXPECT_GT(count(img, 0, y0, 200, y1, 5, 112, 232, 24), area / 2) << "the chosen row is drawn in the selection's blue";
+  EXPECT_GT(count(img, 0, y0, 200, y1, 255, 255, 255, 60), 40) << "its text reads over the blue";
+
+  // The routes through the stop: a new list, whose first row is neither chosen nor blank.
+  ASSERT_TRUE(table.userTapAccessory(first));
+  ASSERT_GE(table.numberOfRowsInSection(0), 1);
+  EXPECT_FALSE(table.indexPathForSelectedRow());
+  img = shot("tablet-next-list");
+  std::tie(y0, y1) = rowOnScreen();
+  EXPECT_EQ(count(img, 0, y0, 200, y1, 5, 112, 232, 24), 0);
+  EXPECT_GT(count(img, 0, y0, 200, y1, 0, 0, 0, 100), 40) << "the row's black text";
+}

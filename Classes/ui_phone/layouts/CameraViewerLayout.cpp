@@ -34,7 +34,7 @@ std::shared_ptr<UIView> CameraViewerLayout::Build(CameraViewer& viewer) {
   viewer.CameraView = std::make_shared<UIView>(CGRectMake(0, 0, kScreenWidth, CameraViewer::kStripHeight));
   viewer.CameraView->setClipsToBounds(true);
   viewer.CameraBar2 = NavigationBar("Камеры");
-  SetLeftView(*viewer.CameraBar2, BarButton("Назад", false, [v] { v->ShowMapClick(nullptr); }));
+  SetLeftView(*viewer.CameraBar2, BarButton("Назад", false, [v] { v->BackFromCamerasList(nullptr); }));
   SetRightView(*viewer.CameraBar2, BarButton("Скрыть", false, [v] { v->HideCameraView(nullptr); }));
   viewer.CameraBar2->setHidden(true);
   viewer.CameraView->addSubview(viewer.CameraBar2);

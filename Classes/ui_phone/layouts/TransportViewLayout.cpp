@@ -63,22 +63,26 @@ std::shared_ptr<UIView> TransportViewLayout::Build(TransportViewController& t) {
   t.SPSView->addSubview(t.BusSPSSegmentControl);
   view->addSubview(t.SPSView);
 
-  // The two points of a route.
+  // The two points of a route, with a band between them where the waiting text stands while the
+  // planner loads or searches (the fields are faded then, but still read).
   t.RouteView = std::make_shared<UIView>(CGRectMake(0, -84, kScreenWidth, 84));
   t.RouteView->setBackgroundColor(ScreenColor());
-  pointField(*t.FirstPoint, CGRectMake(8, 7, 262, 32), "Откуда", c);
+  pointField(*t.FirstPoint, CGRectMake(8, 4, 262, 30), "Откуда", c);
   t.RouteView->addSubview(t.FirstPoint);
-  pointField(*t.SecondPoint, CGRectMake(8, 46, 262, 32), "Куда", c);
+  pointField(*t.SecondPoint, CGRectMake(8, 50, 262, 30), "Куда", c);
   t.RouteView->addSubview(t.SecondPoint);
-  t.ChangePointsButton = std::make_shared<UIButton>(CGRectMake(276, 24, 38, 38), UIButtonTypeRoundedRect);
+  t.ChangePointsButton = std::make_shared<UIButton>(CGRectMake(276, 23, 38, 38), UIButtonTypeRoundedRect);
   t.ChangePointsButton->setTitle("⇅");
   t.ChangePointsButton->titleLabel()->setFont(UIFont::boldSystemFontOfSize(20));
   t.ChangePointsButton->addTarget(c, tap(&TransportViewController::ChangePoints), UIControlEventTouchUpInside);
   t.RouteView->addSubview(t.ChangePointsButton);
-  t.Indicator = std::make_shared<UIActivityIndicatorView>(CGRectMake(14, 32, 20, 20), UIActivityIndicatorViewStyleGray);
+  t.Indicator = std::make_shared<UIActivityIndicatorView>(CGRectMake(10, 35, 14, 14), UIActivityIndicatorViewStyleGray);
   t.Indicator->setHidesWhenStopped(true);
   t.RouteView->addSubview(t.Indicator);
-  t.PleaseWaitLabel = Label(CGRectMake(40, 30, 230, 24), "", 14, true, UIColor(0.15, 0.2, 0.3));
+  t.PleaseWaitLabel = Label(CGRectMake(30, 34, 240, 16), "", 12, true, UIColor(0.15, 0.2, 0.3));
+  // "Пожалуйста подождите, загрузка..." is the longer of its two texts.
+  t.PleaseWaitLabel->setAdjustsFontSizeToFitWidth(true);
+  t.PleaseWaitLabel->setMinimumFontSize(10);
   t.PleaseWaitLabel->setHidden(true);
   t.RouteView->addSubview(t.PleaseWaitLabel);
   view->addSubview(t.RouteView);

@@ -67,6 +67,7 @@ EAGLView::EAGLView(float x, float y, float width, float height) {
 }
 
 EAGLView::~EAGLView() {
+  platform::gl::CurrentContextScope keep;
   if (context_ && glReady_ && context_->makeCurrent()) {
     const auto& f = platform::gl::fbo();
     if (defaultFramebuffer) f.deleteFramebuffers(1, &defaultFramebuffer);
@@ -94,6 +95,8 @@ platform::gl::Context* EAGLView::context() { return initGL() ? context_.get() : 
 bool EAGLView::initGL() {
   if (glReady_) return true;
   if (glFailed_) return false;
+  // The map's context is its own: whatever was current (a window's) is current again afterwards.
+  platform::gl::CurrentContextScope keep;
   if (!context_) context_ = platform::gl::HeadlessContext::create();
   if (!context_ || !context_->makeCurrent() || !platform::gl::fbo().ok()) {
     Log("EAGLView: no OpenGL ES context; the map is not drawn");
@@ -163,6 +166,7 @@ void EAGLView::setFrame(float x, float y, float width, float height) {
 }
 
 void EAGLView::layoutSubviews() {
+  platform::gl::CurrentContextScope keep;
   if (!initGL() || !context_->makeCurrent()) return;
   const auto& f = platform::gl::fbo();
   f.bindFramebuffer(GL_FRAMEBUFFER_OES, defaultFramebuffer);
@@ -302,6 +306,7 @@ void EAGLView::update(float seconds) {
   const auto t0 = Clock::now();
   if (!hasCity_ || !initGL()) return;
   if (backingWidth == 0 || backingHeight == 0) return;
+  platform::gl::CurrentContextScope keep;
   drawing_ = this;
   if (!CurrentZoomRect) {
     // A city without a usable level: the empty background, nothing else.

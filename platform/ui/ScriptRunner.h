@@ -4,6 +4,9 @@
 //   idle S                 run until no request is in flight and no one-shot timer is due within
 //                          0.5 s, at most S seconds
 //   tap "TEXT" | tap Controller/Outlet | tap X Y
+//   drag X1 Y1 X2 Y2 [S]   one finger down at X1 Y1, moved to X2 Y2 over S seconds (0.3), lifted
+//   pinch X Y SCALE [S]    two fingers about X Y, their span multiplied by SCALE over S seconds (0.3):
+//                          above 1 they spread, below 1 they close
 //   type "TEXT"            into the first responder
 //   key NAME               Return, Backspace, Escape, Tab
 //   row PATH S R           select a table row; accessory PATH S R: its blue button
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "platform/graphics/Image.h"
+#include "platform/ui/UIKitTypes.h"
 
 namespace platform {
 
@@ -53,6 +57,8 @@ class ScriptRunner {
   std::string execute(const Step& step);
   std::string waitFor(double seconds);
   std::string idle(double seconds);
+  // Fingers down at `from`, moved in even steps to `to` over `seconds` of the clock, lifted there.
+  std::string gesture(const std::vector<CGPoint>& from, const std::vector<CGPoint>& to, double seconds);
 
   UIWindow& window_;
   std::string shotsDir_;

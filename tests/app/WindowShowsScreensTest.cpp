@@ -1,0 +1,160 @@
+// What a person at the desktop sees: the window on an X server of the test's own, read back from the
+// server (not from the GL buffer the frame was drawn in), against the headless frame of the same
+// screen. The map draws with a GL context of its own, so these screens are the ones where a context
+// or framebuffer left behind by the map would take the window's frames. VELKOR_UI_SHOTS=DIR keeps
+// what the server showed as PNG files.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/ui/HeadlessScreen.h"
+#include "platform/ui/TextMetrics.h"
+#include "platform/ui/WindowHost.h"
+#include "support/Xvfb.h"
+#include "ui_phone/Menu.h"
+#include "ui_phone/PhoneMapFixture.h"
+#include "ui_tablet/TabletFixture.h"
+
+using namespace platform;
+
+namespace {
+
+// The window of `window` on an X server of its own, compared with headless frames at the same scale.
+class OnDisplay {
+ public:
+  // Empty when it worked, else why not (no Xvfb skips, anything else fails).
+  std::string open(UIWindow& window, float scale) {
+    // Room for the tablet at twice its points.
+    xvfb_ = std::make_unique<testsupport::Xvfb>("2200x1600x24");
+    if (xvfb_->display().empty()) return "no Xvfb";
+    if (const char* d = std::getenv("DISPLAY")) saved_ = d;
+    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+    std::string why;
+    host_ = WindowHost::create(window, scale, "test", &why);
+    if (!host_) return why;
+    const CGSize size = window.bounds().size;
+    screen_ = HeadlessScreen::create(static_cast<int>(size.width), static_cast<int>(size.height), scale);
+    if (!screen_) return "no headless screen";
+    window_ = &window;
+    return {};
+  }
+  ~OnDisplay() {
+    screen_.reset();
+    host_.reset();
+    if (saved_.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", saved_.c_str(), 1);
+  }
+
+  // Shows a frame in the window and checks that the server shows what the headless frame holds.
+  void expectShownAsHeadless(const std::string& name) {
+    SCOPED_TRACE(name);
+    host_->present();
+    Image shown = testsupport::shownOnScreen(host_->sdlWindow());
+    Image headless = screen_->frame(*window_);
+    ASSERT_FALSE(shown.empty()) << "the X server gave no picture of the window";
+    ASSERT_EQ(shown.width, headless.width);
+    ASSERT_EQ(shown.height, headless.height);
+    if (const char* dir = std::getenv("VELKOR_UI_SHOTS"); dir && *dir) shown.writePNG(std::string(dir) + "/" + name + ".png");
+    int off = 0, firstOffRow = -1;
+    for (int y = 0; y < shown.height; ++y)
+      for (int x = 0; x < shown.width; ++x) {
+        const uint8_t *a = shown.pixel(x, y), *b = headless.pixel(x, y);
+        if (std::abs(a[0] - b[0]) > 8 || std::abs(a[1] - b[1]) > 8 || std::abs(a[2] - b[2]) > 8) {
+          if (firstOffRow < 0) firstOffRow = y;
+          ++off;
+        }
+      }
+    EXPECT_LT(off, shown.width * shown.height / 1000) << off << " pixels differ, the first in row " << firstOffRow;
+  }
+
+  // How many sampled pixels of a rectangle (in points) of the headless frame differ from its first one.
+  int varied(float x0, float y0, float x1, float y1) {
+    Image img = screen_->frame(*window_);
+    const float s = screen_->scale();
+    const uint8_t* first = img.pixel(static_cast<int>(x0 * s), static_cast<int>(y0 * s));
+    int n = 0;
+    for (int y = static_cast<int>(y0 * s); y < static_cast<int>(y1 * s); y += 4)
+      for (int x = static_cast<int>(x0 * s); x < static_cast<int>(x1 * s); x += 4) {
+        const uint8_t* p = img.pixel(x, y);
+        n += std::abs(p[0] - first[0]) + std::abs(p[1] - first[1]) + std::abs(p[2] - first[2]) > 24;
+      }
+    return n;
+  }
+
+ private:
+  std::unique_ptr<testsupport::Xvfb> xvfb_;
+  std::string saved_;
+  std::unique_ptr<WindowHost> host_;
+  std::unique_ptr<HeadlessScreen> screen_;
+  UIWindow* window_ = nullptr;
+};
+
+class PhoneOnDisplayTest : public PhoneMapTest, public ::testing::WithParamInterface<float> {
+ protected:
+  void SetUp() override {
+    PhoneMapTest::SetUp();
+    // The fonts people see.
+    font.reset();
+    TextMetrics::setCurrent(nullptr);
+  }
+  void TearDown() override {
+    display.reset();
+    PhoneMapTest::TearDown();
+  }
+  std::unique_ptr<OnDisplay> display = std::make_unique<OnDisplay>();
+};
+
+TEST_P(PhoneOnDisplayTest, TheWindowShowsTheMapScreenAndTheMenuAsTheHeadlessFrames) {
+  const float scale = GetParam();
+  openTown();
+  if (HasFatalFailure()) return;
+  const std::string why = display->open(*window, scale);
+  if (why == "no Xvfb") GTEST_SKIP() << why;
+  ASSERT_EQ(why, "");
+  // The map draws its frames (with its own context) while its screen is on show.
+  settle(0.5);
+  ASSERT_GT(display->varied(0, 64, 320, 438), 50) << "the map drew nothing to compare";
+  display->expectShownAsHeadless(scale == 1 ? "window-phone-map" : "window-phone-map@2x");
+
+  root->ShowView(gMenu, false);
+  settle(0.5);
+  ASSERT_EQ(root->currentView, gMenu);
+  display->expectShownAsHeadless(scale == 1 ? "window-phone-menu" : "window-phone-menu@2x");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, PhoneOnDisplayTest, ::testing::Values(1.0f, 2.0f),
+                         [](const auto& info) { return info.param == 1 ? std::string("x1") : std::string("x2"); });
+
+class TabletOnDisplayTest : public TabletTest, public ::testing::WithParamInterface<float> {
+ protected:
+  void SetUp() override {
+    TabletTest::SetUp();
+    font.reset();
+    TextMetrics::setCurrent(nullptr);
+  }
+  void TearDown() override {
+    display.reset();
+    TabletTest::TearDown();
+  }
+  std::unique_ptr<OnDisplay> display = std::make_unique<OnDisplay>();
+};
+
+TEST_P(TabletOnDisplayTest, TheWindowShowsTheMapBesideThePanelAsTheHeadlessFrame) {
+  const float scale = GetParam();
+  openTown();
+  if (HasFatalFailure()) return;
+  const std::string why = display->open(*window, scale);
+  if (why == "no Xvfb") GTEST_SKIP() << why;
+  ASSERT_EQ(why, "");
+  settle(0.5);
+  ASSERT_GT(display->varied(400, 100, 1000, 700), 50) << "the map drew nothing to compare";
+  display->expectShownAsHeadless(scale == 1 ? "window-tablet" : "window-tablet@2x");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, TabletOnDisplayTest, ::testing::Values(1.0f, 2.0f),
+                         [](const auto& info) { return info.param == 1 ? std::string("x1") : std::string("x2"); });
+
+}  // namespace

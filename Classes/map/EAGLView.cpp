@@ -302,6 +302,12 @@ void EAGLView::SetPosition(CGPoint c) {
 
 // --- the frame ---
 
+bool EAGLView::ViewDrawn() const {
+  if (!hasCity_ || !CurrentZoomRect || glFailed_ || (glReady_ && (backingWidth == 0 || backingHeight == 0))) return true;
+  if (AnimateZoom || NeedDecelerate) return false;
+  return drawn_ && *drawn_ == shown();
+}
+
 void EAGLView::update(float seconds) {
   const auto t0 = Clock::now();
   if (!hasCity_ || !initGL()) return;
@@ -372,6 +378,7 @@ void EAGLView::update(float seconds) {
   const double loadBefore = stats.loadSeconds;
   const auto drawStart = Clock::now();
   drawFrame(dt);
+  drawn_ = shown();
   const auto presentStart = Clock::now();
   platform::gl::fbo().bindRenderbuffer(GL_RENDERBUFFER_OES, colorRenderbuffer);
   context_->present(backingWidth, backingHeight);

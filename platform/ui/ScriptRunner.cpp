@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "platform/base/Files.h"
 #include "platform/base/Strings.h"
@@ -157,10 +158,30 @@ std::string ScriptRunner::waitFor(double seconds) {
   return {};
 }
 
+namespace {
+std::map<int, std::function<bool()>>& pendingWork() {
+  static std::map<int, std::function<bool()>> work;
+  return work;
+}
+bool workPending() {
+  for (const auto& [handle, pending] : pendingWork())
+    if (pending()) return true;
+  return false;
+}
+}  // namespace
+
+int ScriptRunner::addPendingWork(std::function<bool()> pending) {
+  static int next = 0;
+  pendingWork().emplace(++next, std::move(pending));
+  return next;
+}
+
+void ScriptRunner::removePendingWork(int handle) { pendingWork().erase(handle); }
+
 std::string ScriptRunner::idle(double seconds) {
   RunLoop& loop = RunLoop::main();
   const double startVirtual = loop.now(), startReal = realNow();
-  auto quiet = [&] { return URLConnection::activeCount() == 0 && loop.nextOneShotTimerIn() > 0.5; };
+  auto quiet = [&] { return URLConnection::activeCount() == 0 && loop.nextOneShotTimerIn() > 0.5 && !workPending(); };
   while (true) {
     loop.runOnce(0);
     if (quiet() || (stop_ && stop_())) return {};
@@ -170,7 +191,10 @@ std::string ScriptRunner::idle(double seconds) {
     if (URLConnection::activeCount() > 0) {
       loop.pollDescriptors(0.01);
     } else if (loop.virtualClock()) {
-      loop.advance(std::min(std::max(loop.nextOneShotTimerIn(), 0.001), seconds - spent));
+      // Pending work is done by repeating timers (a render tick): the clock goes on in small steps.
+      double step = std::max(loop.nextOneShotTimerIn(), 0.001);
+      if (workPending()) step = std::min(step, 0.02);
+      loop.advance(std::min(step, seconds - spent));
     } else {
       loop.runOnce(std::min(0.05, std::max(0.0, loop.nextOneShotTimerIn())));
     }

@@ -13,6 +13,7 @@
 #include "platform/ui/HeadlessScreen.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/WindowHost.h"
+#include "support/UiFixture.h"
 #include "support/Xvfb.h"
 #include "ui_phone/Menu.h"
 #include "ui_phone/PhoneMapFixture.h"
@@ -70,18 +71,11 @@ class OnDisplay {
     EXPECT_LT(off, shown.width * shown.height / 1000) << off << " pixels differ, the first in row " << firstOffRow;
   }
 
-  // How many sampled pixels of a rectangle (in points) of the headless frame differ from its first one.
+  // uitest::varied over a rectangle in points of the headless frame.
   int varied(float x0, float y0, float x1, float y1) {
-    Image img = screen_->frame(*window_);
     const float s = screen_->scale();
-    const uint8_t* first = img.pixel(static_cast<int>(x0 * s), static_cast<int>(y0 * s));
-    int n = 0;
-    for (int y = static_cast<int>(y0 * s); y < static_cast<int>(y1 * s); y += 4)
-      for (int x = static_cast<int>(x0 * s); x < static_cast<int>(x1 * s); x += 4) {
-        const uint8_t* p = img.pixel(x, y);
-        n += std::abs(p[0] - first[0]) + std::abs(p[1] - first[1]) + std::abs(p[2] - first[2]) > 24;
-      }
-    return n;
+    return uitest::varied(screen_->frame(*window_), static_cast<int>(x0 * s), static_cast<int>(y0 * s),
+                          static_cast<int>(x1 * s), static_cast<int>(y1 * s));
   }
 
  private:
@@ -92,69 +86,63 @@ class OnDisplay {
   UIWindow* window_ = nullptr;
 };
 
-class PhoneOnDisplayTest : public PhoneMapTest, public ::testing::WithParamInterface<float> {
+// A screen fixture (phone or tablet) with the fonts people see and a window on a display of its own.
+template <typename Screens>
+class OnDisplayTest : public Screens, public ::testing::WithParamInterface<float> {
  protected:
   void SetUp() override {
-    PhoneMapTest::SetUp();
-    // The fonts people see.
-    font.reset();
+    Screens::SetUp();
+    this->font.reset();
     TextMetrics::setCurrent(nullptr);
   }
   void TearDown() override {
     display.reset();
-    PhoneMapTest::TearDown();
+    Screens::TearDown();
   }
+  // The town opened and the window made at the test's scale; false when the test is to end (skipped
+  // without Xvfb, or failed).
+  bool openTownOnDisplay() {
+    this->openTown();
+    if (this->HasFatalFailure()) return false;
+    const std::string why = display->open(*this->window, GetParam());
+    if (why == "no Xvfb") {
+      [&] { GTEST_SKIP() << why; }();
+      return false;
+    }
+    EXPECT_EQ(why, "");
+    if (!why.empty()) return false;
+    // The map draws its frames (with its own context) while it is on show.
+    this->settle(0.5);
+    return true;
+  }
+  std::string name(const std::string& base) const { return GetParam() == 1 ? base : base + "@2x"; }
   std::unique_ptr<OnDisplay> display = std::make_unique<OnDisplay>();
 };
 
+using PhoneOnDisplayTest = OnDisplayTest<PhoneMapTest>;
+using TabletOnDisplayTest = OnDisplayTest<TabletTest>;
+
+auto scaleName = [](const auto& info) { return info.param == 1 ? std::string("x1") : std::string("x2"); };
+
 TEST_P(PhoneOnDisplayTest, TheWindowShowsTheMapScreenAndTheMenuAsTheHeadlessFrames) {
-  const float scale = GetParam();
-  openTown();
-  if (HasFatalFailure()) return;
-  const std::string why = display->open(*window, scale);
-  if (why == "no Xvfb") GTEST_SKIP() << why;
-  ASSERT_EQ(why, "");
-  // The map draws its frames (with its own context) while its screen is on show.
-  settle(0.5);
+  if (!openTownOnDisplay()) return;
   ASSERT_GT(display->varied(0, 64, 320, 438), 50) << "the map drew nothing to compare";
-  display->expectShownAsHeadless(scale == 1 ? "window-phone-map" : "window-phone-map@2x");
+  display->expectShownAsHeadless(name("window-phone-map"));
 
   root->ShowView(gMenu, false);
   settle(0.5);
   ASSERT_EQ(root->currentView, gMenu);
-  display->expectShownAsHeadless(scale == 1 ? "window-phone-menu" : "window-phone-menu@2x");
+  display->expectShownAsHeadless(name("window-phone-menu"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, PhoneOnDisplayTest, ::testing::Values(1.0f, 2.0f),
-                         [](const auto& info) { return info.param == 1 ? std::string("x1") : std::string("x2"); });
-
-class TabletOnDisplayTest : public TabletTest, public ::testing::WithParamInterface<float> {
- protected:
-  void SetUp() override {
-    TabletTest::SetUp();
-    font.reset();
-    TextMetrics::setCurrent(nullptr);
-  }
-  void TearDown() override {
-    display.reset();
-    TabletTest::TearDown();
-  }
-  std::unique_ptr<OnDisplay> display = std::make_unique<OnDisplay>();
-};
+INSTANTIATE_TEST_SUITE_P(Scales, PhoneOnDisplayTest, ::testing::Values(1.0f, 2.0f), scaleName);
 
 TEST_P(TabletOnDisplayTest, TheWindowShowsTheMapBesideThePanelAsTheHeadlessFrame) {
-  const float scale = GetParam();
-  openTown();
-  if (HasFatalFailure()) return;
-  const std::string why = display->open(*window, scale);
-  if (why == "no Xvfb") GTEST_SKIP() << why;
-  ASSERT_EQ(why, "");
-  settle(0.5);
+  if (!openTownOnDisplay()) return;
   ASSERT_GT(display->varied(400, 100, 1000, 700), 50) << "the map drew nothing to compare";
-  display->expectShownAsHeadless(scale == 1 ? "window-tablet" : "window-tablet@2x");
+  display->expectShownAsHeadless(name("window-tablet"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, TabletOnDisplayTest, ::testing::Values(1.0f, 2.0f),
-                         [](const auto& info) { return info.param == 1 ? std::string("x1") : std::string("x2"); });
+INSTANTIATE_TEST_SUITE_P(Scales, TabletOnDisplayTest, ::testing::Values(1.0f, 2.0f), scaleName);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "TabletFixture.h"
 #include "platform/ui/HeadlessScreen.h"
 #include "platform/ui/ScriptRunner.h"
+#include "support/UiFixture.h"
 
 using namespace platform;
 
@@ -23,12 +24,5 @@ TEST_F(TabletTest, IdleWaitsUntilTheMapHasDrawnTheTilesOfItsView) {
   // The map's part of the frame, right of the panel: streets and blocks, not one flat colour.
   Image img = screen->frame(*window);
   ASSERT_FALSE(img.empty());
-  const uint8_t* first = img.pixel(400, 100);
-  int varied = 0;
-  for (int y = 100; y < 700; y += 4)
-    for (int x = 400; x < 1000; x += 4) {
-      const uint8_t* p = img.pixel(x, y);
-      varied += std::abs(p[0] - first[0]) + std::abs(p[1] - first[1]) + std::abs(p[2] - first[2]) > 24;
-    }
-  EXPECT_GT(varied, 50);
+  EXPECT_GT(uitest::varied(img, 400, 100, 1000, 700), 50);
 }

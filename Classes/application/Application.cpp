@@ -22,6 +22,7 @@
 #include "map/MapController.h"
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
+#include "platform/ui/ScriptRunner.h"
 #include "search/BookmarkController.h"
 #include "search/SearchController.h"
 #include "transport/PathFinding.h"
@@ -84,9 +85,14 @@ Application::Application(int deviceType) {
   };
 
   scheduleRenderTimer();
+  // A script's idle waits for the map to draw the tiles of its view.
+  mapDrawPending_ = platform::ScriptRunner::addPendingWork([this] {
+    return RenderTimer && RenderTimer->isValid() && MapOnShow() && !gMapView->ViewDrawn();
+  });
 }
 
 Application::~Application() {
+  platform::ScriptRunner::removePendingWork(mapDrawPending_);
   PauseRender();
   // Controllers may reach each other through the globals while they go, so the globals are cleared
   // only after everything they point at is gone.
@@ -121,13 +127,15 @@ void Application::scheduleRenderTimer() {
   RenderTimer = platform::RunLoop::main().scheduleTimer(kRenderInterval, true, [this] { update(); });
 }
 
+bool Application::MapOnShow() const {
+  // On the phone the map is drawn only while its screen is on show.
+  if (gDeviceType == kDevicePhone && (!gMainVC || !gMapViewer || gMainVC->currentView != gMapViewer)) return false;
+  return gMapView != nullptr;
+}
+
 void Application::update() {
-  // On the phone the map is drawn only while its screen is on show; the frame timer keeps running,
-  // and the map view caps the long first step back.
-  if (gDeviceType == kDevicePhone) {
-    if (!gMainVC || !gMapViewer || gMainVC->currentView != gMapViewer) return;
-  }
-  if (!gMapView || !gFrameTimer) return;
+  // The frame timer keeps running while the map is not drawn; the map view caps the long first step back.
+  if (!MapOnShow() || !gFrameTimer) return;
   gMapView->update(gFrameTimer->GetElapsedSeconds());
 }
 

@@ -39,6 +39,8 @@ class Application {
 
   // One render tick.
   void update();
+  // Whether render ticks draw the map now (on the phone, only while its screen is on show).
+  bool MapOnShow() const;
   void PauseRender();
   void ResumeRender();
   // Makes `city` current: opens its database, loads its details and resets every controller and
@@ -59,6 +61,7 @@ class Application {
 
  private:
   void scheduleRenderTimer();
+  int mapDrawPending_ = 0;
   // Checks one city's database file against its version table (see LoadConfig).
   void validateCity(City& city, int& saved);
 

@@ -67,6 +67,7 @@ EAGLView::EAGLView(float x, float y, float width, float height) {
 }
 
 EAGLView::~EAGLView() {
+  platform::gl::CurrentContextScope keep;
   if (context_ && glReady_ && context_->makeCurrent()) {
     const auto& f = platform::gl::fbo();
     if (defaultFramebuffer) f.deleteFramebuffers(1, &defaultFramebuffer);
@@ -94,6 +95,8 @@ platform::gl::Context* EAGLView::context() { return initGL() ? context_.get() : 
 bool EAGLView::initGL() {
   if (glReady_) return true;
   if (glFailed_) return false;
+  // The map's context is its own: whatever was current (a window's) is current again afterwards.
+  platform::gl::CurrentContextScope keep;
   if (!context_) context_ = platform::gl::HeadlessContext::create();
   if (!context_ || !context_->makeCurrent() || !platform::gl::fbo().ok()) {
     Log("EAGLView: no OpenGL ES context; the map is not drawn");
@@ -163,6 +166,7 @@ void EAGLView::setFrame(float x, float y, float width, float height) {
 }
 
 void EAGLView::layoutSubviews() {
+  platform::gl::CurrentContextScope keep;
   if (!initGL() || !context_->makeCurrent()) return;
   const auto& f = platform::gl::fbo();
   f.bindFramebuffer(GL_FRAMEBUFFER_OES, defaultFramebuffer);
@@ -298,10 +302,17 @@ void EAGLView::SetPosition(CGPoint c) {
 
 // --- the frame ---
 
+bool EAGLView::ViewDrawn() const {
+  if (!hasCity_ || !CurrentZoomRect || glFailed_ || (glReady_ && (backingWidth == 0 || backingHeight == 0))) return true;
+  if (AnimateZoom || NeedDecelerate) return false;
+  return drawn_ && *drawn_ == shown();
+}
+
 void EAGLView::update(float seconds) {
   const auto t0 = Clock::now();
   if (!hasCity_ || !initGL()) return;
   if (backingWidth == 0 || backingHeight == 0) return;
+  platform::gl::CurrentContextScope keep;
   drawing_ = this;
   if (!CurrentZoomRect) {
     // A city without a usable level: the empty background, nothing else.
@@ -367,6 +378,7 @@ void EAGLView::update(float seconds) {
   const double loadBefore = stats.loadSeconds;
   const auto drawStart = Clock::now();
   drawFrame(dt);
+  drawn_ = shown();
   const auto presentStart = Clock::now();
   platform::gl::fbo().bindRenderbuffer(GL_RENDERBUFFER_OES, colorRenderbuffer);
   context_->present(backingWidth, backingHeight);

@@ -66,6 +66,9 @@ class EAGLView : public platform::UIResponder {
 
   // One frame, `seconds` after the previous one.
   void update(float seconds);
+  // The last frame shows the view as it stands (its level, place and size, with the tiles under it)
+  // and nothing is moving; also true when there is nothing to draw (no city, no level, no GL).
+  bool ViewDrawn() const;
 
   // --- tiles ---
   // Finds or loads the tile under the level point (x, y), applies a pending house selection and
@@ -213,6 +216,18 @@ class EAGLView : public platform::UIResponder {
   void tapRoad(MapSegmentGL& tile, CGPoint p);
 
   std::unique_ptr<platform::gl::Context> context_;
+  // What the last frame showed (see ViewDrawn).
+  struct Drawn {
+    int zoom;
+    CGPoint pos;
+    float value, width, height;
+    bool operator==(const Drawn& o) const {
+      return zoom == o.zoom && pos.x == o.pos.x && pos.y == o.pos.y && value == o.value && width == o.width &&
+             height == o.height;
+    }
+  };
+  Drawn shown() const { return {zoom, pos, CurrentZoomValueForLayer, frameWidth, frameHeight}; }
+  std::optional<Drawn> drawn_;
   bool glReady_ = false;
   bool glFailed_ = false;
   bool hasCity_ = false;

@@ -127,6 +127,26 @@ void HeadlessContext::present(int w, int h) {
   sink_(readFramebuffer(w, h));
 }
 
+CurrentContextScope::CurrentContextScope()
+    : display_(eglGetCurrentDisplay()),
+      draw_(eglGetCurrentSurface(EGL_DRAW)),
+      read_(eglGetCurrentSurface(EGL_READ)),
+      context_(eglGetCurrentContext()) {}
+
+CurrentContextScope::~CurrentContextScope() {
+  if (eglGetCurrentContext() == context_ && eglGetCurrentSurface(EGL_DRAW) == draw_ &&
+      eglGetCurrentSurface(EGL_READ) == read_)
+    return;
+  if (context_ == EGL_NO_CONTEXT) {
+    // Nothing was current: the context made current since is let go.
+    EGLDisplay now = eglGetCurrentDisplay();
+    if (now != EGL_NO_DISPLAY) eglMakeCurrent(now, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    return;
+  }
+  if (!eglMakeCurrent(display_, draw_, read_, context_))
+    Log("EGL: cannot make the previous context current again (error 0x%x)", eglGetError());
+}
+
 Image readFramebuffer(int w, int h) {
   if (w <= 0 || h <= 0) return {};
   Image out(w, h);

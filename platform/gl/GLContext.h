@@ -69,6 +69,24 @@ class HeadlessContext : public Context {
   FrameSink sink_;
 };
 
+// Puts the thread's current context (and its surfaces) back as it found it, when the scope ends. Code
+// that makes a context of its own current wraps that in one: a window library remembers which context
+// it made current and skips making it current again, so a context left current behind its back gets
+// the window's frames (drawn into a stranger's framebuffer, the window left black).
+class CurrentContextScope {
+ public:
+  CurrentContextScope();
+  ~CurrentContextScope();
+  CurrentContextScope(const CurrentContextScope&) = delete;
+  CurrentContextScope& operator=(const CurrentContextScope&) = delete;
+
+ private:
+  void* display_;
+  void* draw_;
+  void* read_;
+  void* context_;
+};
+
 // Reads the w x h pixels of the bound framebuffer into a picture, top row first.
 Image readFramebuffer(int w, int h);
 

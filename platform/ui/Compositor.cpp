@@ -259,11 +259,14 @@ void Compositor::drawTree(UIView& view, float originX, float originY, double alp
                 fbH - static_cast<int>(std::ceil(CGRectGetMaxY(visible) * scale_)),
                 static_cast<int>(std::lround(visible.size.width * scale_)),
                 static_cast<int>(std::lround(visible.size.height * scale_)));
+      GLint target = 0;
+      if (gl::fbo().ok()) glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &target);
       glPushMatrix();
       view.drawGL(px, py, pw, ph);
       glPopMatrix();
       ++stats_.glViews;
-      // The view may have changed any state: set the frame's again.
+      // The view may have changed any state (even the framebuffer drawn into): set the frame's again.
+      if (gl::fbo().ok()) gl::fbo().bindFramebuffer(GL_FRAMEBUFFER_OES, static_cast<GLuint>(target));
       beginFrame(width_, height_, scale_);
       currentClip_ = CGRectMake(-1, -1, 0, 0);
       applyClip(clip);

@@ -9,6 +9,7 @@ namespace platform {
 
 std::unique_ptr<HeadlessScreen> HeadlessScreen::create(int width, int height, float scale) {
   if (width <= 0 || height <= 0 || scale <= 0) return nullptr;
+  gl::CurrentContextScope keep;
   std::unique_ptr<HeadlessScreen> s(new HeadlessScreen());
   s->context_ = gl::HeadlessContext::create();
   if (!s->context_) return nullptr;
@@ -31,6 +32,7 @@ std::unique_ptr<HeadlessScreen> HeadlessScreen::create(int width, int height, fl
 }
 
 HeadlessScreen::~HeadlessScreen() {
+  gl::CurrentContextScope keep;
   if (context_ && context_->makeCurrent()) {
     compositor_.reset();
     if (renderbuffer_) gl::fbo().deleteRenderbuffers(1, &renderbuffer_);
@@ -45,12 +47,15 @@ bool HeadlessScreen::bind() {
 }
 
 void HeadlessScreen::compose(UIWindow& window) {
+  gl::CurrentContextScope keep;
   if (!bind()) return;
   compositor_->compose(window, scale_);
 }
 
 Image HeadlessScreen::frame(UIWindow& window) {
-  compose(window);
+  gl::CurrentContextScope keep;
+  if (!bind()) return {};
+  compositor_->compose(window, scale_);
   return gl::readFramebuffer(pw_, ph_);
 }
 

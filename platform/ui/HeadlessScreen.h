@@ -1,6 +1,8 @@
 #pragma once
 // Frames of a window without a display: a GL ES 1.1 context on EGL's surfaceless platform, a
 // framebuffer object the size of the screen (times the scale), and the compositor that draws into it.
+// Making, composing and reading frames leave the thread's current context as they found it (a window
+// may be drawing with its own); bind() alone leaves this screen's current.
 
 #include <memory>
 

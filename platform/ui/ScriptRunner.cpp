@@ -1,9 +1,11 @@
 #include "platform/ui/ScriptRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "platform/base/Files.h"
 #include "platform/base/Strings.h"
@@ -79,6 +81,10 @@ std::optional<ScriptRunner::Failure> ScriptRunner::parse(const std::string& text
     if (c == "wait" || c == "idle") f = want(1, (c + " SECONDS").c_str());
     else if (c == "tap") {
       if (s.args.size() != 1 && s.args.size() != 2) f = Failure{s.line, "tap: usage tap \"TEXT\" | tap PATH | tap X Y"};
+    } else if (c == "drag") {
+      if (s.args.size() != 4 && s.args.size() != 5) f = Failure{s.line, "drag: usage drag X1 Y1 X2 Y2 [SECONDS]"};
+    } else if (c == "pinch") {
+      if (s.args.size() != 3 && s.args.size() != 4) f = Failure{s.line, "pinch: usage pinch X Y SCALE [SECONDS]"};
     } else if (c == "type") f = want(1, "type \"TEXT\"");
     else if (c == "key") f = want(1, "key Return|Backspace|Escape|Tab");
     else if (c == "row" || c == "accessory") f = want(3, (c + " PATH SECTION ROW").c_str());
@@ -152,10 +158,30 @@ std::string ScriptRunner::waitFor(double seconds) {
   return {};
 }
 
+namespace {
+std::map<int, std::function<bool()>>& pendingWork() {
+  static std::map<int, std::function<bool()>> work;
+  return work;
+}
+bool workPending() {
+  for (const auto& [handle, pending] : pendingWork())
+    if (pending()) return true;
+  return false;
+}
+}  // namespace
+
+int ScriptRunner::addPendingWork(std::function<bool()> pending) {
+  static int next = 0;
+  pendingWork().emplace(++next, std::move(pending));
+  return next;
+}
+
+void ScriptRunner::removePendingWork(int handle) { pendingWork().erase(handle); }
+
 std::string ScriptRunner::idle(double seconds) {
   RunLoop& loop = RunLoop::main();
   const double startVirtual = loop.now(), startReal = realNow();
-  auto quiet = [&] { return URLConnection::activeCount() == 0 && loop.nextOneShotTimerIn() > 0.5; };
+  auto quiet = [&] { return URLConnection::activeCount() == 0 && loop.nextOneShotTimerIn() > 0.5 && !workPending(); };
   while (true) {
     loop.runOnce(0);
     if (quiet() || (stop_ && stop_())) return {};
@@ -165,11 +191,39 @@ std::string ScriptRunner::idle(double seconds) {
     if (URLConnection::activeCount() > 0) {
       loop.pollDescriptors(0.01);
     } else if (loop.virtualClock()) {
-      loop.advance(std::min(std::max(loop.nextOneShotTimerIn(), 0.001), seconds - spent));
+      // Pending work is done by repeating timers (a render tick): the clock goes on in small steps.
+      double step = std::max(loop.nextOneShotTimerIn(), 0.001);
+      if (workPending()) step = std::min(step, 0.02);
+      loop.advance(std::min(step, seconds - spent));
     } else {
       loop.runOnce(std::min(0.05, std::max(0.0, loop.nextOneShotTimerIn())));
     }
   }
+}
+
+std::string ScriptRunner::gesture(const std::vector<CGPoint>& from, const std::vector<CGPoint>& to, double seconds) {
+  const CGRect screen = window_.bounds();
+  for (const std::vector<CGPoint>* ends : {&from, &to})
+    for (CGPoint p : *ends)
+      if (!CGRectContainsPoint(screen, p)) return format("a finger at %g %g would be outside the screen", p.x, p.y);
+  auto fingers = [&](double k) {
+    std::vector<TouchPoint> out;
+    for (size_t i = 0; i < from.size(); ++i)
+      out.push_back({static_cast<int>(i), CGPointMake(static_cast<float>(from[i].x + (to[i].x - from[i].x) * k),
+                                                      static_cast<float>(from[i].y + (to[i].y - from[i].y) * k))});
+    return out;
+  };
+  // A move about every sixtieth of a second, as a screen reports them; at least two, so that a
+  // quick gesture still has a speed.
+  const int steps = std::max(2, static_cast<int>(std::lround(seconds * 60)));
+  window_.dispatchTouches(UITouchPhase::Began, fingers(0));
+  for (int i = 1; i <= steps; ++i) {
+    waitFor(seconds / steps);
+    window_.dispatchTouches(UITouchPhase::Moved, fingers(static_cast<double>(i) / steps));
+  }
+  window_.dispatchTouches(UITouchPhase::Ended, fingers(1));
+  RunLoop::main().runOnce(0);
+  return {};
 }
 
 std::string ScriptRunner::execute(const Step& s) {
@@ -189,6 +243,21 @@ std::string ScriptRunner::execute(const Step& s) {
     if (s.quoted[0]) return d.tapText(s.args[0]);
     if (s.args[0].find('/') == std::string::npos) return "tap needs a \"TEXT\" in quotes or a Controller/Outlet";
     return d.tapOutlet(s.args[0]);
+  }
+  if (c == "drag" || c == "pinch") {
+    std::vector<double> n(s.args.size());
+    for (size_t i = 0; i < n.size(); ++i)
+      if (!number(s.args[i], n[i])) return c + ": not a number: " + s.args[i];
+    const size_t timed = c == "drag" ? 5 : 4;
+    const double sec = n.size() == timed ? n.back() : 0.3;
+    if (sec <= 0 || sec > 60) return c + ": the seconds are more than 0 and at most 60";
+    auto pt = [](double x, double y) { return CGPointMake(static_cast<float>(x), static_cast<float>(y)); };
+    if (c == "drag") return gesture({pt(n[0], n[1])}, {pt(n[2], n[3])}, sec);
+    const double scale = n[2];
+    if (scale < 0.1 || scale > 10) return "pinch: SCALE is from 0.1 to 10";
+    // The fingers start 60 points apart when they spread, and end so when they close.
+    const double start = (scale >= 1 ? 30 : 30 / scale), end = start * scale;
+    return gesture({pt(n[0] + start, n[1]), pt(n[0] - start, n[1])}, {pt(n[0] + end, n[1]), pt(n[0] - end, n[1])}, sec);
   }
   if (c == "type") return d.type(s.args[0]);
   if (c == "key") return d.key(s.args[0]);

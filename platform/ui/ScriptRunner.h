@@ -1,9 +1,13 @@
 #pragma once
 // Runs a tour script against the window, one step a line ('#' starts a comment):
 //   wait S                 run S seconds of the clock (virtual headless, real in the window)
-//   idle S                 run until no request is in flight and no one-shot timer is due within
-//                          0.5 s, at most S seconds
+//   idle S                 run until no request is in flight, no one-shot timer is due within 0.5 s
+//                          and no pending work is left (a map still to draw its view), at most S
+//                          seconds
 //   tap "TEXT" | tap Controller/Outlet | tap X Y
+//   drag X1 Y1 X2 Y2 [S]   one finger down at X1 Y1, moved to X2 Y2 over S seconds (0.3), lifted
+//   pinch X Y SCALE [S]    two fingers about X Y, their span multiplied by SCALE over S seconds (0.3):
+//                          above 1 they spread, below 1 they close
 //   type "TEXT"            into the first responder
 //   key NAME               Return, Backspace, Escape, Tab
 //   row PATH S R           select a table row; accessory PATH S R: its blue button
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "platform/graphics/Image.h"
+#include "platform/ui/UIKitTypes.h"
 
 namespace platform {
 
@@ -49,10 +54,17 @@ class ScriptRunner {
   std::optional<Failure> run(const std::vector<Step>& steps, const std::function<bool()>& stop = {});
   std::optional<Failure> runText(const std::string& text, const std::function<bool()>& stop = {});
 
+  // Work that `idle` waits for besides requests and timers: `pending` says whether some is left
+  // (asked between steps of the clock). The handle removes it.
+  static int addPendingWork(std::function<bool()> pending);
+  static void removePendingWork(int handle);
+
  private:
   std::string execute(const Step& step);
   std::string waitFor(double seconds);
   std::string idle(double seconds);
+  // Fingers down at `from`, moved in even steps to `to` over `seconds` of the clock, lifted there.
+  std::string gesture(const std::vector<CGPoint>& from, const std::vector<CGPoint>& to, double seconds);
 
   UIWindow& window_;
   std::string shotsDir_;

@@ -82,7 +82,9 @@ void UIScrollView::touchesBegan(const std::vector<UITouch>& touches, const UIEve
   }
   tracking_ = true;
   moved_ = false;
+  handedTo_.reset();
   CGPoint p = touches.front().location;
+  startInWindow_ = convertPointToView(p, nullptr);
   // In window terms: the bounds move under the finger as the content scrolls.
   start_ = {p.x - bounds().origin.x, p.y - bounds().origin.y};
   startOffset_ = bounds().origin;
@@ -95,12 +97,35 @@ void UIScrollView::touchesMoved(const std::vector<UITouch>& touches, const UIEve
     setZoomScale(pinchZoom_ * d / pinchStart_);
     return;
   }
+  if (auto outer = handedTo_.lock()) {
+    std::vector<UITouch> moved;
+    UIEvent e = forView(*outer, touches, event, moved);
+    outer->touchesMoved(moved, e);
+    return;
+  }
   if (!tracking_ || touches.empty() || !scrollEnabled_) return;
   CGPoint p = touches.front().location;
   CGPoint now{p.x - bounds().origin.x, p.y - bounds().origin.y};
   float dx = now.x - start_.x, dy = now.y - start_.y;
   if (!moved_ && std::hypot(dx, dy) <= kTapSlop) return;
   if (!moved_) {
+    if (UIScrollView* outer = outerFor(dx, dy)) {
+      // The outer view takes the drag from where the finger came down.
+      tracking_ = false;
+      moved_ = true;
+      handedTo_ = outer->weak_from_this();
+      std::vector<UITouch> began;
+      UIEvent e = forView(*outer, touches, event, began);
+      for (UITouch& t : began) {
+        t.location = t.previousLocation = outer->convertPointFromView(startInWindow_, nullptr);
+        t.phase = UITouchPhase::Began;
+      }
+      outer->touchesBegan(began, e);
+      std::vector<UITouch> moved;
+      e = forView(*outer, touches, event, moved);
+      outer->touchesMoved(moved, e);
+      return;
+    }
     moved_ = dragging_ = true;
     if (delegate_) delegate_->scrollViewWillBeginDragging(*this);
   }
@@ -111,6 +136,13 @@ void UIScrollView::touchesMoved(const std::vector<UITouch>& touches, const UIEve
 }
 
 void UIScrollView::touchesEnded(const std::vector<UITouch>& touches, const UIEvent& event) {
+  if (auto outer = handedTo_.lock()) {
+    handedTo_.reset();
+    std::vector<UITouch> ended;
+    UIEvent e = forView(*outer, touches, event, ended);
+    outer->touchesEnded(ended, e);
+    return;
+  }
   if (pinchStart_ > 0) {
     if (event.allTouches.size() <= touches.size()) pinchStart_ = 0;
     return;
@@ -127,10 +159,42 @@ void UIScrollView::touchesEnded(const std::vector<UITouch>& touches, const UIEve
   if (paging_) snapToPage();
 }
 
-void UIScrollView::touchesCancelled(const std::vector<UITouch>&, const UIEvent&) {
+void UIScrollView::touchesCancelled(const std::vector<UITouch>& touches, const UIEvent& event) {
+  if (auto outer = handedTo_.lock()) {
+    std::vector<UITouch> cancelled;
+    UIEvent e = forView(*outer, touches, event, cancelled);
+    outer->touchesCancelled(cancelled, e);
+  }
+  handedTo_.reset();
   tracking_ = false;
   dragging_ = false;
   pinchStart_ = 0;
+}
+
+UIScrollView* UIScrollView::outerFor(float dx, float dy) const {
+  // Only a sideways drag is handed on, and only when this view's content cannot go that way.
+  if (std::fabs(dx) <= std::fabs(dy)) return nullptr;
+  const CGPoint o = bounds().origin;
+  const bool canGo = scrollEnabled_ && (contentSize_.width > bounds().size.width || bounceH_) &&
+                     (dx < 0 ? o.x < maxContentOffset().x : o.x > 0);
+  if (canGo) return nullptr;
+  for (UIView* v = superview(); v; v = v->superview())
+    if (auto* s = dynamic_cast<UIScrollView*>(v); s && s->isScrollEnabled()) return s;
+  return nullptr;
+}
+
+UIEvent UIScrollView::forView(const UIView& to, const std::vector<UITouch>& touches, const UIEvent& event,
+                              std::vector<UITouch>& moved) const {
+  auto convert = [&](UITouch t) {
+    t.location = to.convertPointFromView(convertPointToView(t.location, nullptr), nullptr);
+    t.previousLocation = to.convertPointFromView(convertPointToView(t.previousLocation, nullptr), nullptr);
+    return t;
+  };
+  moved.clear();
+  for (const UITouch& t : touches) moved.push_back(convert(t));
+  UIEvent e = event;
+  for (UITouch& t : e.allTouches) t = convert(t);
+  return e;
 }
 
 void UIScrollView::snapToPage() {

@@ -1,7 +1,9 @@
 #pragma once
 // A view that shows a part of a larger content: the content offset is the bounds origin. Dragging
 // moves it within the content (paging snaps to whole pages), two fingers zoom the view the delegate
-// names, and a status-bar tap scrolls the one scroll view with scrollsToTop to its top.
+// names, and a status-bar tap scrolls the one scroll view with scrollsToTop to its top. A drag this
+// view cannot follow (sideways with nothing to scroll that way) goes to the scroll view around it,
+// so that a page of a paging scroll view does not keep the swipe to the next page.
 
 #include <optional>
 
@@ -94,6 +96,11 @@ class UIScrollView : public UIView {
  private:
   CGPoint clamp(CGPoint p) const;
   void snapToPage();
+  // The scroll view around this one that takes a drag of (dx, dy) this one cannot follow, or null.
+  UIScrollView* outerFor(float dx, float dy) const;
+  // The touches and event as `to` would receive them.
+  UIEvent forView(const UIView& to, const std::vector<UITouch>& touches, const UIEvent& event,
+                  std::vector<UITouch>& moved) const;
 
   UIScrollViewDelegate* delegate_ = nullptr;
   CGSize contentSize_{};
@@ -103,7 +110,9 @@ class UIScrollView : public UIView {
   double minZoom_ = 1, maxZoom_ = 1, zoom_ = 1;
   std::optional<CGSize> zoomBase_;
   bool tracking_ = false, moved_ = false, dragging_ = false;
-  CGPoint start_{}, startOffset_{};
+  CGPoint start_{}, startOffset_{}, startInWindow_{};
+  // The scroll view the current drag went to.
+  std::weak_ptr<UIView> handedTo_;
   float pinchStart_ = 0;
   double pinchZoom_ = 1;
 };

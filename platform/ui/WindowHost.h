@@ -44,6 +44,8 @@ class WindowHost {
   void present();
   float scale() const { return scale_; }
   Compositor& compositor() { return *compositor_; }
+  // The SDL window (tests read what the display shows in it).
+  SDL_Window* sdlWindow() const { return sdlWindow_; }
 
  private:
   WindowHost(UIWindow& window, float scale) : window_(window), scale_(scale) {}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -74,6 +75,18 @@ struct RGBA {
 inline RGBA at(const platform::Image& img, int x, int y) {
   const uint8_t* p = img.pixel(x, y);
   return {p[0], p[1], p[2], p[3]};
+}
+// How many pixels of a rectangle, sampled every 4, differ clearly from its first one: a flat area (an
+// empty map) gives 0.
+inline int varied(const platform::Image& img, int x0, int y0, int x1, int y1) {
+  const uint8_t* first = img.pixel(x0, y0);
+  int n = 0;
+  for (int y = y0; y < std::min(y1, img.height); y += 4)
+    for (int x = x0; x < std::min(x1, img.width); x += 4) {
+      const uint8_t* p = img.pixel(x, y);
+      n += std::abs(p[0] - first[0]) + std::abs(p[1] - first[1]) + std::abs(p[2] - first[2]) > 24;
+    }
+  return n;
 }
 inline bool near(RGBA c, int r, int g, int b, int tol = 6) {
   return std::abs(c.r - r) <= tol && std::abs(c.g - g) <= tol && std::abs(c.b - b) <= tol;

@@ -135,6 +135,13 @@ TEST_F(ScriptRunnerTest, AStepThatCannotBeDoneStopsTheScriptAtItsLine) {
       {"tap \"Поиск пути\"\nfly away", 2, "unknown step fly"},
       {"type \"незакрыто", 1, "the quoted text is not closed"},
       {"row Search/SearchTable 0", 1, "row: usage row PATH SECTION ROW"},
+      {"drag 10 10 20", 1, "drag: usage drag X1 Y1 X2 Y2 [SECONDS]"},
+      {"drag 10 10 20 20 0", 1, "drag: the seconds are more than 0 and at most 60"},
+      {"drag 10 10 400 20", 1, "a finger at 400 20 would be outside the screen"},
+      {"pinch 160 240", 1, "pinch: usage pinch X Y SCALE [SECONDS]"},
+      {"pinch 160 240 twice", 1, "pinch: not a number: twice"},
+      {"pinch 160 240 0", 1, "pinch: SCALE is from 0.1 to 10"},
+      {"pinch 160 240 8", 1, "a finger at 400 240 would be outside the screen"},
   };
   for (const Case& c : cases) {
     log.clear();

@@ -43,6 +43,38 @@ TEST_F(ScrollViewTest, PagingSnapsToTheNearestPageWithinTheContent) {
   EXPECT_EQ(pages, (std::vector<int>{320, 320, 0, 320, 640, 640}));
 }
 
+TEST_F(ScrollViewTest, APageThatCannotScrollSidewaysHandsTheSwipeToThePagingViewAroundIt) {
+  // Pages that are scroll views of their own (zoomable photos), as the photo viewer has.
+  auto s = add(std::make_shared<UIScrollView>(CGRectMake(0, 20, 320, 400)));
+  s->setContentSize(CGSizeMake(960, 400));
+  s->setPagingEnabled(true);
+  s->setDelegate(this);
+  std::vector<std::shared_ptr<UIScrollView>> inner;
+  for (int k = 0; k < 3; ++k) {
+    inner.push_back(std::make_shared<UIScrollView>(CGRectMake(320.0f * k, 0, 320, 400)));
+    inner.back()->setContentSize(CGSizeMake(320, 800));  // taller than the page: it scrolls only up and down
+    s->addSubview(inner.back());
+  }
+  drag(300, 100);  // sideways: the next page
+  drag(300, 100);
+  EXPECT_EQ(pages, (std::vector<int>{320, 640}));
+  // Up and down stays with the page.
+  window->dispatchTouches(UITouchPhase::Began, {{0, {160, 300}}});
+  window->dispatchTouches(UITouchPhase::Moved, {{0, {160, 200}}});
+  window->dispatchTouches(UITouchPhase::Ended, {{0, {160, 200}}});
+  EXPECT_EQ(inner[2]->contentOffset().y, 100);
+  EXPECT_EQ(s->contentOffset().x, 640);
+  // A page whose content is wider scrolls itself until its edge.
+  inner[2]->setContentSize(CGSizeMake(480, 800));
+  drag(50, 280);
+  EXPECT_EQ(inner[2]->contentOffset().x, 0);
+  EXPECT_EQ(s->contentOffset().x, 320) << "at its left edge the page hands a swipe to the right on";
+  inner[1]->setContentSize(CGSizeMake(480, 400));
+  drag(250, 150);
+  EXPECT_EQ(inner[1]->contentOffset().x, 100);
+  EXPECT_EQ(s->contentOffset().x, 320);
+}
+
 TEST_F(ScrollViewTest, TwoFingersZoomTheDelegatesViewWithinItsScales) {
   auto s = add(std::make_shared<UIScrollView>(CGRectMake(0, 20, 320, 400)));
   zoomed = std::make_shared<UIView>(CGRectMake(0, 0, 320, 400));

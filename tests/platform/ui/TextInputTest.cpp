@@ -182,3 +182,28 @@ TEST_F(TextInputTest, EveryEditPostsTheChangeNotificationAndCodeDoesNot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextInputTest, AColourEmojiTypedIntoAFieldIsDrawnInColourNotAsAMissingGlyphBox) {
+  auto field = add(std::make_shared<UITextField>(CGRectMake(20, 100, 280, 31)));
+  field->setBorderStyle(UITextBorderStyleRoundedRect);
+  field->becomeFirstResponder();
+  window->sendText("Кафе ");
+  window->sendText("😀");  // U+1F600, outside the basic plane
+  field->resignFirstResponder();
+  EXPECT_EQ(field->text(), "Кафе 😀");
+  Image img = frame(2);
+  if (img.empty()) GTEST_SKIP() << "no GL";
+  // Black text on white: anything strongly coloured in the field is the emoji's own colour (the face
+  // is yellow); a missing-glyph box would be drawn in the text's black.
+  int yellow = 0;
+  for (int y = 2 * 100; y < 2 * 131; ++y)
+    for (int x = 2 * 20; x < 2 * 300; ++x) {
+      uitest::RGBA c = uitest::at(img, x, y);
+      yellow += c.r > 200 && c.g > 140 && c.b < 100;
+    }
+  EXPECT_GT(yellow, 40);
+}
+
+}  // namespace

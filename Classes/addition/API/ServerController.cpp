@@ -391,17 +391,18 @@ std::shared_ptr<APIGetRequest> ServerController::SendRequest(const std::string& 
 }
 
 std::string ServerController::flattenHTML(const std::string& text) {
-  std::string result = text;
-  std::string tag;
+  // One pass: a nickname of the size an answer may carry must not stall the list it is drawn in.
+  std::string result;
+  result.reserve(text.size());
   size_t pos = 0;
   while (pos < text.size()) {
-    pos = text.find('<', pos);
-    if (pos == std::string::npos) break;
-    size_t close = text.find("/>", pos);
-    size_t end = close == std::string::npos ? text.size() : close;
-    if (end > pos) tag = text.substr(pos, end - pos);
-    pos = end;
-    if (!tag.empty()) result = platform::replaceAll(result, tag + "/>", " ");
+    const size_t open = text.find('<', pos);
+    const size_t close = open == std::string::npos ? std::string::npos : text.find("/>", open);
+    if (close == std::string::npos) break;  // an unclosed stretch stays as it is
+    result.append(text, pos, open - pos);
+    result += ' ';
+    pos = close + 2;
   }
+  result.append(text, pos, std::string::npos);
   return result;
 }

@@ -24,6 +24,8 @@ namespace {
 
 constexpr const char* kLoginFailed = "Неудалось выполнить авторизацию в Велкор";
 constexpr const char* kCheckAccount = "Проверьте правильность введеных вами логина и пароля в Настройках";
+// A fault string is the server's text: a few lines of it are enough for an alert.
+constexpr size_t kFaultTextChars = 300;
 
 // An encrypted key would otherwise make OpenSSL ask for its pass phrase on the terminal.
 int noPassphrase(char*, int, int, void*) { return -1; }
@@ -39,6 +41,14 @@ EVP_PKEY* readPrivateKey(const std::string& pem) {
     key = nullptr;
   }
   return key;
+}
+
+// The page count a review answer implies, when it is a believable number.
+std::optional<int> pagesOf(const VelkorAPISvc_getFirmResponsesResponseType& answer) {
+  std::optional<double> pages = answer.pages();
+  if (!pages && answer.count() && answer.limit() && *answer.limit() >= 1) pages = std::ceil(*answer.count() / *answer.limit());
+  if (!pages || !std::isfinite(*pages) || *pages < 0 || *pages > 1e9) return std::nullopt;
+  return static_cast<int>(*pages);
 }
 
 int64_t deviceSeconds() { return static_cast<int64_t>(platform::DeviceClock::now()); }
@@ -211,6 +221,30 @@ void ServerController::ShowError(const SOAPFault& fault) {
   else if (code == "decryption") alert("SOAP fault: token is not decrypted");
   else if (code == "token") alert("SOAP fault: incorrect token");
   else if (code == "timestamp") alert("SOAP fault: incorrect timestamp");
+  else {
+    // Any other fault is a request that failed: saying nothing would let the user believe it went.
+    std::string reason = platform::trim(fault.simpleFaultString());
+    if (platform::charLength(reason) > kFaultTextChars) reason = platform::prefixChars(reason, kFaultTextChars) + "…";
+    alert(reason.empty() ? std::string("Сервер не выполнил запрос.") : "Сервер не выполнил запрос: " + reason);
+  }
+}
+
+void ServerController::faultAnswered(const SOAPFault& fault) {
+  ShowError(fault);
+  const std::string code = fault.faultcode.value_or("");
+  if (code == "login" || code == "decryption") forgetKey();
+}
+
+void ServerController::forgetKey() {
+  // The service no longer knows this key (its store was reset, or another service answers here):
+  // keeping it would refuse every request for good, so the next request registers again.
+  Log("the service refused the API key; the next request registers the client again");
+  RSAKey.reset();
+  storedKeyRefused_ = false;
+  if (!gApp) return;
+  gApp->RSAKey.reset();
+  gApp->RSAAPILogin.reset();
+  gApp->SaveConfig();
 }
 
 // ---- Answers ---------------------------------------------------------------------------------
@@ -286,7 +320,11 @@ void ServerController::handlePart(VelkorAPISoapBindingOperation& operation, cons
   auto text = std::get_if<std::string>(&part);
   if (name == "ping") {
     if (!takeIfSame(pingRequest, request)) return;
-    if (fault) return ShowError(**fault);
+    if (fault) {
+      // As after a failed transfer: the lists stop waiting, and the next request pings again.
+      endWaitingLists();
+      return faultAnswered(**fault);
+    }
     auto number = std::get_if<double>(&part);
     if (!number || !std::isfinite(*number) || std::fabs(*number) > kMaxClockOffset) {
       Log("the ping answer is no usable clock offset");
@@ -297,21 +335,25 @@ void ServerController::handlePart(VelkorAPISoapBindingOperation& operation, cons
     pingAnswered(*number);
   } else if (name == "registerClient") {
     if (!takeIfSame(RsaRequest, request)) return;
-    if (fault) return ShowError(**fault);
+    if (fault) {
+      endWaitingLists();
+      return faultAnswered(**fault);
+    }
     if (record) registrationAnswered(static_cast<const VelkorAPISvc_registerClientResponseType&>(**record));
   } else if (name == "getFirmResponses") {
     if (!takeIfSame(FirmRequest, request)) return;
-    if (fault) ShowError(**fault);
+    if (fault) faultAnswered(**fault);
     if (!gSearchController) return;
     if (record) {
-      const auto& list = static_cast<const VelkorAPISvc_getFirmResponsesResponseType&>(**record).list();
-      gSearchController->ResponcesLoaded(&list);
+      const auto& answer = static_cast<const VelkorAPISvc_getFirmResponsesResponseType&>(**record);
+      ResponcesPages = pagesOf(answer);
+      gSearchController->ResponcesLoaded(&answer.list());
     } else {
       gSearchController->ResponcesLoaded(nullptr);
     }
   } else if (name == "getFirmPhotos") {
     if (!takeIfSame(PhotosRequest, request)) return;
-    if (fault) ShowError(**fault);
+    if (fault) faultAnswered(**fault);
     if (!gSearchController) return;
     if (record) {
       const auto& list = static_cast<const VelkorAPISvc_getFirmPhotosResponseType&>(**record).list();
@@ -322,14 +364,14 @@ void ServerController::handlePart(VelkorAPISoapBindingOperation& operation, cons
   } else if (name == "addFirmResponse" || name == "addFirmPhoto") {
     const bool review = name == "addFirmResponse";
     if (!(review ? takeIfSame(AddResponseRequest, request) : takeIfSame(AddPhotoRequest, request))) return;
-    if (fault) return ShowError(**fault);
+    if (fault) return faultAnswered(**fault);
     const std::string answer = text ? *text : std::string();
     if (answer == "ok") alert(review ? "Отзыв добавлен" : "Фотография добавлена");
     else if (answer == "site_user_not_valid") alert(kCheckAccount);
     else alert(review ? "Ошибка добавления отзыва" : "Ошибка добавления фотографии");
   } else if (name == "getSiteUser") {
     if (!takeIfSame(loginRequest, request)) return;
-    if (fault) return ShowError(**fault);
+    if (fault) return faultAnswered(**fault);
     if (!gApp) return;
     gApp->IsValidAuthentification = false;
     const auto* user = record ? static_cast<const VelkorAPISvc_getSiteUserResponseType*>(record->get()) : nullptr;

@@ -323,6 +323,27 @@ TEST_F(FirmServiceTest, ARefusedKeyIsDroppedAndTheNextRequestRegisters) {
     EXPECT_NE(app->RSAAPILogin.value_or(""), refusedLogin) << "a new API login was issued";
     EXPECT_EQ(alerts.size(), 1u);
   }
+
+  // Reviews and photos in flight together with the refused key: one alert, one new registration.
+  alerts.clear();
+  setOverride([](const citykit::HttpRequest& r) -> std::optional<citykit::HttpReply> {
+    if (r.body.find("getFirmResponsesRequestElement") == std::string::npos && r.body.find("getFirmPhotosRequestElement") == std::string::npos)
+      return std::nullopt;
+    return testsupport::soapFaultReply("login", "Unknown login");
+  });
+  gSearchController->ResetResponces();
+  gSearchController->LoadResponces();
+  gSearchController->LoadPhotos();
+  ASSERT_TRUE(waitFor([] { return !gSearchController->ResponcesLoading && !gSearchController->PhotosLoading; }));
+  EXPECT_EQ(alerts, std::vector<std::string>{"SOAP fault: incorrect login"});
+  setOverride({});
+  const auto before = operationsCalled();
+  gSearchController->LoadResponces();
+  ASSERT_TRUE(waitFor([] { return !gSearchController->ResponcesLoading; }));
+  ASSERT_TRUE(settle());
+  const auto after = operationsCalled();
+  EXPECT_EQ(std::count(after.begin(), after.end(), "registerClient"), std::count(before.begin(), before.end(), "registerClient") + 1);
+  EXPECT_EQ(gSearchController->ResponcesArray.size(), 1u);
 }
 
 TEST_F(FirmServiceTest, WriteAnswersAndTheSiteAccount) {

@@ -229,10 +229,22 @@ void ServerController::ShowError(const SOAPFault& fault) {
   }
 }
 
-void ServerController::faultAnswered(const SOAPFault& fault) {
-  ShowError(fault);
+void ServerController::faultAnswered(const SOAPFault& fault, const APIRecord& request) {
   const std::string code = fault.faultcode.value_or("");
-  if (code == "login" || code == "decryption") forgetKey();
+  const bool keyRefused = code == "login" || code == "decryption";
+  // A request signed with a key already dropped (it was in flight beside the one whose fault
+  // dropped it) says nothing new: one alert, one new registration.
+  if (keyRefused && !signedWithCurrentKey(request)) return;
+  ShowError(fault);
+  if (keyRefused) forgetKey();
+}
+
+bool ServerController::signedWithCurrentKey(const APIRecord& request) const {
+  const APIType& type = request.apiType();
+  const APIField* login = type.field("login");
+  if (!type.field("token") || !login) return true;  // the handshake's own requests carry no key
+  const std::string current = gApp && gApp->RSAAPILogin ? *gApp->RSAAPILogin : std::string();
+  return RSAKey && request.textField(*login).value_or("") == current;
 }
 
 void ServerController::forgetKey() {
@@ -323,7 +335,7 @@ void ServerController::handlePart(VelkorAPISoapBindingOperation& operation, cons
     if (fault) {
       // As after a failed transfer: the lists stop waiting, and the next request pings again.
       endWaitingLists();
-      return faultAnswered(**fault);
+      return faultAnswered(**fault, *request);
     }
     auto number = std::get_if<double>(&part);
     if (!number || !std::isfinite(*number) || std::fabs(*number) > kMaxClockOffset) {
@@ -337,12 +349,12 @@ void ServerController::handlePart(VelkorAPISoapBindingOperation& operation, cons
     if (!takeIfSame(RsaRequest, request)) return;
     if (fault) {
       endWaitingLists();
-      return faultAnswered(**fault);
+      return faultAnswered(**fault, *request);
     }
     if (record) registrationAnswered(static_cast<const VelkorAPISvc_registerClientResponseType&>(**record));
   } else if (name == "getFirmResponses") {
     if (!takeIfSame(FirmRequest, request)) return;
-    if (fault) faultAnswered(**fault);
+    if (fault) faultAnswered(**fault, *request);
     if (!gSearchController) return;
     if (record) {
       const auto& answer = static_cast<const VelkorAPISvc_getFirmResponsesResponseType&>(**record);
@@ -353,7 +365,7 @@ void ServerController::handlePart(VelkorAPISoapBindingOperation& operation, cons
     }
   } else if (name == "getFirmPhotos") {
     if (!takeIfSame(PhotosRequest, request)) return;
-    if (fault) faultAnswered(**fault);
+    if (fault) faultAnswered(**fault, *request);
     if (!gSearchController) return;
     if (record) {
       const auto& list = static_cast<const VelkorAPISvc_getFirmPhotosResponseType&>(**record).list();
@@ -364,14 +376,14 @@ void ServerController::handlePart(VelkorAPISoapBindingOperation& operation, cons
   } else if (name == "addFirmResponse" || name == "addFirmPhoto") {
     const bool review = name == "addFirmResponse";
     if (!(review ? takeIfSame(AddResponseRequest, request) : takeIfSame(AddPhotoRequest, request))) return;
-    if (fault) return faultAnswered(**fault);
+    if (fault) return faultAnswered(**fault, *request);
     const std::string answer = text ? *text : std::string();
     if (answer == "ok") alert(review ? "Отзыв добавлен" : "Фотография добавлена");
     else if (answer == "site_user_not_valid") alert(kCheckAccount);
     else alert(review ? "Ошибка добавления отзыва" : "Ошибка добавления фотографии");
   } else if (name == "getSiteUser") {
     if (!takeIfSame(loginRequest, request)) return;
-    if (fault) return faultAnswered(**fault);
+    if (fault) return faultAnswered(**fault, *request);
     if (!gApp) return;
     gApp->IsValidAuthentification = false;
     const auto* user = record ? static_cast<const VelkorAPISvc_getSiteUserResponseType*>(record->get()) : nullptr;

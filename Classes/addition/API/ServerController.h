@@ -99,7 +99,8 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   // The handshake failed: the screens waiting for lists stop waiting (the requests stay pending).
   void endWaitingLists();
   // A fault in an answer: its alert, and a key the service refused ("login", "decryption") dropped.
-  void faultAnswered(const SOAPFault& fault);
+  void faultAnswered(const SOAPFault& fault, const APIRecord& request);
+  bool signedWithCurrentKey(const APIRecord& request) const;
   // Drops the key and the API login (and saves that), so the next request registers again.
   void forgetKey();
   static void alert(const std::string& message);

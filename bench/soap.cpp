@@ -7,6 +7,9 @@
 // and a page of five reviews. Each EncodeDecode benchmark reports `vs_xmlReadMemory`: its time per
 // answer divided by the time xmlReadMemory takes to parse the encoded bytes (measured alongside,
 // both in processor time).
+//
+// FlattenHTML: the clean-up of a review author's nickname (drawn in every review cell) on 1 MB of
+// markup, distinct self-closing tags between words, as a hostile answer could carry.
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -17,6 +20,7 @@
 
 #include "addition/API/APIOperation.h"
 #include "addition/API/CheckedXML.h"
+#include "addition/API/ServerController.h"
 #include "addition/API/SOAPAnswer.h"
 #include "addition/API/VelkorAPISoapBinding_envelope.h"
 
@@ -155,10 +159,18 @@ void BM_FirmCardXmlReadMemory(benchmark::State& s) { parseOnly(s, firmCard, "get
 void BM_ReviewsPageEncodeDecode(benchmark::State& s) { encodeDecode(s, reviewsPage, "getFirmResponses"); }
 void BM_ReviewsPageXmlReadMemory(benchmark::State& s) { parseOnly(s, reviewsPage, "getFirmResponses"); }
 
+void BM_FlattenHTML(benchmark::State& state) {
+  std::string nick;
+  for (int i = 0; nick.size() < (1u << 20); ++i) nick += "слово<br id=\"" + std::to_string(i) + "\"/>";
+  for (auto _ : state) benchmark::DoNotOptimize(ServerController::flattenHTML(nick));
+  state.counters["bytes"] = double(nick.size());
+}
+
 BENCHMARK(BM_FirmCardEncodeDecode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirmCardXmlReadMemory)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReviewsPageEncodeDecode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReviewsPageXmlReadMemory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlattenHTML)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

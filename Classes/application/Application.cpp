@@ -200,11 +200,11 @@ void Application::SetCity(const CityPtr& city) {
   // A planner load or path search asked for in the previous city must not run on this one.
   gTransportController->CancelPending();
   gTransportController->Clear();
-  if (gTransportController->FirstPointItem) {
-    auto here = std::make_shared<CheckPointItem>();
-    here->type = CheckPointItem::kCurrentPosition;
-    gTransportController->FirstPointItem = here;
-  }
+  // The start field reads the current position again, so the start is it, even when a swap with an
+  // empty end had left no start.
+  auto here = std::make_shared<CheckPointItem>();
+  here->type = CheckPointItem::kCurrentPosition;
+  gTransportController->FirstPointItem = here;
   gTransportController->SecondPointItem.reset();
   gCameraController->Clear();
   gTransportController->pathFinding->ClearData();

@@ -102,6 +102,15 @@ struct URLConnection::Private {
   static size_t onBody(char* data, size_t size, size_t n, void* userp) {
     return static_cast<URLConnection*>(userp)->bodyBytes(reinterpret_cast<const uint8_t*>(data), size * n);
   }
+  static int onProgress(void* userp, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+    auto* c = static_cast<URLConnection*>(userp);
+    const int64_t moved = static_cast<int64_t>(dlnow) + static_cast<int64_t>(ulnow);
+    if (moved != c->bytesMoved_) {
+      c->bytesMoved_ = moved;
+      c->lastProgress_ = RunLoop::main().now();
+    }
+    return 0;
+  }
 
   void act(curl_socket_t s, int flags) {
     int running = 0;
@@ -174,9 +183,13 @@ std::shared_ptr<URLConnection> URLConnection::start(URLRequest request, URLConne
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, c.get());
   double timeout = c->request_.timeoutInterval > 0 ? c->request_.timeoutInterval : 60;
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000));
-  // The time-out counts silence, not the length of the whole transfer.
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::ceil(timeout)));
+  // The time-out counts silence, not the length of the whole transfer, on the run loop's clock:
+  // libcurl's own low-speed check averages over whole seconds and let a 10 s time-out run to ~16 s.
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, c.get());
+  c->lastProgress_ = RunLoop::main().now();
+  c->watchSilence(timeout, timeout);
   for (const auto& [k, v] : c->request_.headers)
     c->headerList_ = curl_slist_append(c->headerList_, (k + ": " + v).c_str());
   if (c->request_.method == "POST") {
@@ -193,10 +206,25 @@ std::shared_ptr<URLConnection> URLConnection::start(URLRequest request, URLConne
   return c;
 }
 
+// One timer per connection: progress only moves the mark, and the timer then sleeps again for
+// what is left of the silence allowed.
+void URLConnection::watchSilence(double seconds, double wait) {
+  std::weak_ptr<URLConnection> weak = weak_from_this();
+  silenceTimer_ = RunLoop::main().scheduleTimer(wait, false, [weak, seconds] {
+    auto c = weak.lock();
+    if (!c || !c->active_) return;
+    const double quiet = RunLoop::main().now() - c->lastProgress_;
+    if (quiet < seconds) return c->watchSilence(seconds, seconds - quiet);
+    c->fail(c, URLError{URLError::TimedOut, "no answer for " + std::to_string(static_cast<int>(std::ceil(seconds))) + " s"});
+  });
+}
+
 void URLConnection::cancel() {
   if (!active_) return;
   active_ = false;
   --gActive;
+  if (silenceTimer_) silenceTimer_->invalidate();
+  silenceTimer_.reset();
   pending_.clear();
   if (easy_) {
     auto& p = Private::get();
@@ -212,6 +240,7 @@ void URLConnection::cancel() {
 }
 
 size_t URLConnection::headerLine(const std::string& line) {
+  lastProgress_ = RunLoop::main().now();
   if (line.rfind("HTTP/", 0) == 0) {
     headers_.clear();  // a new response (after a redirect or an interim answer)
     return line.size();
@@ -230,6 +259,7 @@ size_t URLConnection::headerLine(const std::string& line) {
 }
 
 size_t URLConnection::bodyBytes(const uint8_t* data, size_t length) {
+  lastProgress_ = RunLoop::main().now();
   if (!responseReady_) captureResponse();
   pending_.insert(pending_.end(), data, data + length);
   return length;

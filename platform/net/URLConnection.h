@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/runloop/RunLoop.h"
+
 struct curl_slist;
 
 namespace platform {
@@ -116,6 +118,8 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   void finish(std::shared_ptr<URLConnection> self, int curlResult);
   void fail(std::shared_ptr<URLConnection> self, const URLError& error);
   bool abandoned(const std::shared_ptr<URLConnection>& self);
+  // Fails the transfer once `seconds` pass without a byte sent or received; checks in `wait`.
+  void watchSilence(double seconds, double wait);
 
   URLRequest request_;
   URLConnectionDelegate* delegate_;
@@ -129,6 +133,9 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   URLResponse response_;
   std::vector<uint8_t> pending_;
   std::string errorBuffer_;
+  TimerRef silenceTimer_;
+  double lastProgress_ = 0;  // run loop clock
+  int64_t bytesMoved_ = 0;   // sent and received, as libcurl counts them
 };
 
 // The network activity indicator: a count of the transfers running plus the host's own switch. The

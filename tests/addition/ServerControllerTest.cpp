@@ -11,6 +11,7 @@
 #include "platform/base/DeviceIdentity.h"
 #include "platform/base/Log.h"
 #include "platform/graphics/Image.h"
+#include "support/SoapFault.h"
 
 namespace {
 
@@ -23,6 +24,14 @@ std::string textField(const APIRecord& r, const char* name) {
 double numberField(const APIRecord& r, const char* name) {
   const APIField* f = r.apiType().field(name);
   return f && r.numberField(*f) ? *r.numberField(*f) : -1;
+}
+
+// A SOAP 1.1 fault for every request whose body names `element`; the rest go through.
+std::function<std::optional<citykit::HttpReply>(const citykit::HttpRequest&)> faultFor(const std::string& element, const std::string& code, const std::string& text) {
+  return [=](const citykit::HttpRequest& r) -> std::optional<citykit::HttpReply> {
+    if (r.body.find(element) == std::string::npos) return std::nullopt;
+    return testsupport::soapFaultReply(code, text);
+  };
 }
 
 TEST_F(FirmServiceTest, FirstStartRegistersThenPingsThenSendsTheWaitingPage) {
@@ -177,20 +186,11 @@ TEST_F(FirmServiceTest, FaultAlertsThenTheListIsHandedOnEmpty) {
                       {"decryption", {"SOAP fault: token is not decrypted"}},
                       {"token", {"SOAP fault: incorrect token"}},
                       {"timestamp", {"SOAP fault: incorrect timestamp"}},
-                      {"Server", {}}};
+                      {"Server", {"Сервер не выполнил запрос: no"}}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.code);
     alerts.clear();
-    std::string code = row.code;
-    setOverride([code](const citykit::HttpRequest& r) -> std::optional<citykit::HttpReply> {
-      if (r.body.find("getFirmResponsesRequestElement") == std::string::npos) return std::nullopt;
-      citykit::HttpReply reply;
-      reply.status = 500;
-      reply.headers.emplace_back("Content-Type", "text/xml; charset=utf-8");
-      reply.body = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault><faultcode>" + code +
-                   "</faultcode><faultstring>no</faultstring></s:Fault></s:Body></s:Envelope>";
-      return reply;
-    });
+    setOverride(faultFor("getFirmResponsesRequestElement", row.code, "no"));
     showFirm(77);
     gSearchController->ResetResponces();
     gSearchController->LoadResponces();
@@ -199,6 +199,151 @@ TEST_F(FirmServiceTest, FaultAlertsThenTheListIsHandedOnEmpty) {
     EXPECT_EQ(gSearchController->CurrentResponcesPage, 1);  // a failed page is asked again
     EXPECT_FALSE(gServerController->FirmRequest);
   }
+}
+
+// A fault that names no part of the authorisation is still a request that failed: the user is told
+// (in the service's words, without its stack trace), and a loading list ends with its empty row.
+TEST_F(FirmServiceTest, AnyOtherFaultIsAFailedRequestAndSaysSo) {
+  start();
+  service->addSiteUser("ivan@example.org", "secret", "ivan@example.org");
+  app->APILogin = "ivan@example.org";
+  app->APIPass = "secret";
+  handshake();
+  showFirm(2);
+  struct Row {
+    const char* element;
+    std::function<void()> ask;
+    std::function<bool()> done;
+  };
+  const Row rows[] = {
+      {"addFirmResponseRequestElement", [] { gServerController->SendResponce("Хорошо", 5, 2); },
+       [] { return !gServerController->AddResponseRequest; }},
+      {"addFirmPhotoRequestElement", [] { gServerController->SendPhoto("iVBORw0KGgo=", 2); },
+       [] { return !gServerController->AddPhotoRequest; }},
+      {"getSiteUserRequestElement", [] { gServerController->Login(); }, [] { return !gServerController->loginRequest; }},
+      {"getFirmResponsesRequestElement",
+       [] {
+         gSearchController->ResetResponces();
+         gSearchController->LoadResponces();
+       },
+       [] { return !gSearchController->ResponcesLoading; }},
+      {"getFirmPhotosRequestElement",
+       [] {
+         gSearchController->PhotosArray.clear();
+         gSearchController->LoadPhotos();
+       },
+       [] { return !gSearchController->PhotosLoading; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.element);
+    alerts.clear();
+    app->IsValidAuthentification = true;
+    setOverride(faultFor(row.element, "soap:Server",
+                         "System.Web.Services.Protocols.SoapException: Database down\n   at Firms.Get()"));
+    row.ask();
+    ASSERT_TRUE(waitFor(row.done));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(alerts, std::vector<std::string>{"Сервер не выполнил запрос: Database down"});
+    EXPECT_TRUE(gSearchController->ResponcesArray.empty());
+    EXPECT_TRUE(gSearchController->PhotosArray.empty());
+  }
+  EXPECT_TRUE(app->IsValidAuthentification) << "a fault says nothing about the account";
+  EXPECT_TRUE(gServerController->RSAKey) << "nor about the key";
+  EXPECT_EQ(service->reviewCount(2), 0);
+}
+
+// A fault in the handshake (the ping, the registration) ends the wait of the lists asked for
+// meanwhile, with its alert; the next request tries the handshake again and gets its list.
+TEST_F(FirmServiceTest, AHandshakeFaultEndsTheWaitingLists) {
+  start();
+  for (int i = 0; i < 2; ++i) service->addReview(5, 1000 + i, "r", 3, "n");
+  for (const char* element : {"pingRequestElement", "registerClientRequestElement"}) {
+    SCOPED_TRACE(element);
+    newApp();
+    alerts.clear();
+    setOverride(faultFor(element, "soap:Server", "Database down"));
+    showFirm(5);
+    gSearchController->ResetResponces();
+    gSearchController->LoadResponces();
+    gSearchController->PhotosArray.clear();
+    gSearchController->LoadPhotos();
+    ASSERT_TRUE(waitFor([] { return !gSearchController->ResponcesLoading && !gSearchController->PhotosLoading; }));
+    ASSERT_TRUE(waitFor([] { return platform::URLConnection::activeCount() == 0; }));
+    EXPECT_EQ(alerts, std::vector<std::string>{"Сервер не выполнил запрос: Database down"});
+    EXPECT_FALSE(gServerController->pingRequest);
+    EXPECT_FALSE(gServerController->RsaRequest);
+
+    setOverride({});
+    gSearchController->LoadResponces();
+    ASSERT_TRUE(waitFor([] { return !gSearchController->ResponcesLoading; }));
+    EXPECT_EQ(gSearchController->ResponcesArray.size(), 2u);
+    EXPECT_EQ(alerts.size(), 1u);
+  }
+  std::lock_guard lock(mutex);
+  const auto pings = std::count_if(requests.begin(), requests.end(),
+                                   [](const citykit::HttpRequest& r) { return r.body.find("pingRequestElement") != std::string::npos; });
+  EXPECT_EQ(pings, 3) << "the failed ping, the one after it, and the new application's";
+}
+
+// A key the service no longer knows is dropped after its fault, so the next request registers
+// again instead of failing for good; the fault's alert is shown once.
+TEST_F(FirmServiceTest, ARefusedKeyIsDroppedAndTheNextRequestRegisters) {
+  start();
+  service->addReview(6, 1000, "r", 3, "n");
+  handshake();
+  struct Row {
+    const char* code;
+    const char* alert;
+  };
+  const Row rows[] = {{"login", "SOAP fault: incorrect login"}, {"decryption", "SOAP fault: token is not decrypted"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.code);
+    alerts.clear();
+    const std::string refusedLogin = app->RSAAPILogin.value_or("");
+    ASSERT_FALSE(refusedLogin.empty());
+    setOverride(faultFor("getFirmResponsesRequestElement", row.code, "Unknown login"));
+    showFirm(6);
+    gSearchController->ResetResponces();
+    gSearchController->LoadResponces();
+    ASSERT_TRUE(waitFor([] { return !gSearchController->ResponcesLoading; }));
+    EXPECT_EQ(alerts, std::vector<std::string>{row.alert});
+    EXPECT_FALSE(gServerController->RSAKey);
+    EXPECT_FALSE(app->RSAKey && !app->RSAKey->empty());
+    EXPECT_FALSE(app->RSAAPILogin);
+
+    setOverride({});
+    const auto before = operationsCalled();
+    const auto registrations = std::count(before.begin(), before.end(), "registerClient");
+    gSearchController->LoadResponces();
+    ASSERT_TRUE(waitFor([] { return !gSearchController->ResponcesLoading; }));
+    ASSERT_TRUE(settle());
+    auto ops = operationsCalled();
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "registerClient"), registrations + 1);
+    EXPECT_EQ(gSearchController->ResponcesArray.size(), 1u);
+    EXPECT_NE(app->RSAAPILogin.value_or(""), refusedLogin) << "a new API login was issued";
+    EXPECT_EQ(alerts.size(), 1u);
+  }
+
+  // Reviews and photos in flight together with the refused key: one alert, one new registration.
+  alerts.clear();
+  setOverride([](const citykit::HttpRequest& r) -> std::optional<citykit::HttpReply> {
+    if (r.body.find("getFirmResponsesRequestElement") == std::string::npos && r.body.find("getFirmPhotosRequestElement") == std::string::npos)
+      return std::nullopt;
+    return testsupport::soapFaultReply("login", "Unknown login");
+  });
+  gSearchController->ResetResponces();
+  gSearchController->LoadResponces();
+  gSearchController->LoadPhotos();
+  ASSERT_TRUE(waitFor([] { return !gSearchController->ResponcesLoading && !gSearchController->PhotosLoading; }));
+  EXPECT_EQ(alerts, std::vector<std::string>{"SOAP fault: incorrect login"});
+  setOverride({});
+  const auto before = operationsCalled();
+  gSearchController->LoadResponces();
+  ASSERT_TRUE(waitFor([] { return !gSearchController->ResponcesLoading; }));
+  ASSERT_TRUE(settle());
+  const auto after = operationsCalled();
+  EXPECT_EQ(std::count(after.begin(), after.end(), "registerClient"), std::count(before.begin(), before.end(), "registerClient") + 1);
+  EXPECT_EQ(gSearchController->ResponcesArray.size(), 1u);
 }
 
 TEST_F(FirmServiceTest, WriteAnswersAndTheSiteAccount) {

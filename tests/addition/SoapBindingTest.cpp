@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "addition/FirmServiceFixture.h"
 #include "addition/API/APIGetRequest.h"
+#include "addition/APITestSupport.h"
 #include "support/Loopback.h"
 
 extern char** environ;
@@ -65,6 +67,49 @@ TEST_F(FirmServiceTest, APingCarriesWhatTheServiceExpects) {
   EXPECT_EQ(header("Content-Length"), std::to_string(r.body.size()));
   EXPECT_NE(r.body.find("<Velkor.API:pingRequestElement>"), std::string::npos);
   EXPECT_NE(r.body.find("<Velkor.API:timestamp>1700000000</Velkor.API:timestamp>"), std::string::npos);
+}
+
+// SOAP 1.1 puts faultcode and faultstring in no namespace; a client that reads them qualified by
+// the envelope's namespace (as a strict toolkit does) must not find them there.
+TEST_F(FirmServiceTest, TheServicesFaultsWriteTheirFieldsUnqualified) {
+  start();
+  std::vector<std::string> faults;
+  setOverride([this, &faults](const citykit::HttpRequest& r) -> std::optional<citykit::HttpReply> {
+    citykit::HttpReply reply = service->handleAPI(r);
+    if (reply.status == 500) faults.push_back(reply.body);
+    return reply;
+  });
+  auto binding = VelkorAPISvc::VelkorAPISoapBinding();
+  auto registration = std::make_shared<VelkorAPISvc_registerClientRequestType>();
+  registration->setApi_login("nobody");
+  registration->setApi_pass("wrong");
+  registration->setLogin("device_1");
+  binding->registerClientUsingAttributes(registration);  // refused: "login"
+  auto page = std::make_shared<VelkorAPISvc_getFirmResponsesRequestType>();
+  page->setFirm_id(2);
+  binding->getFirmResponsesUsingAttributes(page);  // no token
+  citykit::HttpRequest notXML;
+  notXML.method = "POST";
+  notXML.path = notXML.target = "/api/";
+  notXML.body = "not xml";
+  std::lock_guard lock(mutex);
+  faults.push_back(service->handleAPI(notXML).body);  // refused before any operation
+
+  ASSERT_EQ(faults.size(), 3u);
+  for (const std::string& body : faults) {
+    SCOPED_TRACE(body);
+    XMLDocPtr doc = apitest::parse(body);
+    ASSERT_TRUE(doc);
+    xmlNodePtr fault = apitest::firstElement(apitest::firstElement(xmlDocGetRootElement(doc.get())));
+    ASSERT_TRUE(fault && fault->ns);
+    EXPECT_STREQ(reinterpret_cast<const char*>(fault->name), "Fault");
+    std::vector<std::string> children;
+    for (xmlNodePtr c = xmlFirstElementChild(fault); c; c = xmlNextElementSibling(c)) {
+      children.push_back(reinterpret_cast<const char*>(c->name));
+      EXPECT_EQ(c->ns, nullptr) << children.back();
+    }
+    EXPECT_EQ(children, (std::vector<std::string>{"faultcode", "faultstring"}));
+  }
 }
 
 TEST_F(FirmServiceTest, EveryKindOfAnswerIsReportedOnce) {
@@ -142,6 +187,45 @@ TEST_F(FirmServiceTest, EveryKindOfAnswerIsReportedOnce) {
   ASSERT_TRUE(recorder.last->error);
   EXPECT_EQ(recorder.last->error->domain, kURLErrorDomain);
   EXPECT_EQ(recorder.last->error->localizedDescription, "Не удалось подключиться к серверу.");
+}
+
+// The binding's 10 s is 10 s of silence on the run loop's clock: an answer that would come at
+// 15 s is given up at 10 s (the virtual clock stands in for the wait; the service holds the
+// request until the test lets it go).
+TEST_F(FirmServiceTest, AnAnswerLaterThanTheTimeOutIsAnError) {
+  start();
+  // Shared with the server's thread, which may still hold the request when the test ends.
+  auto arrived = std::make_shared<std::atomic<bool>>(false);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  setOverride([arrived, release](const citykit::HttpRequest&) -> std::optional<citykit::HttpReply> {
+    *arrived = true;
+    while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return reply(200, "text/xml", kEnvelopeStart + "<s:Body><pingResponseElement>5</pingResponseElement></s:Body></s:Envelope>");
+  });
+  // Let the held request go however the test ends, so the server can stop.
+  std::shared_ptr<void> letGo(nullptr, [release](void*) { *release = true; });
+  auto& loop = platform::RunLoop::main();
+  loop.setVirtualClock(true);
+  auto binding = VelkorAPISvc::VelkorAPISoapBinding();
+  ASSERT_EQ(binding->defaultTimeout, 10.0);
+  Recorder recorder;
+  binding->pingAsyncUsingAttributes(std::make_shared<VelkorAPISvc_pingRequestType>(), &recorder);
+  // libcurl's own short timers need the clock to move while the request goes out.
+  const double sent = loop.now();
+  for (int i = 0; i < 2000 && !*arrived; ++i) {
+    loop.advance(0.0001);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(*arrived) << "the request never reached the service";
+  ASSERT_LT(loop.now() - sent, 0.5);
+  loop.advance(9.0);
+  EXPECT_EQ(recorder.reports, 0) << "given up before its time";
+  loop.advance(1.5);
+  ASSERT_EQ(recorder.reports, 1);
+  ASSERT_TRUE(recorder.last->error);
+  EXPECT_EQ(recorder.last->error->domain, kURLErrorDomain);
+  EXPECT_EQ(recorder.last->error->code, long(platform::URLError::TimedOut));
+  EXPECT_EQ(recorder.last->error->localizedDescription, "Время ожидания ответа от сервера истекло.");
 }
 
 TEST_F(FirmServiceTest, EachAnswerReplacesTheCookies) {
@@ -293,6 +377,17 @@ TEST(FlattenHTML, SelfClosingTagsBecomeBlanks) {
                       {"open <tag", "open <tag"},
                       {"", ""}};
   for (const Row& row : rows) EXPECT_EQ(ServerController::flattenHTML(row.in), row.out) << row.in;
+
+  // A nickname of 2 MB of distinct tags (well under the answer's cap) is one pass, not one pass
+  // per tag: the whole text at once, as every review cell draws it.
+  std::string nick, flat;
+  for (int i = 0; nick.size() < (2u << 20); ++i) {
+    nick += "w<i" + std::to_string(i) + "/>";
+    flat += "w ";
+  }
+  nick += "<b>end";
+  flat += "<b>end";
+  EXPECT_EQ(ServerController::flattenHTML(nick), flat);
 }
 
 }  // namespace

@@ -173,10 +173,13 @@ TEST_F(AppTest, SetCityResetsThePhoneScreensAndControllers) {
     EXPECT_EQ(gMapController->GpsZone, city->GpsZone);
   }
 
-  // Without a first point none is made up.
+  // Without a first point (a swap with an empty end) the start becomes the current position too,
+  // as its field then reads.
   gTransportController->FirstPointItem.reset();
   app->SetCity(cityRecord(withoutRoutes));
-  EXPECT_FALSE(gTransportController->FirstPointItem);
+  ASSERT_TRUE(gTransportController->FirstPointItem);
+  EXPECT_EQ(gTransportController->FirstPointItem->type, CheckPointItem::kCurrentPosition);
+  EXPECT_EQ(gTransportViewController->FirstPoint->text(), kHere);
 }
 
 TEST_F(AppTest, SetCityResetsTheTabletScreen) {

@@ -1,15 +1,18 @@
 // cityctl api against the devserver: every command, as the main job runs them, and their failures.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "citykit/FirmService.h"
+#include "citykit/HttpServer.h"
 #include "platform/base/Files.h"
 #include "platform/graphics/Image.h"
 #include "support/DevServerProcess.h"
 #include "support/RunTool.h"
+#include "support/SoapFault.h"
 #include "support/TestAuthority.h"
 #include "support/TlsTerminator.h"
 
@@ -88,6 +91,69 @@ TEST(CityctlApi, EveryCommandAgainstTheDevserver) {
   EXPECT_NE(odd.out.find("  5/5  max: Лучше не бывает\n"), std::string::npos) << odd.out;
   EXPECT_NE(odd.out.find("  0/5  min: Хуже не бывает\n"), std::string::npos) << odd.out;
   EXPECT_NE(odd.out.find("  4/5  mid: Как обычно\n"), std::string::npos) << odd.out;
+  // A service whose store is down answers the firm operations with a fault: each command says so
+  // and fails, and `login` keeps the account it had (the review after it still goes through).
+  // Then a service that always answers a full page: `reviews --all` stops and says why.
+  platform::TempDir faultyRoot;
+  citykit::FirmServiceOptions options;
+  options.root = faultyRoot.path();
+  citykit::FirmService faulty(options);
+  ASSERT_TRUE(faulty.open());
+  enum class Mode { Faults, PagesSaid, PagesUnsaid };
+  std::atomic<Mode> mode{Mode::Faults};
+  citykit::HttpServer faultyServer(
+      [&](const citykit::HttpRequest& r) -> citykit::HttpReply {
+        const bool page = r.body.find("getFirmResponsesRequestElement") != std::string::npos;
+        if (mode == Mode::Faults) {
+          for (const char* element : {"addFirmResponseRequestElement", "addFirmPhotoRequestElement", "getSiteUserRequestElement",
+                                      "getFirmResponsesRequestElement", "getFirmPhotosRequestElement"})
+            if (r.body.find(element) != std::string::npos) return testsupport::soapFaultReply("soap:Server", "Database down");
+        } else if (page) {
+          std::string answer = "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body><getFirmResponsesResponseElement>";
+          if (mode == Mode::PagesSaid) answer += "<pages>4</pages>";
+          for (int i = 0; i < 5; ++i) answer += "<list><text>again</text></list>";
+          citykit::HttpReply reply;
+          reply.headers.emplace_back("Content-Type", "text/xml");
+          reply.body = answer + "</getFirmResponsesResponseElement></e:Body></e:Envelope>";
+          return reply;
+        }
+        return faulty.handleAPI(r);
+      },
+      0, 5000);
+  ASSERT_TRUE(faultyServer.start());
+  auto faultyApi = [&](const std::string& args, const std::string& input = {}) {
+    platform::writeFileAtomic(inputFile, input + "\n");
+    return runTool("cityctl", "api " + args + " --server " + faultyServer.baseURL() + " --documents " + shellQuote(docs) + " < " +
+                                  shellQuote(inputFile), StdErr::Capture);
+  };
+  const std::string down = "alert: Сервер не выполнил запрос: Database down\n";
+  const Row faultRows[] = {
+      {"login petr@example.org", "other", 1, down},
+      {"review 2 5 " + shellQuote("Плохо"), "", 1, down},
+      {"photo 3 " + shellQuote(dir.file("mine.png")), "", 1, down},
+      {"reviews 2", "", 1, down},
+      {"photos 3", "", 1, down},
+  };
+  for (const Row& row : faultRows) {
+    SCOPED_TRACE("faulty service: " + row.args);
+    auto r = faultyApi(row.args, row.input);
+    EXPECT_EQ(r.status, row.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(row.printed), std::string::npos) << r.out << r.err;
+  }
+  auto kept = api("review 2 4 " + shellQuote("Снова хорошо"));
+  EXPECT_EQ(kept.status, 0) << kept.out << kept.err;
+  EXPECT_NE(kept.out.find("alert: Отзыв добавлен\n"), std::string::npos) << "the refused login replaced the account\n" << kept.out;
+
+  mode = Mode::PagesSaid;
+  auto said = faultyApi("reviews 2 --all");
+  EXPECT_EQ(said.status, 0) << said.out << said.err;
+  EXPECT_NE(said.out.find("20 reviews, next page 5, the service counts 4 pages\n"), std::string::npos) << said.out << said.err;
+  mode = Mode::PagesUnsaid;
+  auto unsaid = faultyApi("reviews 2 --all");
+  EXPECT_EQ(unsaid.status, 0) << unsaid.err;
+  EXPECT_NE(unsaid.out.find("1000 reviews, next page 201, stopped at 200 pages: the service's list does not end\n"),
+            std::string::npos)
+      << unsaid.err;
 
   auto bad = runTool("cityctl", "api ping --server ftp://x --documents " + shellQuote(docs), StdErr::Capture);
   EXPECT_EQ(bad.status, 2);

@@ -328,6 +328,25 @@ TEST_F(TransportControllerTest, ASearchPendingAcrossACityChangeIsDropped) {
   EXPECT_EQ(t.pathFinding->path_count, 0);
 }
 
+// A swap while the end is empty leaves no start; the city change puts the current position back
+// in the start, as its field then reads, so planning does not say the start is missing.
+TEST_F(TransportControllerTest, ACityChangeAfterASwapWithNoEndStartsAtTheCurrentPosition) {
+  loadPlanner();
+  auto& t = transport();
+  t.FirstPointItem = stopPoint("a", 0, 100);
+  t.SecondPointItem.reset();
+  t.SwapPoints();
+  ASSERT_EQ(t.FirstPointItem, nullptr);
+  selectCity(2);
+  ASSERT_TRUE(t.FirstPointItem);
+  EXPECT_EQ(t.FirstPointItem->type, CheckPointItem::kCurrentPosition);
+  EXPECT_EQ(t.PointText(t.FirstPointItem), "Текущее местоположение");
+  EXPECT_EQ(t.SecondPointItem, nullptr);
+  alerts.clear();
+  t.FindPath(false);
+  EXPECT_EQ(alerts, std::vector<std::string>{"Конец пути не выбран"}) << "the start is there; the end is what is missing";
+}
+
 TEST_F(TransportControllerTest, ChoosingResultRows) {
   auto& t = transport();
   t.ShowSearchBusStop("остановка b", 0);

@@ -30,6 +30,8 @@ namespace {
 using citykit::CommandArgs;
 
 constexpr double kWait = 60;
+// `reviews --all` stops here when the service never sends a short page nor says how many there are.
+constexpr int kMaxReviewPages = 200;
 
 // The alerts that say something went well; any other one is a failure.
 const std::set<std::string> kGoodNews = {"Отзыв добавлен", "Фотография добавлена", "Авторизация прошла успешно"};
@@ -58,6 +60,10 @@ class ApiSession {
   }
 
   bool waitFor(const std::function<bool()>& done) { return platform::RunLoop::main().runUntil(done, kWait); }
+  // Until done, or a failure was shown (a failed handshake leaves the request waiting).
+  bool waitForAnswer(const std::function<bool()>& done) {
+    return waitFor([&] { return failed || done(); }) && !failed;
+  }
   bool handshake() {
     return waitFor([] { return !gServerController->RsaRequest && !gServerController->pingRequest && gServerController->CheckAllDone(); });
   }
@@ -122,23 +128,32 @@ int apiCommand(const CommandArgs& args) {
   } else if (args.has("reviews")) {
     showFirm(firm);
     gSearchController->ResetResponces();
+    // --all ends at a short page, at the page count the service gives, or at the bound.
+    auto pagesSaid = [&] { return api->ResponcesPages && gSearchController->CurrentResponcesPage > *api->ResponcesPages; };
     do {
       gSearchController->LoadResponces();
-      if (!s.waitFor([] { return !gSearchController->ResponcesLoading; })) s.failed = true;
-    } while (args.has("--all") && !gSearchController->IsThereMoreResponces && !s.failed);
+      if (!s.waitForAnswer([] { return !gSearchController->ResponcesLoading; })) s.failed = true;
+    } while (args.has("--all") && !gSearchController->IsThereMoreResponces && !s.failed && !pagesSaid() &&
+             gSearchController->CurrentResponcesPage <= kMaxReviewPages);
     for (const auto& r : gSearchController->ResponcesArray) {
       std::string nick = r->user() && r->user()->nick() ? ServerController::flattenHTML(*r->user()->nick()) : "";
       std::printf("%s  %s/5  %s: %s\n", r->timestamp() ? ISO8601DateString(*r->timestamp(), false).c_str() : "-",
                   number(r->rating() ? std::optional(ShownRating(*r->rating())) : std::nullopt).c_str(), nick.c_str(),
                   r->text().value_or("").c_str());
     }
+    std::string end;
+    if (gSearchController->IsThereMoreResponces) end = ", no more";
+    else if (args.has("--all") && !s.failed && pagesSaid())
+      end = ", the service counts " + std::to_string(*api->ResponcesPages) + " pages";
+    else if (args.has("--all") && !s.failed)
+      end = ", stopped at " + std::to_string(kMaxReviewPages) + " pages: the service's list does not end";
     std::printf("%zu reviews, next page %d%s\n", gSearchController->ResponcesArray.size(), gSearchController->CurrentResponcesPage,
-                gSearchController->IsThereMoreResponces ? ", no more" : "");
+                end.c_str());
   } else if (args.has("photos")) {
     showFirm(firm);
     gSearchController->PhotosArray.clear();
     gSearchController->LoadPhotos();
-    if (!s.waitFor([] { return !gSearchController->PhotosLoading; })) s.failed = true;
+    if (!s.waitForAnswer([] { return !gSearchController->PhotosLoading; })) s.failed = true;
     int pending = 0;
     for (const auto& p : gSearchController->PhotosArray) {
       std::printf("photo %s  %s  %s\n", number(p->id_()).c_str(), p->title().value_or("").c_str(), p->full().value_or("").c_str());
@@ -172,12 +187,17 @@ int apiCommand(const CommandArgs& args) {
       }
       api->SendPhoto(base64EncodedString(Bytes(png->begin(), png->end())), firm);
     }
-    if (!s.waitFor([&] { return !api->AddResponseRequest && !api->AddPhotoRequest; })) s.failed = true;
+    if (!s.waitForAnswer([&] { return !api->AddResponseRequest && !api->AddPhotoRequest; })) s.failed = true;
   } else if (args.has("login")) {
+    const auto keptLogin = s.app->APILogin, keptPass = s.app->APIPass;
     s.app->APILogin = args.required("USER");
     s.app->APIPass = readPassword();
     api->Login();
-    if (!s.waitFor([&] { return !api->loginRequest; })) s.failed = true;
+    if (!s.waitForAnswer([&] { return !api->loginRequest; })) s.failed = true;
+    if (s.failed) {  // an account the service did not accept is not kept
+      s.app->APILogin = keptLogin;
+      s.app->APIPass = keptPass;
+    }
   } else if (args.has("site-user")) {
     const std::string password = readPassword();
     if (!s.handshake()) {
@@ -215,7 +235,8 @@ REGISTER_COMMAND("api",
                  "The firm directory API client without the screens, against the service at URL (its API is URL/api/).\n"
                  "DIR is a Documents folder: its config.dat keeps the key, the API login and the site account.\n"
                  "register: restores the key or registers the client; ping: the clock offset to the service;\n"
-                 "reviews: a firm's reviews a page of 5 at a time (--all: every page); photos: its photo list\n"
+                 "reviews: a firm's reviews a page of 5 at a time (--all: every page, up to the page count the service gives\n"
+                 "or 200 pages; the last line says which ended it); photos: its photo list\n"
                  "(--fetch: the pictures into a folder); review and photo: add one with the site account;\n"
                  "login: checks the site account USER (password from standard input) and keeps it;\n"
                  "site-user: makes the site account USER on the service (password from standard input).\n"

@@ -140,6 +140,12 @@ struct Envelope {
     body = xmlNewChild(root, env, X("Body"), nullptr);
   }
   ~Envelope() { xmlFreeDoc(doc); }
+  // SOAP 1.1 writes the fault's children unqualified; libxml2 would give them the Fault's namespace.
+  void addFault(const std::string& code, const std::string& message) {
+    xmlNodePtr fault = xmlNewChild(body, env, X("Fault"), nullptr);
+    xmlSetNs(xmlNewTextChild(fault, nullptr, X("faultcode"), X(code)), nullptr);
+    xmlSetNs(xmlNewTextChild(fault, nullptr, X("faultstring"), X(message)), nullptr);
+  }
 };
 
 HttpReply xmlReply(int status, std::string body) {
@@ -152,9 +158,7 @@ HttpReply xmlReply(int status, std::string body) {
 
 HttpReply faultReply(const std::string& code, const std::string& message) {
   Envelope e;
-  xmlNodePtr fault = xmlNewChild(e.body, e.env, X("Fault"), nullptr);
-  xmlNewTextChild(fault, nullptr, X("faultcode"), X(code));
-  xmlNewTextChild(fault, nullptr, X("faultstring"), X(message));
+  e.addFault(code, message);
   return xmlReply(500, dump(e.doc));
 }
 
@@ -380,9 +384,7 @@ std::string FirmService::answer(const std::string& name, const std::string& apiN
   };
   auto fault = [&](const std::string& code, const std::string& message) {
     *status = 500;
-    xmlNodePtr f = xmlNewChild(e.body, e.env, X("Fault"), nullptr);
-    xmlNewTextChild(f, nullptr, X("faultcode"), X(code));
-    xmlNewTextChild(f, nullptr, X("faultstring"), X(message));
+    e.addFault(code, message);
     return dump(e.doc);
   };
   auto text = [&](const std::string& t) {

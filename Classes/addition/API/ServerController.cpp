@@ -24,6 +24,8 @@ namespace {
 
 constexpr const char* kLoginFailed = "Неудалось выполнить авторизацию в Велкор";
 constexpr const char* kCheckAccount = "Проверьте правильность введеных вами логина и пароля в Настройках";
+// A fault string is the server's text: a few lines of it are enough for an alert.
+constexpr size_t kFaultTextChars = 300;
 
 // An encrypted key would otherwise make OpenSSL ask for its pass phrase on the terminal.
 int noPassphrase(char*, int, int, void*) { return -1; }
@@ -39,6 +41,14 @@ EVP_PKEY* readPrivateKey(const std::string& pem) {
     key = nullptr;
   }
   return key;
+}
+
+// The page count a review answer implies, when it is a believable number.
+std::optional<int> pagesOf(const VelkorAPISvc_getFirmResponsesResponseType& answer) {
+  std::optional<double> pages = answer.pages();
+  if (!pages && answer.count() && answer.limit() && *answer.limit() >= 1) pages = std::ceil(*answer.count() / *answer.limit());
+  if (!pages || !std::isfinite(*pages) || *pages < 0 || *pages > 1e9) return std::nullopt;
+  return static_cast<int>(*pages);
 }
 
 int64_t deviceSeconds() { return static_cast<int64_t>(platform::DeviceClock::now()); }
@@ -211,6 +221,42 @@ void ServerController::ShowError(const SOAPFault& fault) {
   else if (code == "decryption") alert("SOAP fault: token is not decrypted");
   else if (code == "token") alert("SOAP fault: incorrect token");
   else if (code == "timestamp") alert("SOAP fault: incorrect timestamp");
+  else {
+    // Any other fault is a request that failed: saying nothing would let the user believe it went.
+    std::string reason = platform::trim(fault.simpleFaultString());
+    if (platform::charLength(reason) > kFaultTextChars) reason = platform::prefixChars(reason, kFaultTextChars) + "…";
+    alert(reason.empty() ? std::string("Сервер не выполнил запрос.") : "Сервер не выполнил запрос: " + reason);
+  }
+}
+
+void ServerController::faultAnswered(const SOAPFault& fault, const APIRecord& request) {
+  const std::string code = fault.faultcode.value_or("");
+  const bool keyRefused = code == "login" || code == "decryption";
+  // A request signed with a key already dropped (it was in flight beside the one whose fault
+  // dropped it) says nothing new: one alert, one new registration.
+  if (keyRefused && !signedWithCurrentKey(request)) return;
+  ShowError(fault);
+  if (keyRefused) forgetKey();
+}
+
+bool ServerController::signedWithCurrentKey(const APIRecord& request) const {
+  const APIType& type = request.apiType();
+  const APIField* login = type.field("login");
+  if (!type.field("token") || !login) return true;  // the handshake's own requests carry no key
+  const std::string current = gApp && gApp->RSAAPILogin ? *gApp->RSAAPILogin : std::string();
+  return RSAKey && request.textField(*login).value_or("") == current;
+}
+
+void ServerController::forgetKey() {
+  // The service no longer knows this key (its store was reset, or another service answers here):
+  // keeping it would refuse every request for good, so the next request registers again.
+  Log("the service refused the API key; the next request registers the client again");
+  RSAKey.reset();
+  storedKeyRefused_ = false;
+  if (!gApp) return;
+  gApp->RSAKey.reset();
+  gApp->RSAAPILogin.reset();
+  gApp->SaveConfig();
 }
 
 // ---- Answers ---------------------------------------------------------------------------------
@@ -286,7 +332,11 @@ void ServerController::handlePart(VelkorAPISoapBindingOperation& operation, cons
   auto text = std::get_if<std::string>(&part);
   if (name == "ping") {
     if (!takeIfSame(pingRequest, request)) return;
-    if (fault) return ShowError(**fault);
+    if (fault) {
+      // As after a failed transfer: the lists stop waiting, and the next request pings again.
+      endWaitingLists();
+      return faultAnswered(**fault, *request);
+    }
     auto number = std::get_if<double>(&part);
     if (!number || !std::isfinite(*number) || std::fabs(*number) > kMaxClockOffset) {
       Log("the ping answer is no usable clock offset");
@@ -297,21 +347,25 @@ void ServerController::handlePart(VelkorAPISoapBindingOperation& operation, cons
     pingAnswered(*number);
   } else if (name == "registerClient") {
     if (!takeIfSame(RsaRequest, request)) return;
-    if (fault) return ShowError(**fault);
+    if (fault) {
+      endWaitingLists();
+      return faultAnswered(**fault, *request);
+    }
     if (record) registrationAnswered(static_cast<const VelkorAPISvc_registerClientResponseType&>(**record));
   } else if (name == "getFirmResponses") {
     if (!takeIfSame(FirmRequest, request)) return;
-    if (fault) ShowError(**fault);
+    if (fault) faultAnswered(**fault, *request);
     if (!gSearchController) return;
     if (record) {
-      const auto& list = static_cast<const VelkorAPISvc_getFirmResponsesResponseType&>(**record).list();
-      gSearchController->ResponcesLoaded(&list);
+      const auto& answer = static_cast<const VelkorAPISvc_getFirmResponsesResponseType&>(**record);
+      ResponcesPages = pagesOf(answer);
+      gSearchController->ResponcesLoaded(&answer.list());
     } else {
       gSearchController->ResponcesLoaded(nullptr);
     }
   } else if (name == "getFirmPhotos") {
     if (!takeIfSame(PhotosRequest, request)) return;
-    if (fault) ShowError(**fault);
+    if (fault) faultAnswered(**fault, *request);
     if (!gSearchController) return;
     if (record) {
       const auto& list = static_cast<const VelkorAPISvc_getFirmPhotosResponseType&>(**record).list();
@@ -322,14 +376,14 @@ void ServerController::handlePart(VelkorAPISoapBindingOperation& operation, cons
   } else if (name == "addFirmResponse" || name == "addFirmPhoto") {
     const bool review = name == "addFirmResponse";
     if (!(review ? takeIfSame(AddResponseRequest, request) : takeIfSame(AddPhotoRequest, request))) return;
-    if (fault) return ShowError(**fault);
+    if (fault) return faultAnswered(**fault, *request);
     const std::string answer = text ? *text : std::string();
     if (answer == "ok") alert(review ? "Отзыв добавлен" : "Фотография добавлена");
     else if (answer == "site_user_not_valid") alert(kCheckAccount);
     else alert(review ? "Ошибка добавления отзыва" : "Ошибка добавления фотографии");
   } else if (name == "getSiteUser") {
     if (!takeIfSame(loginRequest, request)) return;
-    if (fault) return ShowError(**fault);
+    if (fault) return faultAnswered(**fault, *request);
     if (!gApp) return;
     gApp->IsValidAuthentification = false;
     const auto* user = record ? static_cast<const VelkorAPISvc_getSiteUserResponseType*>(record->get()) : nullptr;
@@ -391,17 +445,18 @@ std::shared_ptr<APIGetRequest> ServerController::SendRequest(const std::string& 
 }
 
 std::string ServerController::flattenHTML(const std::string& text) {
-  std::string result = text;
-  std::string tag;
+  // One pass: a nickname of the size an answer may carry must not stall the list it is drawn in.
+  std::string result;
+  result.reserve(text.size());
   size_t pos = 0;
   while (pos < text.size()) {
-    pos = text.find('<', pos);
-    if (pos == std::string::npos) break;
-    size_t close = text.find("/>", pos);
-    size_t end = close == std::string::npos ? text.size() : close;
-    if (end > pos) tag = text.substr(pos, end - pos);
-    pos = end;
-    if (!tag.empty()) result = platform::replaceAll(result, tag + "/>", " ");
+    const size_t open = text.find('<', pos);
+    const size_t close = open == std::string::npos ? std::string::npos : text.find("/>", open);
+    if (close == std::string::npos) break;  // an unclosed stretch stays as it is
+    result.append(text, pos, open - pos);
+    result += ' ';
+    pos = close + 2;
   }
+  result.append(text, pos, std::string::npos);
   return result;
 }

@@ -5,7 +5,8 @@
 // One request of each kind is pending at a time; an answer counts only when it is for that very
 // request, which is given up before its answer is acted on. A request already sent is never sent
 // again while it is in flight, so a review or photo is posted once. The handshake (a ping for the
-// clock offset, the key from registration) completes once per process.
+// clock offset, the key from registration) completes once per process, unless the service refuses
+// the key: then it is dropped and the next request registers again.
 
 #include <openssl/evp.h>
 
@@ -51,6 +52,9 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   std::shared_ptr<VelkorAPISvc_addFirmPhotoRequestType> AddPhotoRequest;
   std::shared_ptr<VelkorAPISvc_pingRequestType> pingRequest;
   std::shared_ptr<VelkorAPISvc_getSiteUserRequestType> loginRequest;
+  // How many pages of reviews the last review answer said the firm has (its `pages`, else its
+  // `count` over its `limit`); none when it said neither.
+  std::optional<int> ResponcesPages;
 
   // ---- Handshake ----
   // Restores the key from the configuration, or registers the device.
@@ -69,6 +73,8 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   void SendResponce(const std::string& text, int rating, int firmId);
   void SendPhoto(const std::string& base64Image, int firmId);
   void Login();
+  // The alert for a fault: the four authorisation codes by name, any other as a failed request
+  // with the service's own words.
   void ShowError(const SOAPFault& fault);
 
   void operationCompletedWithResponse(VelkorAPISoapBindingOperation& operation, VelkorAPISoapBindingResponse& response) override;
@@ -92,6 +98,11 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   void registrationAnswered(const VelkorAPISvc_registerClientResponseType& answer);
   // The handshake failed: the screens waiting for lists stop waiting (the requests stay pending).
   void endWaitingLists();
+  // A fault in an answer: its alert, and a key the service refused ("login", "decryption") dropped.
+  void faultAnswered(const SOAPFault& fault, const APIRecord& request);
+  bool signedWithCurrentKey(const APIRecord& request) const;
+  // Drops the key and the API login (and saves that), so the next request registers again.
+  void forgetKey();
   static void alert(const std::string& message);
 
   // Requests sent whose answer has not come yet.

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "PhoneMapFixture.h"
 #include "addition/API/APITypes.h"
@@ -61,6 +62,8 @@ struct Case {
   std::function<std::string(ScriptGesturesTest&)> setUp;
   std::function<void(ScriptGesturesTest&)> check;
 };
+// Named, not dumped as bytes, in the test list and in failures.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::string draggedByGrip(ScriptGesturesTest& t) {
   // Three favourites, the newest on top: Кофейня 3, 2, 1.

@@ -10,7 +10,9 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/UIImage.h"
 #include "search/SearchController.h"
+#include "ui_phone/LoadingTableCell.h"
 #include "ui_phone/PhotoTableCell.h"
+#include "ui_phone/ResponceTableCell.h"
 
 using namespace platform;
 
@@ -79,6 +81,40 @@ int reviewRowCount() {
   const int count = static_cast<int>(gSearchController->ResponcesArray.size());
   if (!gSearchController->IsThereMoreResponces) return count + 1;
   return std::max(count, 1);
+}
+
+UITableViewCellPtr reviewCell(UITableView& table, int row, float spinnerX) {
+  const SearchController* s = gSearchController;
+  const size_t index = static_cast<size_t>(std::max(0, row));
+  if (s && index < s->ResponcesArray.size() && s->ResponcesArray[index]) {
+    auto cell = std::dynamic_pointer_cast<ResponceTableCell>(table.dequeueReusableCellWithIdentifier(ResponceTableCell::kIdentifier));
+    if (!cell) cell = std::make_shared<ResponceTableCell>();
+    cell->Apply(*s->ResponcesArray[index], firmName(), table.bounds().size.width);
+    return cell;
+  }
+  auto cell = std::dynamic_pointer_cast<LoadingTableCell>(table.dequeueReusableCellWithIdentifier("ResponceCellLoad"));
+  if (!cell) cell = std::make_shared<LoadingTableCell>("ResponceCellLoad", spinnerX);
+  if (s && s->ResponcesLoading) cell->ShowLoading();
+  else cell->ShowText(s && !s->ResponcesArray.empty() ? "Загрузить еще" : "Нет отзывов");
+  return cell;
+}
+
+float reviewRowHeight(UITableView& table, int row, float otherRow) {
+  const SearchController* s = gSearchController;
+  const size_t index = static_cast<size_t>(std::max(0, row));
+  if (s && index < s->ResponcesArray.size() && s->ResponcesArray[index])
+    return ResponceTableCell::Height(*s->ResponcesArray[index], firmName(), table.bounds().size.width);
+  return otherRow;
+}
+
+UITableViewCellPtr noPhotosCell(UITableView& table, float spinnerX) {
+  const SearchController* s = gSearchController;
+  auto cell = std::dynamic_pointer_cast<LoadingTableCell>(table.dequeueReusableCellWithIdentifier("PhotoCellLoad"));
+  if (!cell) cell = std::make_shared<LoadingTableCell>("PhotoCellLoad", spinnerX);
+  cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
+  if (s && s->PhotosLoading) cell->ShowLoading();
+  else cell->ShowText("Нет фотографий");
+  return cell;
 }
 
 bool reviewTakesEdit(const std::string& text, size_t rangeLength, size_t cap) {

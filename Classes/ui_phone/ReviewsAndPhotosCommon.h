@@ -1,11 +1,14 @@
 // What the phone's and the tablet's reviews and photos pages share: their texts, the firm's name over
-// the reviews, the cut of a review at its length cap, and the filling of a row of photo previews.
+// the reviews, the cut of a review at its length cap, the rows of the reviews list, the row of an
+// empty photos list and the filling of a row of photo previews.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/ui/UITableView.h"
 
 class APIGetRequest;
 class PhotoTableCell;
@@ -42,6 +45,15 @@ bool takePreview(const std::shared_ptr<APIGetRequest>& request);
 // Rows of the reviews list: a load row follows the reviews until the last page came
 // (IsThereMoreResponces set: the list is complete); then only an empty list keeps a row, saying so.
 int reviewRowCount();
+
+// Review `row` of the list, or the load row after the reviews ("Загрузить еще", "Нет отзывов", or its
+// spinner at `spinnerX` while a page loads).
+platform::UITableViewCellPtr reviewCell(platform::UITableView& table, int row, float spinnerX);
+// A review row's height for the table's width; `otherRow` for the load row.
+float reviewRowHeight(platform::UITableView& table, int row, float otherRow);
+
+// The one row of a firm without listed photos: the spinner at `spinnerX` while they load, else "Нет фотографий".
+platform::UITableViewCellPtr noPhotosCell(platform::UITableView& table, float spinnerX);
 
 // Whether a review's text view takes an edit: typing and pasting at the cursor stop at the cap (in
 // UTF-16 units, as the range counts); replacing and deleting always go through.

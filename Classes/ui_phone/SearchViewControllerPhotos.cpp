@@ -12,7 +12,6 @@
 #include "platform/graphics/Image.h"
 #include "search/SearchController.h"
 #include "ui_phone/ImageViewer.h"
-#include "ui_phone/LoadingTableCell.h"
 #include "ui_phone/PhotoTableCell.h"
 #include "ui_phone/ReviewsAndPhotosCommon.h"
 #include "ui_phone/SearchViewController.h"
@@ -99,14 +98,7 @@ float SearchViewController::photoRowHeight() const {
 
 UITableViewCellPtr SearchViewController::photoCell(UITableView& table, int row) {
   const SearchController* s = gSearchController;
-  if (!s || s->PhotosArray.empty()) {
-    auto cell = std::dynamic_pointer_cast<LoadingTableCell>(table.dequeueReusableCellWithIdentifier("PhotoCellLoad"));
-    if (!cell) cell = std::make_shared<LoadingTableCell>("PhotoCellLoad");
-    cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
-    if (s && s->PhotosLoading) cell->ShowLoading();
-    else cell->ShowText("Нет фотографий");
-    return cell;
-  }
+  if (!s || s->PhotosArray.empty()) return reviewsandphotos::noPhotosCell(table, 150);
   auto cell = std::dynamic_pointer_cast<PhotoTableCell>(table.dequeueReusableCellWithIdentifier(PhotoTableCell::kIdentifier));
   if (!cell) {
     cell = std::make_shared<PhotoTableCell>();

@@ -8,7 +8,6 @@
 #include "platform/base/Strings.h"
 #include "search/SearchController.h"
 #include "ui_phone/LoadingTableCell.h"
-#include "ui_phone/ResponceTableCell.h"
 #include "ui_phone/ReviewsAndPhotosCommon.h"
 #include "ui_phone/SearchViewController.h"
 
@@ -97,27 +96,11 @@ bool SearchViewController::textViewShouldChangeTextInRange(UITextView& view, NSR
 int SearchViewController::responseRows() const { return reviewsandphotos::reviewRowCount(); }
 
 UITableViewCellPtr SearchViewController::responseCell(UITableView& table, int row) {
-  const SearchController* s = gSearchController;
-  const size_t index = static_cast<size_t>(std::max(0, row));
-  if (s && index < s->ResponcesArray.size() && s->ResponcesArray[index]) {
-    auto cell = std::dynamic_pointer_cast<ResponceTableCell>(table.dequeueReusableCellWithIdentifier(ResponceTableCell::kIdentifier));
-    if (!cell) cell = std::make_shared<ResponceTableCell>();
-    cell->Apply(*s->ResponcesArray[index], firmName(), table.bounds().size.width);
-    return cell;
-  }
-  auto cell = std::dynamic_pointer_cast<LoadingTableCell>(table.dequeueReusableCellWithIdentifier("ResponceCellLoad"));
-  if (!cell) cell = std::make_shared<LoadingTableCell>("ResponceCellLoad");
-  if (s && s->ResponcesLoading) cell->ShowLoading();
-  else cell->ShowText(s && !s->ResponcesArray.empty() ? "Загрузить еще" : "Нет отзывов");
-  return cell;
+  return reviewsandphotos::reviewCell(table, row, 150);
 }
 
 float SearchViewController::responseRowHeight(UITableView& table, int row) const {
-  const SearchController* s = gSearchController;
-  const size_t index = static_cast<size_t>(std::max(0, row));
-  if (s && index < s->ResponcesArray.size() && s->ResponcesArray[index])
-    return ResponceTableCell::Height(*s->ResponcesArray[index], firmName(), table.bounds().size.width);
-  return kRowHeight;
+  return reviewsandphotos::reviewRowHeight(table, row, kRowHeight);
 }
 
 void SearchViewController::selectResponseRow(UITableView& table, int row) {

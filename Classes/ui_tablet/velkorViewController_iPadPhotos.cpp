@@ -13,7 +13,6 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/UIImage.h"
 #include "search/SearchController.h"
-#include "ui_phone/LoadingTableCell.h"
 #include "ui_phone/PhotoTableCell.h"
 #include "ui_phone/ReviewsAndPhotosCommon.h"
 #include "ui_tablet/velkorViewController_iPad.h"
@@ -64,14 +63,7 @@ int velkorViewController_iPad::photoRows() const {
 
 UITableViewCellPtr velkorViewController_iPad::photoCell(UITableView& table, int row) {
   const SearchController* s = gSearchController;
-  if (!s || s->PhotosArray.empty()) {
-    auto cell = std::dynamic_pointer_cast<LoadingTableCell>(table.dequeueReusableCellWithIdentifier("PhotoCellLoad"));
-    if (!cell) cell = std::make_shared<LoadingTableCell>("PhotoCellLoad", 260);
-    cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
-    if (s && s->PhotosLoading) cell->ShowLoading();
-    else cell->ShowText("Нет фотографий");
-    return cell;
-  }
+  if (!s || s->PhotosArray.empty()) return reviewsandphotos::noPhotosCell(table, 260);
   auto cell = std::dynamic_pointer_cast<PhotoTableCell>(table.dequeueReusableCellWithIdentifier(PhotoTableCell::kIdentifier));
   if (!cell) {
     cell = std::make_shared<PhotoTableCell>(CGRectMake(5, 5, 262, 211), CGRectMake(272, 5, 262, 211));

@@ -11,7 +11,6 @@
 #include "platform/ui/UIImage.h"
 #include "search/SearchController.h"
 #include "ui_phone/LoadingTableCell.h"
-#include "ui_phone/ResponceTableCell.h"
 #include "ui_phone/ReviewsAndPhotosCommon.h"
 #include "ui_tablet/velkorViewController_iPad.h"
 
@@ -105,30 +104,12 @@ bool velkorViewController_iPad::textViewShouldChangeTextInRange(UITextView& view
 int velkorViewController_iPad::responseRows() const { return reviewsandphotos::reviewRowCount(); }
 
 UITableViewCellPtr velkorViewController_iPad::responseCell(UITableView& table, int row) {
-  const SearchController* s = gSearchController;
-  const size_t index = static_cast<size_t>(std::max(0, row));
-  const float width = table.bounds().size.width;
-  if (s && index < s->ResponcesArray.size() && s->ResponcesArray[index]) {
-    auto cell = std::dynamic_pointer_cast<ResponceTableCell>(table.dequeueReusableCellWithIdentifier(ResponceTableCell::kIdentifier));
-    if (!cell) cell = std::make_shared<ResponceTableCell>();
-    // The text is measured within the table's width less a margin.
-    cell->Apply(*s->ResponcesArray[index], firmName(), width);
-    return cell;
-  }
-  auto cell = std::dynamic_pointer_cast<LoadingTableCell>(table.dequeueReusableCellWithIdentifier("ResponceCellLoad"));
   // The spinner centred on the sheet's table.
-  if (!cell) cell = std::make_shared<LoadingTableCell>("ResponceCellLoad", width * 0.5f - 10);
-  if (s && s->ResponcesLoading) cell->ShowLoading();
-  else cell->ShowText(s && !s->ResponcesArray.empty() ? "Загрузить еще" : "Нет отзывов");
-  return cell;
+  return reviewsandphotos::reviewCell(table, row, table.bounds().size.width * 0.5f - 10);
 }
 
 float velkorViewController_iPad::responseRowHeight(UITableView& table, int row) const {
-  const SearchController* s = gSearchController;
-  const size_t index = static_cast<size_t>(std::max(0, row));
-  if (s && index < s->ResponcesArray.size() && s->ResponcesArray[index])
-    return ResponceTableCell::Height(*s->ResponcesArray[index], firmName(), table.bounds().size.width);
-  return 44;
+  return reviewsandphotos::reviewRowHeight(table, row, 44);
 }
 
 void velkorViewController_iPad::selectResponseRow(UITableView& table, int row) {

@@ -1,8 +1,6 @@
 // The SOAP binding's transfer: what the request carries and how each kind of answer is reported.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,8 +12,7 @@
 #include "addition/API/APIGetRequest.h"
 #include "addition/APITestSupport.h"
 #include "support/Loopback.h"
-
-extern char** environ;
+#include "support/RunTool.h"
 
 namespace {
 
@@ -260,18 +257,9 @@ TEST(SoapBindingTls, AnHttpsPeerNobodyVouchesForIsATransferError) {
                          cert + "' >/dev/null 2>&1").c_str()),
             0);
   const int port = testsupport::closedLoopbackPort();
-  std::vector<std::string> args = {"/usr/bin/openssl", "s_server", "-quiet", "-www", "-accept", "127.0.0.1:" + std::to_string(port),
-                                   "-key", key, "-cert", cert};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&fa);
+  const pid_t pid = testsupport::spawnQuietly({"/usr/bin/openssl", "s_server", "-quiet", "-www", "-accept",
+                                               "127.0.0.1:" + std::to_string(port), "-key", key, "-cert", cert});
+  ASSERT_GT(pid, 0);
   struct Stop {
     pid_t pid;
     ~Stop() {

@@ -2,10 +2,8 @@
 // vouches for what it signed and nothing else.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,9 +15,8 @@
 #include "platform/base/Files.h"
 #include "platform/net/URLConnection.h"
 #include "platform/runloop/RunLoop.h"
+#include "support/RunTool.h"
 #include "support/TestAuthority.h"
-
-extern char** environ;
 
 namespace {
 
@@ -52,17 +49,8 @@ struct TlsPeer {
   int port = 0;
   TlsPeer(const std::string& cert, const std::string& key) {
     int free = freeLoopbackPort();
-    std::vector<std::string> args = {"/usr/bin/openssl", "s_server", "-quiet", "-www", "-accept", "127.0.0.1:" + std::to_string(free),
-                                     "-key", key, "-cert", cert};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
+    pid = testsupport::spawnQuietly({"/usr/bin/openssl", "s_server", "-quiet", "-www", "-accept",
+                                     "127.0.0.1:" + std::to_string(free), "-key", key, "-cert", cert});
     for (int i = 0; i < 200 && pid > 0 && !connectable(free); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (pid > 0 && connectable(free)) port = free;
   }

@@ -2,7 +2,10 @@
 // and hands back what it printed and how it ended.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -16,6 +19,10 @@ enum class StdErr { Discard, Capture, Merge };
 
 // `args` is pasted into the shell command as it stands: quote what needs it.
 ToolRun runTool(const std::string& tool, const std::string& args, StdErr err = StdErr::Discard);
+
+// Starts `args` (the program's path first) with its output to /dev/null, without a shell; the
+// process id, or -1 when it could not be started. The caller ends and reaps it.
+pid_t spawnQuietly(std::vector<std::string> args);
 
 // `text` in single quotes for the shell.
 std::string shellQuote(const std::string& text);

@@ -3,9 +3,7 @@
 // of the killed run behind.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -21,8 +19,6 @@
 #include "platform/base/Files.h"
 #include "support/CityRows.h"
 #include "support/RunTool.h"
-
-extern char** environ;
 
 namespace {
 
@@ -125,17 +121,7 @@ class FetchKillTest : public ::testing::Test {
     std::string bin = std::string(VELKOR_BINARY_DIR) + "/cityctl";
     std::vector<std::string> args = {bin, "fetch", "--server", server->baseURL(), "--documents", docs, "--city", "5"};
     if (update) args.push_back("--update");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, bin.c_str(), &fa, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    return pid;
+    return testsupport::spawnQuietly(std::move(args));
   }
 
   platform::TempDir dir;

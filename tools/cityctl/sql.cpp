@@ -4,25 +4,16 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "citykit/Command.h"
 #include "core/SQDB.h"
-#include "core/SQLiteExtensions.h"
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
 
 namespace {
-
-bool hasCityHeader(const std::string& path) {
-  char head[sizeof velkor::kCityFileHeader] = {};
-  std::ifstream in(path, std::ios::binary);
-  return in.read(head, sizeof head) && std::memcmp(head, velkor::kCityFileHeader, sizeof head) == 0;
-}
 
 // A city file whose change was cut short (a process killed while it updated the file) has the
 // journal of that change beside it, and cannot be read until the change is undone. The first
@@ -31,7 +22,7 @@ bool hasCityHeader(const std::string& path) {
 // False when the tool has to stop.
 bool undoUnfinishedChange(const std::string& path) {
   const std::string journal = path + "-journal";
-  if (platform::fileSize(journal) <= 0 || !hasCityHeader(path)) return true;
+  if (platform::fileSize(journal) <= 0 || !citykit::CommandArgs::hasCityFileHeader(path)) return true;
   std::string folder = std::filesystem::path(path).parent_path().string();
   if (folder.empty()) folder = ".";
   if (::access(path.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK) != 0) {

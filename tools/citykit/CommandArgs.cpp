@@ -419,10 +419,13 @@ std::string CommandArgs::outputFile(const std::string& name, const std::function
   }
 }
 
-bool CommandArgs::isCityDatabase(const std::string& path) {
-  if (pathKind(path) != PathKind::File) return false;
+bool CommandArgs::hasCityFileHeader(const std::string& path) {
   const std::string head = leadingBytes(path, sizeof velkor::kCityFileHeader);
-  if (head.empty() || std::memcmp(head.data(), velkor::kCityFileHeader, sizeof velkor::kCityFileHeader) != 0) return false;
+  return !head.empty() && std::memcmp(head.data(), velkor::kCityFileHeader, sizeof velkor::kCityFileHeader) == 0;
+}
+
+bool CommandArgs::isCityDatabase(const std::string& path) {
+  if (pathKind(path) != PathKind::File || !hasCityFileHeader(path)) return false;
   if (!velkor::registerCityFileLayer()) return false;
   sqlite3* db = nullptr;
   bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, velkor::kCityVfsName) == SQLITE_OK;

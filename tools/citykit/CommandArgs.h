@@ -82,6 +82,8 @@ class CommandArgs {
   // Throws Error("NAME: problem").
   [[noreturn]] void reject(const std::string& name, const std::string& problem) const;
 
+  // True when `path` starts with the city file header (its schema may still not read).
+  static bool hasCityFileHeader(const std::string& path);
   // True when `path` holds a city database (header and readable schema); never creates the file.
   static bool isCityDatabase(const std::string& path);
   // True when `path` starts like a zip archive.

@@ -93,12 +93,10 @@ shot photos
 
 TEST(ApiFaultScript, TheAlertShowsAndTheListEndsOnBothInterfaces) {
   platform::TempDir work;
-  auto made = testsupport::runTool("citygen", "server-root " + shellQuote(work.file("server")) + " --scale 1 --seed 3");
-  ASSERT_EQ(made.status, 0) << made.out;
-  testsupport::DevServerProcess server(work.file("server"), work.file("devserver.log"));
-  ASSERT_FALSE(server.url().empty());
+  auto server = testsupport::serveSmallTown(work.path(), 200);
+  ASSERT_TRUE(server);
   const std::string docs = work.file("Documents");
-  ASSERT_EQ(testsupport::runTool("cityctl", "fetch --server " + server.url() + " --documents " + shellQuote(docs) + " --city 1").status, 0);
+  ASSERT_EQ(testsupport::runTool("cityctl", "fetch --server " + server->url() + " --documents " + shellQuote(docs) + " --city 1").status, 0);
 
   // The firm service with its store down: either the handshake's ping or the firm requests fault.
   enum class Down { Ping, Requests };
@@ -141,7 +139,7 @@ TEST(ApiFaultScript, TheAlertShowsAndTheListEndsOnBothInterfaces) {
     ASSERT_TRUE(platform::writeFileAtomic(script, row.script));
     auto run = testsupport::runTool(
         "velkor", std::string("--headless") + row.interface + " --documents " + shellQuote(docs) + " --update-server " +
-                      shellQuote(server.url()) + " --map-server " + shellQuote(server.url()) + " --api-server " + shellQuote(api.baseURL()) +
+                      shellQuote(server->url()) + " --map-server " + shellQuote(server->url()) + " --api-server " + shellQuote(api.baseURL()) +
                       " --script " + shellQuote(script) + " --shots " + shellQuote(shots),
         testsupport::StdErr::Merge);
     EXPECT_EQ(run.status, 0) << run.out;

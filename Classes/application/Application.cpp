@@ -40,14 +40,6 @@ const char* const kConfigFile = "config.dat";
 const char* const kCurrentPositionText = "Текущее местоположение";
 }  // namespace
 
-std::string CityDatabaseFileName(const City& city) {
-  const std::string& name = city.DBName;
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-      name.find('\0') != std::string::npos)
-    return {};
-  return name + ".db3";
-}
-
 Application::Application(int deviceType) {
   gApp = this;
   gDeviceType = deviceType;
@@ -174,7 +166,7 @@ void Application::SetCity(const CityPtr& city) {
   cityDB_ = std::move(db);
   gCityDB = cityDB_.get();
 
-  city->Load();
+  city->Load(*cityDB_);
   CurrentCity = city;
 
   if (gDeviceType == kDevicePhone) {

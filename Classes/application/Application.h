@@ -79,7 +79,3 @@ class Application {
   // False while config.dat is there but this run could neither read it nor move it aside.
   bool configWritable_ = true;
 };
-
-// The file name of a city's database in the Documents folder, or empty when DBName could reach
-// outside that folder (a name from a file or a server is not trusted to be a plain file name).
-std::string CityDatabaseFileName(const City& city);

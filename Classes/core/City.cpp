@@ -1,12 +1,10 @@
 #include "core/City.h"
 
-#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "platform/base/Log.h"
 
-void City::Load() {
-  if (!gCityDB) return;
-  auto rows = gCityDB->resultsOfQuery(
+void City::Load(SQDB& db) {
+  auto rows = db.resultsOfQuery(
       "SELECT name, phonecode, (SELECT id_adress FROM map_adress WHERE id_city = ?1 AND type = 15) as id_adress "
       "FROM map_city WHERE id_city = ?1",
       {Value(idnum)});
@@ -16,8 +14,16 @@ void City::Load() {
     PhoneCode = platform::lookup(row, "phonecode").asInt();
     AdressId = platform::lookup(row, "id_adress").asInt();
   }
-  TransportExist = gCityDB->doesTableExist("dv_routes");
-  CameraExist = gCityDB->doesTableExist("Cameras");
+  TransportExist = db.doesTableExist("dv_routes");
+  CameraExist = db.doesTableExist("Cameras");
+}
+
+std::string CityDatabaseFileName(const City& city) {
+  const std::string& name = city.DBName;
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos)
+    return {};
+  return name + ".db3";
 }
 
 bool City::ParseGpsZone(std::string_view zone, int* number, bool* south) {

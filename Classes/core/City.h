@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+class SQDB;
+
 class City {
  public:
   int idnum = 0;
@@ -22,8 +24,8 @@ class City {
   std::string GpsZone = kDefaultGpsZone;
 
   // Reads the city's name, area code and own address, and whether it has routes and cameras,
-  // from the current city database.
-  void Load();
+  // from the city's database.
+  void Load(SQDB& db);
 
   // The zone of a city whose zone is not known or not usable.
   static constexpr const char* kDefaultGpsZone = "46";
@@ -36,3 +38,7 @@ class City {
 };
 
 using CityPtr = std::shared_ptr<City>;
+
+// The file name of a city's database in the Documents folder, or empty when DBName could reach
+// outside that folder (a name from a file or a server is not trusted to be a plain file name).
+std::string CityDatabaseFileName(const City& city);

@@ -53,7 +53,7 @@ TEST(CityLoad, FillsDetailsAndFlagsFromTheCurrentDatabase) {
     City city;
     city.idnum = 7;
     city.Name = "Из списка";
-    city.Load();
+    city.Load(*f.db);
     EXPECT_EQ(city.Name, c.name) << c.what;
     EXPECT_EQ(city.PhoneCode, c.phone) << c.what;
     EXPECT_EQ(city.AdressId, c.adress) << c.what;

@@ -23,7 +23,7 @@ CityPtr loadFileCity() {
   if (id == SQDB::kNoInt) return nullptr;
   auto city = std::make_shared<City>();
   city->idnum = id;
-  city->Load();
+  city->Load(*gCityDB);
   return city;
 }
 

@@ -9,7 +9,6 @@
 #include <limits>
 #include <string_view>
 
-#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "platform/base/Log.h"
 
@@ -148,11 +147,6 @@ void assignStopVertices(vwf_route& r, const std::vector<vwf_stop>& stops) {
 }  // namespace
 
 
-
-void PathFinding::PreloadData() {
-  if (!gCityDB) return;
-  PreloadData(*gCityDB);
-}
 
 void PathFinding::PreloadData(SQDB& db) {
   if (IsLoaded()) return;

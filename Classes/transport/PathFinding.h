@@ -16,9 +16,7 @@ class PathFinding {
   PathFinding(const PathFinding&) = delete;
   PathFinding& operator=(const PathFinding&) = delete;
 
-  // Loads the current city (gCityDB) unless something is loaded already.
-  void PreloadData();
-  // The same from a given database (tools and tests).
+  // Loads the city's road and transport graphs unless something is loaded already.
   void PreloadData(SQDB& db);
   bool IsLoaded() const;
   bool GetEdgesSQLite(SQDB& db);

@@ -180,7 +180,7 @@ void TransportController::SelectBusSearchType(int type) {
 void TransportController::LoadPathFindingData() {
   if (plannerTimer_) plannerTimer_->invalidate();
   plannerTimer_.reset();
-  pathFinding->PreloadData();
+  if (gCityDB) pathFinding->PreloadData(*gCityDB);
   if (Screen) Screen->LoadPathfinding();
 }
 

@@ -9,10 +9,11 @@
 #include <cstring>
 
 #include "addition/API/ServerController.h"
+#include "application/AppScreen.h"
+#include "application/Globals.h"
 #include "core/CheckPointItem.h"
 #include "core/CityController.h"
 #include "core/ConfigArchive.h"
-#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "core/SearchClass.h"
 #include "core/SearchIndexes.h"
@@ -27,17 +28,11 @@
 #include "search/SearchController.h"
 #include "transport/PathFinding.h"
 #include "transport/TransportController.h"
-#include "ui_phone/MapViewer.h"
-#include "ui_phone/Menu.h"
-#include "ui_phone/TransportViewController.h"
-#include "ui_phone/velkorViewController.h"
-#include "ui_tablet/velkorViewController_iPad.h"
 
 using platform::Log;
 
 namespace {
 const char* const kConfigFile = "config.dat";
-const char* const kCurrentPositionText = "Текущее местоположение";
 }  // namespace
 
 Application::Application(int deviceType) {
@@ -120,9 +115,10 @@ void Application::scheduleRenderTimer() {
 }
 
 bool Application::MapOnShow() const {
-  // On the phone the map is drawn only while its screen is on show.
-  if (gDeviceType == kDevicePhone && (!gMainVC || !gMapViewer || gMainVC->currentView != gMapViewer)) return false;
-  return gMapView != nullptr;
+  if (!gMapView) return false;
+  // On the phone the map is drawn only while its screen is on show, so never without the screens.
+  if (const AppScreen* screen = AppScreen::current()) return screen->mapOnShow();
+  return gDeviceType != kDevicePhone;
 }
 
 void Application::update() {
@@ -169,22 +165,7 @@ void Application::SetCity(const CityPtr& city) {
   city->Load(*cityDB_);
   CurrentCity = city;
 
-  if (gDeviceType == kDevicePhone) {
-    if (gMenu) {
-      gMenu->CityName->setTitle(city->Name, platform::UIControlStateNormal);
-      gMenu->PathButton->setEnabled(city->TransportExist);
-    }
-    if (gTransportViewController) {
-      gTransportViewController->BusSearchResultTable->reloadData();
-      gTransportViewController->FirstPoint->setText(kCurrentPositionText);
-      gTransportViewController->SecondPoint->setText("");
-    }
-  } else if (gMainVC_iPad) {
-    gMainVC_iPad->ChangeSearchControl->setselectedSegmentIndex(0);
-    gMainVC_iPad->BusSearchResultTable->reloadData();
-    gMainVC_iPad->FirstPoint->setText(kCurrentPositionText);
-    gMainVC_iPad->SecondPoint->setText("");
-  }
+  if (AppScreen* screen = AppScreen::current()) screen->cityDidChange(*city);
 
   gMapController->HideAddress();
   gMapController->Clear();

@@ -3,6 +3,7 @@
 #include "application/Application.h"
 #include "application/Globals.h"
 #include "platform/ui/UIScreen.h"
+#include "transport/TransportController.h"
 #include "ui_phone/About.h"
 #include "ui_phone/BarImages.h"
 #include "ui_phone/Bookmarks.h"
@@ -20,6 +21,7 @@ using platform::UIView;
 velkorViewController::velkorViewController() = default;
 
 velkorViewController::~velkorViewController() {
+  AppScreen::resign(this);
   if (gMainVC == this) {
     gMainVC = nullptr;
     gMenu = nullptr;
@@ -60,6 +62,7 @@ void velkorViewController::viewDidLoad() {
     return;
   }
   gMainVC = this;
+  AppScreen::setCurrent(this);
   prevView = prevView2 = currentView = nullptr;
   InstallBarImages();
 
@@ -84,6 +87,20 @@ void velkorViewController::viewDidLoad() {
   // With nothing to show the person first picks and downloads a city; back leads to the menu.
   if (!gApp || gApp->CityArray.empty() || !gApp->CurrentCity) ShowView(gCitySelector, true);
 }
+
+void velkorViewController::cityDidChange(const City& city) {
+  if (gMenu) {
+    gMenu->CityName->setTitle(city.Name, platform::UIControlStateNormal);
+    gMenu->PathButton->setEnabled(city.TransportExist);
+  }
+  if (gTransportViewController) {
+    gTransportViewController->BusSearchResultTable->reloadData();
+    gTransportViewController->FirstPoint->setText(TransportController::kCurrentPosition);
+    gTransportViewController->SecondPoint->setText("");
+  }
+}
+
+bool velkorViewController::mapOnShow() const { return gMapViewer && currentView == gMapViewer; }
 
 void velkorViewController::ShowScreen(BaseViewController* screen, bool forward, bool animated) {
   if (screen == currentView) return;

@@ -4,11 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "application/AppScreen.h"
 #include "platform/ui/UIViewController.h"
 
 class BaseViewController;
 
-class velkorViewController : public platform::UIViewController {
+class velkorViewController : public platform::UIViewController, public AppScreen {
  public:
   velkorViewController();
   ~velkorViewController() override;
@@ -37,6 +38,12 @@ class velkorViewController : public platform::UIViewController {
   bool IsPrevView(const BaseViewController* screen) const { return prevView2 == screen; }
   // Redirects where back leads.
   void SetPrevView(BaseViewController* screen) { prevView2 = screen; }
+
+  // The menu shows the city's name and offers the planner only where the city has transport; the
+  // transport panels start over with the current position as the start.
+  void cityDidChange(const City& city) override;
+  // The map is drawn only while its screen is the one on show.
+  bool mapOnShow() const override;
 
   // The screens in the order they were added.
   std::vector<std::unique_ptr<BaseViewController>> views;

@@ -47,6 +47,7 @@ velkorViewController_iPad::~velkorViewController_iPad() {
   popoverPhotoAdd.reset();
   if (MapView) MapView->setMap(nullptr);
   if (gMainVC_iPad == this) gMainVC_iPad = nullptr;
+  AppScreen::resign(this);
   if (gCityController && gCityController->Screen == this) gCityController->Screen = nullptr;
   if (gSearchController && gSearchController->Screen == this) gSearchController->Screen = nullptr;
   if (gBookmarkController && gBookmarkController->Screen == this) gBookmarkController->Screen = nullptr;
@@ -78,6 +79,7 @@ void velkorViewController_iPad::viewDidLoad() {
     return;
   }
   gMainVC_iPad = this;
+  AppScreen::setCurrent(this);
   ShowOrHide = false;
   LastSelectedOptionsRow = -1;
   LastSelectedResultRow.reset();
@@ -571,4 +573,11 @@ void velkorViewController_iPad::FocusAddressClick(UIControl*) {
 
 void velkorViewController_iPad::CloseMapInfo(UIControl*) {
   if (gMapController) gMapController->HideAddress();
+}
+
+void velkorViewController_iPad::cityDidChange(const City&) {
+  ChangeSearchControl->setselectedSegmentIndex(0);
+  BusSearchResultTable->reloadData();
+  FirstPoint->setText(TransportController::kCurrentPosition);
+  SecondPoint->setText("");
 }

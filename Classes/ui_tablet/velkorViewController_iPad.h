@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "application/AppScreen.h"
 #include "core/CityController.h"
 #include "map/MapScreenCalls.h"
 #include "platform/runloop/RunLoop.h"
@@ -39,6 +40,7 @@ class velkorViewController_iPad : public platform::UIViewController,
                                   public BookmarksScreen,
                                   public TransportScreen,
                                   public MapScreenCalls,
+                                  public AppScreen,
                                   public platform::UITableViewDataSource,
                                   public platform::UITableViewDelegate,
                                   public platform::UISearchBarDelegate,
@@ -281,6 +283,12 @@ class velkorViewController_iPad : public platform::UIViewController,
   void ShowCameraImage(const platform::Image& image) override;
   // Presents the camera popover from the 1 x 1 rectangle at the icon's point of the map.
   void ShowCameraForm(float x, float y);
+
+  // ---- AppScreen ----
+  // The search segment comes back and the transport panel starts over in the new city.
+  void cityDidChange(const City& city) override;
+  // The map stands beside the panels all the time.
+  bool mapOnShow() const override { return true; }
 
   // ---- tables ----
   int numberOfSectionsInTableView(platform::UITableView& table) override;

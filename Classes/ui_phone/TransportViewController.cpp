@@ -9,7 +9,7 @@
 #include "ui_phone/MapViewer.h"
 #include "ui_phone/layouts/TransportViewLayout.h"
 #include "ui_phone/velkorViewController.h"
-#include "ui_tablet/SegmentedControl.h"
+#include "ui_shared/SegmentedControl.h"
 
 using namespace platform;
 

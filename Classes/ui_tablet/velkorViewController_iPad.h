@@ -31,8 +31,8 @@
 #include "transport/TransportScreen.h"
 #include "ui_phone/ImageViewer.h"
 #include "ui_phone/MapHostView.h"
+#include "ui_shared/SegmentedControl.h"
 #include "ui_tablet/ModalController.h"
-#include "ui_tablet/SegmentedControl.h"
 
 class velkorViewController_iPad : public platform::UIViewController,
                                   public CityListScreen,

@@ -14,7 +14,7 @@
 #include "transport/PathFinding.h"
 #include "transport/TransportController.h"
 #include "ui_phone/MapHostView.h"
-#include "ui_tablet/SegmentedControl.h"
+#include "ui_shared/SegmentedControl.h"
 
 using platform::CGRectMake;
 using platform::NSIndexPath;

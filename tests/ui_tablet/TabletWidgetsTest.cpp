@@ -4,8 +4,8 @@
 #include "platform/graphics/Resources.h"
 #include "platform/ui/UIImage.h"
 #include "support/UiFixture.h"
+#include "ui_shared/SegmentedControl.h"
 #include "ui_tablet/ModalController.h"
-#include "ui_tablet/SegmentedControl.h"
 #include "ui_tablet/UnderlineButton.h"
 
 using namespace platform;

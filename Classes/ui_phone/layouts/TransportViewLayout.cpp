@@ -4,7 +4,7 @@
 #include "platform/ui/UIToolbar.h"
 #include "ui_phone/TransportViewController.h"
 #include "ui_phone/layouts/PhoneLayoutKit.h"
-#include "ui_tablet/SegmentedControl.h"
+#include "ui_shared/SegmentedControl.h"
 
 using namespace platform;
 using namespace phonelayout;

@@ -1,4 +1,4 @@
-#include "ui_tablet/SegmentedControl.h"
+#include "ui_shared/SegmentedControl.h"
 
 #include "platform/ui/UIImage.h"
 

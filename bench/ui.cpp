@@ -14,14 +14,14 @@
 
 #include "platform/graphics/Canvas.h"
 #include "platform/runloop/RunLoop.h"
-#include "platform/ui/Compositor.h"
-#include "platform/ui/HeadlessScreen.h"
 #include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/window/Compositor.h"
+#include "platform/window/HeadlessScreen.h"
 
 using namespace platform;
 

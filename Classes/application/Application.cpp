@@ -23,7 +23,7 @@
 #include "map/MapController.h"
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
-#include "platform/ui/ScriptRunner.h"
+#include "platform/script/ScriptRunner.h"
 #include "search/BookmarkController.h"
 #include "search/SearchController.h"
 #include "transport/PathFinding.h"

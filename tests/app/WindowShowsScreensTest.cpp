@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/HeadlessScreen.h"
 #include "platform/ui/TextMetrics.h"
-#include "platform/ui/WindowHost.h"
+#include "platform/window/HeadlessScreen.h"
+#include "platform/window/WindowHost.h"
 #include "support/UiFixture.h"
 #include "support/Xvfb.h"
 #include "ui_phone/Menu.h"

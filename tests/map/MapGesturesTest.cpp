@@ -9,7 +9,7 @@
 
 #include "InteractionFixture.h"
 #include "RecordingScreens.h"
-#include "platform/ui/MouseTouches.h"
+#include "platform/window/MouseTouches.h"
 #include "transport/TransportController.h"
 #include "ui_phone/TransportViewController.h"
 

@@ -12,9 +12,9 @@
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/FixedTextMetrics.h"
-#include "platform/ui/HeadlessScreen.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/window/HeadlessScreen.h"
 
 namespace uitest {
 

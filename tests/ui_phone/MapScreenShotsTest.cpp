@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "PhoneMapFixture.h"
-#include "platform/ui/HeadlessScreen.h"
 #include "platform/ui/TextMetrics.h"
+#include "platform/window/HeadlessScreen.h"
 #include "transport/PathFinding.h"
 #include "transport/TransportController.h"
 #include "ui_phone/MapHostView.h"

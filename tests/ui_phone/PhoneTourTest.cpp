@@ -13,7 +13,7 @@
 #include "application/Globals.h"
 #include "platform/base/ServiceAddresses.h"
 #include "platform/net/URLConnection.h"
-#include "platform/ui/HeadlessScreen.h"
+#include "platform/window/HeadlessScreen.h"
 #include "search/SearchController.h"
 #include "support/DevServerProcess.h"
 #include "support/RunTool.h"

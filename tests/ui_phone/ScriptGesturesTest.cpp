@@ -12,7 +12,7 @@
 #include "PhoneMapFixture.h"
 #include "addition/API/APITypes.h"
 #include "platform/base/Strings.h"
-#include "platform/ui/ScriptRunner.h"
+#include "platform/script/ScriptRunner.h"
 #include "search/BookmarkController.h"
 #include "ui_phone/Bookmarks.h"
 #include "ui_phone/ImageViewer.h"

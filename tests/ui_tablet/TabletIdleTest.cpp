@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "TabletFixture.h"
-#include "platform/ui/HeadlessScreen.h"
-#include "platform/ui/ScriptRunner.h"
+#include "platform/script/ScriptRunner.h"
+#include "platform/window/HeadlessScreen.h"
 #include "support/UiFixture.h"
 
 using namespace platform;

@@ -12,8 +12,8 @@
 #include <filesystem>
 
 #include "TabletFixture.h"
-#include "platform/ui/HeadlessScreen.h"
 #include "platform/ui/TextMetrics.h"
+#include "platform/window/HeadlessScreen.h"
 #include "transport/PathFinding.h"
 #include "transport/TransportController.h"
 

@@ -8,7 +8,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITextField.h"
-#include "platform/ui/WindowHost.h"
+#include "platform/window/WindowHost.h"
 #include "support/UiFixture.h"
 #include "support/Xvfb.h"
 

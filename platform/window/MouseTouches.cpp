@@ -1,4 +1,4 @@
-#include "platform/ui/MouseTouches.h"
+#include "platform/window/MouseTouches.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/HeadlessScreen.h"
+#include "platform/window/HeadlessScreen.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/Compositor.h"
+#include "platform/window/Compositor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/ui/UIDriver.h"
+#include "platform/script/UIDriver.h"
 
 #include <functional>
 

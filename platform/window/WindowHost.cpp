@@ -1,4 +1,4 @@
-#include "platform/ui/WindowHost.h"
+#include "platform/window/WindowHost.h"
 
 #include <GLES/gl.h>
 #include <SDL.h>

@@ -8,7 +8,7 @@
 
 #include "platform/gl/GLContext.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/Compositor.h"
+#include "platform/window/Compositor.h"
 
 namespace platform {
 

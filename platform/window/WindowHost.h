@@ -11,8 +11,8 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/runloop/RunLoop.h"
-#include "platform/ui/Compositor.h"
 #include "platform/ui/UIKitTypes.h"
+#include "platform/window/Compositor.h"
 
 struct SDL_Window;
 union SDL_Event;

@@ -1,4 +1,4 @@
-#include "platform/ui/ScriptRunner.h"
+#include "platform/script/ScriptRunner.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,7 +11,7 @@
 #include "platform/base/Strings.h"
 #include "platform/net/URLConnection.h"
 #include "platform/runloop/RunLoop.h"
-#include "platform/ui/UIDriver.h"
+#include "platform/script/UIDriver.h"
 #include "platform/ui/UIWindow.h"
 
 namespace platform {

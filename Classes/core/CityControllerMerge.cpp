@@ -11,6 +11,7 @@
 #include "core/CityController.h"
 #include "core/CityControllerInternal.h"
 #include "core/SQDB.h"
+#include "core/SQLiteTransaction.h"
 #include "core/ZipArchive.h"
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
@@ -147,17 +148,6 @@ bool tableExists(sqlite3* db, const std::string& table) {
   return found;
 }
 
-bool exec(sqlite3* db, const char* sql) {
-  char* err = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) == SQLITE_OK) return true;
-  Log("error at %s", sql);
-  if (err) {
-    Log("%s", err);
-    sqlite3_free(err);
-  }
-  return false;
-}
-
 // An update database is one that a schema can be read from.
 bool readableDatabase(sqlite3* db) {
   sqlite3_stmt* stmt = nullptr;
@@ -170,20 +160,6 @@ bool readableDatabase(sqlite3* db) {
 bool isUpdateDatabaseName(const std::string& name) {
   if (name.size() < 5 || name.compare(name.size() - 4, 4, ".db3") != 0 || name[0] < '1' || name[0] > '9') return false;
   return std::all_of(name.begin(), name.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Ends the transaction: COMMIT when `ok`, else ROLLBACK unless SQLite already ended it.
-bool endTransaction(sqlite3* db, bool ok, bool* diskFull) {
-  if (sqlite3_get_autocommit(db)) {
-    if (ok) Log("update: the transaction was ended by the database; nothing is kept");
-    return false;
-  }
-  if (ok) {
-    if (exec(db, "COMMIT")) return true;
-    if ((sqlite3_errcode(db) & 0xff) == SQLITE_FULL && diskFull) *diskFull = true;
-  }
-  if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
-  return false;
 }
 
 }  // namespace
@@ -220,9 +196,10 @@ bool CityController::installUpdate(const std::string& archive, std::string* ver)
     ok = city.openPath(cityFile) && CheckCityDatabase(city.db(), &oldVer) == CityFileState::Usable;
     if (!ok) Log("city %d: the installed database cannot take an update", DownloadingCity->idnum);
     // All numbered databases form one update: the city moves to the new version whole, or not at all.
-    ok = ok && exec(city.db(), "BEGIN IMMEDIATE");
-    if (!ok && (sqlite3_errcode(city.db()) & 0xff) == SQLITE_FULL) diskFull_ = true;
-    bool began = ok;
+    SQLiteTransaction transaction(ok ? city.db() : nullptr, SQLiteTransaction::Begin::Immediate, "update");
+    ok = ok && transaction.active();
+    // Reading the city (a journal played back) or taking its lock may have found the storage full.
+    if (!ok && SQLiteTransaction::IsFullCode(sqlite3_errcode(city.db()))) diskFull_ = true;
     for (int n = 1; ok; ++n) {
       std::string path = platform::joinPath(folder, std::to_string(n) + ".db3");
       if (!platform::fileExists(path)) break;
@@ -248,8 +225,9 @@ bool CityController::installUpdate(const std::string& archive, std::string* ver)
         ok = false;
       }
     }
-    if (began) ok = endTransaction(city.db(), ok, &diskFull_) && ok;
-  }
+    ok = ok && transaction.commit();
+    if (transaction.full()) diskFull_ = true;
+  }  // an update not committed is rolled back here, before the city file closes
   platform::removeTree(folder);
   return ok;
 }
@@ -257,9 +235,12 @@ bool CityController::installUpdate(const std::string& archive, std::string* ver)
 CityController::MergeStats CityController::MergeUpdateDatabase(sqlite3* city, sqlite3* update,
                                                                const std::vector<std::string>& tables) {
   MergeStats stats;
-  if (!city || !update || !exec(city, "BEGIN")) return stats;
+  if (!city || !update) return stats;
+  SQLiteTransaction transaction(city, SQLiteTransaction::Begin::Deferred, "update");
+  if (!transaction.active()) return stats;
   MergeInto(city, update, tables, stats);
-  stats.committed = endTransaction(city, stats.merged, &stats.diskFull);
+  stats.committed = stats.merged && transaction.commit();
+  if (transaction.full()) stats.diskFull = true;
   return stats;
 }
 
@@ -270,7 +251,7 @@ void CityController::MergeInto(sqlite3* city, sqlite3* update, const std::vector
   // After any error: is it one the update cannot go on from? SQLite may have rolled the whole
   // transaction back by itself (a full disk), and anything run after that would be saved alone.
   auto fatal = [&](int code) {
-    if ((code & 0xff) == SQLITE_FULL) stats.diskFull = true;
+    if (SQLiteTransaction::IsFullCode(code)) stats.diskFull = true;
     if (sqlite3_get_autocommit(city)) {
       Log("update: the database ended the transaction (%s)", sqlite3_errstr(code));
       return true;

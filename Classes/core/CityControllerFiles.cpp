@@ -1,0 +1,124 @@
+// CityController's file checks: what a city file says of itself, a city validated by it, leftovers removed. Apart
+// because the list, the start-up and the switch of city judge files by them without any download running.
+
+#include <filesystem>
+
+#include "application/Application.h"
+#include "core/CityController.h"
+#include "core/CityControllerInternal.h"
+#include "core/SQDB.h"
+#include "platform/base/Files.h"
+#include "platform/base/Log.h"
+
+using citycontroller::kInstallFolder;
+using citycontroller::kUpdateFolder;
+using platform::Log;
+
+CityController::CityFileState CityController::CheckCityDatabase(sqlite3* db, std::string* ver) {
+  if (!db) return CityFileState::Unreadable;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT ver, rev FROM version", -1, &stmt, nullptr) != SQLITE_OK) {
+    int code = sqlite3_errcode(db);
+    sqlite3_finalize(stmt);
+    if (code != SQLITE_ERROR) return CityFileState::Unreadable;
+    // A plain error: the file answered with a schema that has no such table or column, unless the
+    // schema itself could not be read.
+    sqlite3_stmt* probe = nullptr;
+    bool answered = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr) == SQLITE_OK &&
+                    sqlite3_step(probe) == SQLITE_ROW;
+    sqlite3_finalize(probe);
+    return answered ? CityFileState::Unusable : CityFileState::Unreadable;
+  }
+  CityFileState state;
+  switch (sqlite3_step(stmt)) {
+    case SQLITE_ROW:
+      if (sqlite3_column_type(stmt, 0) == SQLITE_NULL || sqlite3_column_type(stmt, 1) == SQLITE_NULL ||
+          sqlite3_column_int64(stmt, 1) != 1) {
+        state = CityFileState::Unusable;
+      } else {
+        state = CityFileState::Usable;
+        if (ver) *ver = SQColumn(stmt, 0).asText();
+      }
+      break;
+    case SQLITE_DONE: state = CityFileState::Unusable; break;
+    default: state = CityFileState::Unreadable; break;
+  }
+  sqlite3_finalize(stmt);
+  return state;
+}
+
+CityController::CityFileState CityController::CheckCityFile(const std::string& path, std::string* ver) {
+  if (path.empty() || !platform::fileExists(path)) return CityFileState::Missing;
+  SQDB db;
+  if (!db.openPath(path)) return CityFileState::Unreadable;
+  return CheckCityDatabase(db.db(), ver);
+}
+
+void CityController::RemoveLeftovers(const std::string& folder, const std::vector<CityPtr>& cities) {
+  std::vector<std::string> archivePrefixes;
+  for (const auto& city : cities)
+    if (city && IsSafeName(city->DBName)) archivePrefixes.push_back(city->DBName);
+  std::error_code ec;
+  std::vector<std::string> gone;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    bool ours = name.rfind("config.dat.tmp-", 0) == 0 || name == kUpdateFolder || name == kInstallFolder;
+    for (const auto& db : archivePrefixes) {
+      if (name == db + ".zip") ours = true;
+      if (name.size() > db.size() + 11 && name.rfind(db + ".update", 0) == 0 && name.ends_with(".zip")) ours = true;
+    }
+    if (ours) gone.push_back(name);
+  }
+  for (const auto& name : gone) {
+    Log("removing %s, left by an install or save that did not finish", name.c_str());
+    platform::removeTree(platform::joinPath(folder, name));
+  }
+}
+
+CityController::CityFileState CityController::ValidateCity(City& city, const std::string& folder) {
+  std::string fileName = CityDatabaseFileName(city);
+  std::string path = fileName.empty() ? std::string() : platform::joinPath(folder, fileName);
+  std::string ver;
+  CityFileState state = CheckCityFile(path, &ver);  // closed before the file may go
+  switch (state) {
+    case CityFileState::Missing:
+      // Not installed (any more): the selector offers the download.
+      city.version.reset();
+      break;
+    case CityFileState::Usable:
+      city.version = ver;
+      city.NeedUpate = !(city.NewVersion && *city.NewVersion == ver);
+      // Reading the file played back any journal that held a change to undo; one still there
+      // after that is a stale piece of an install that was stopped before it wrote anything.
+      if (platform::fileExists(path + "-journal")) {
+        Log("removing %s-journal, left by an install that did not finish", fileName.c_str());
+        platform::removeFile(path + "-journal");
+      }
+      break;
+    case CityFileState::Unusable:
+      Log("city %d: its database has no usable version; it is removed", city.idnum);
+      city.version.reset();
+      city.NeedUpate = true;
+      platform::removeFile(path);
+      // A journal left beside it belongs to that file and must never be played into a new one.
+      platform::removeFile(path + "-journal");
+      break;
+    case CityFileState::Unreadable:
+      // Perhaps only for now: the user's file is kept, but the city cannot be used as it is.
+      Log("city %d: its database could not be read; it is kept", city.idnum);
+      city.version.reset();
+      city.NeedUpate = true;
+      break;
+  }
+  return state;
+}
+
+const std::vector<std::string>& CityController::MergedTables() {
+  static const std::vector<std::string> tables{
+      "db_branch",     "db_email",        "db_http",     "db_interval_type", "db_office",    "db_phones",
+      "db_rejime",     "db_rub",          "db_service",  "db_vchars_adr",    "db_vchars_tsv", "dbl_office",
+      "map_adress",    "map_building",    "map_city",    "map_district",     "map_guids",    "map_house",
+      "map_house_type", "map_street",     "map_subdistrict", "dv_routes",    "dv_stops",     "dv_graph",
+      "MapInfo",       "MapTiles",        "HouseInfo",   "RoadInfo",         "version"};
+  return tables;
+}

@@ -1,0 +1,144 @@
+// CityController's install: the downloaded archive closed and checked, and a full city put in place. Apart from
+// the download flow because it starts only once the archive is whole on disk, with no connection left.
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "application/Application.h"
+#include "application/Globals.h"
+#include "core/CityController.h"
+#include "core/CityControllerInternal.h"
+#include "core/SearchIndexes.h"
+#include "core/ZipArchive.h"
+#include "platform/base/Files.h"
+#include "platform/base/Log.h"
+
+using citycontroller::documents;
+using citycontroller::kInstallFolder;
+using platform::Log;
+
+namespace {
+constexpr double kUnpackDelay = 0.01;
+}  // namespace
+
+void CityController::Unpack() {
+  if (Unpacking || unpackTimer_) return;  // once per download
+  Unpacking = true;
+  if (CityDownloader) CityDownloader->cancel();
+  CityDownloader.reset();
+  bool written = true;
+  if (FileWriter) {
+    // A full disk may show only when the buffered rest goes out.
+    if (std::fflush(FileWriter) != 0) written = false;
+    if (std::fclose(FileWriter) != 0) written = false;
+    if (!written) {
+      Log("cannot write %s: %s", FilePath ? FilePath->c_str() : "", std::strerror(errno));
+      diskFull_ = true;
+    }
+    FileWriter = nullptr;
+  }
+  if (written && CurrentDownload == TotalDownload && CurrentDownload != 0) {
+    UpdateAlertMessage();
+  } else {
+    if (FilePath) platform::removeFile(*FilePath);
+    Unpacking = false;
+  }
+  // A moment for the alert to show its new text before the work blocks the loop.
+  unpackTimer_ = platform::RunLoop::main().scheduleTimer(kUnpackDelay, false, [this] {
+    unpackTimer_.reset();
+    DoUnpack();
+  });
+}
+
+void CityController::DoUnpack() {
+  bool installed = false;
+  if (Unpacking) {
+    installed = install();
+    // An update that arrived whole but cannot go in would fail the same way on every try while the
+    // server offers it: the city is brought up to date by its full archive instead, as when no
+    // update is offered. A full disk is the exception: the full archive needs room too.
+    if (!installed && IsDownloadingUpdate && !diskFull_ && DownloadingCity) {
+      Log("city %d: the update did not install; the full archive is downloaded instead", DownloadingCity->idnum);
+      resetDownload();
+      StartDownloadRequest(false);
+      return;
+    }
+    if (!installed && !diskFull_) showAlert(kDatabaseErrorText);
+  }
+  if (diskFull_) showAlert(kDeviceFullText);
+  diskFull_ = false;
+  if (DownloadAlert) {
+    // Its dismissal needs no answer any more (and this object may be gone when it would arrive).
+    DownloadAlert->setDelegate(nullptr);
+    DownloadAlert->dismissWithClickedButtonIndex(0, true);
+    DownloadAlert.reset();
+  }
+  FilePath.reset();
+  DownloadingCity.reset();
+  TotalDownload = CurrentDownload = 0;
+  CityDownloader.reset();
+  Unpacking = false;
+  if (Screen) Screen->reloadCityTable();
+  if (DownloadFinished) DownloadFinished(installed);
+}
+
+bool CityController::install() {
+  if (!FilePath || !DownloadingCity) return false;
+  std::string archive = *FilePath;
+  std::string ver;
+  bool ok = IsDownloadingUpdate ? installUpdate(archive, &ver) : installFull(archive, &ver);
+  platform::removeFile(archive);
+  if (!ok) {
+    Log("city %d: the archive could not be installed; the city stays as it was", DownloadingCity->idnum);
+    return false;
+  }
+  // The search indexes are the application's own: made once on a new copy, kept through its updates.
+  if (!IsDownloadingUpdate) SearchIndexes::ensureFile(documents(DownloadingCity->DBName + ".db3"));
+  // The version is the one the file now holds, which is what the next start will read from it.
+  DownloadingCity->version = ver;
+  DownloadingCity->NeedUpate = !(DownloadingCity->NewVersion && *DownloadingCity->NewVersion == ver);
+  DownloadingCity->SizeDownloaded = static_cast<int>(std::min<int64_t>(CurrentDownload, INT32_MAX));
+  InstalledArchive = std::filesystem::path(archive).filename().string();
+  // The current city is opened again so that it shows the new data.
+  if (gApp && gApp->CurrentCity && gApp->CurrentCity->idnum == DownloadingCity->idnum) gApp->SetCity(DownloadingCity);
+  if (gApp) gApp->SaveConfig();
+  return true;
+}
+
+bool CityController::installFull(const std::string& archive, std::string* ver) {
+  const std::string fileName = DownloadingCity->DBName + ".db3";
+  const std::string staging = documents(kInstallFolder);
+  platform::removeTree(staging);
+  if (!platform::makeDirectories(staging)) return false;
+  bool ok = false;
+  {
+    ZipArchive zip;
+    // Whatever else the archive brings (a read-me, folders of the packing tool) is not ours to keep.
+    zip.acceptEntry = [&](const std::string& name) { return name == fileName; };
+    if (zip.UnzipOpenFile(archive)) {
+      ok = zip.UnzipFileTo(staging, true);
+      zip.UnzipCloseFile();
+    } else {
+      Log("%s is not a readable archive", archive.c_str());
+    }
+    if (zip.noSpace()) diskFull_ = true;
+  }
+  std::string staged = platform::joinPath(staging, fileName);
+  if (ok && !platform::fileExists(staged)) {
+    Log("the archive holds no %s", fileName.c_str());
+    ok = false;
+  }
+  if (ok) {
+    // Only a city file that answers with its version replaces the installed one.
+    ok = CheckCityFile(staged, ver) == CityFileState::Usable;
+    if (!ok) Log("the downloaded %s is not a usable city database", fileName.c_str());
+  }
+  if (ok) {
+    platform::removeFile(documents(fileName + "-journal"));
+    ok = std::rename(staged.c_str(), documents(fileName).c_str()) == 0;
+  }
+  platform::removeTree(staging);
+  return ok;
+}

@@ -55,6 +55,10 @@ Application::Application(int deviceType) {
   gCityController = cityController_.get();
   serverController_ = std::make_unique<ServerController>();
   gServerController = serverController_.get();
+  // The firm card's reviews and photos come back to the search controller, which outlives the client.
+  SearchController* search = searchController_.get();
+  serverController_->onResponces = [search](const auto* list) { search->ResponcesLoaded(list); };
+  serverController_->onPhotos = [search](const auto* list) { search->PhotosLoaded(list); };
 
   DefaultZoom = -1;
   DefaultPositionX = DefaultPositionY = -1.0f;

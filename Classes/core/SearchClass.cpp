@@ -13,6 +13,7 @@
 #include "application/Application.h"
 #include "application/Globals.h"
 #include "core/SearchIndexes.h"
+#include "core/SearchClassInternal.h"
 #include "platform/base/Log.h"
 #include "platform/base/Strings.h"
 
@@ -101,14 +102,21 @@ SQRow pageResult(std::vector<SQRow> rows) {
   return out;
 }
 
+}  // namespace
+
+namespace searchclass {
+
 SQRow emptyPage() { return pageResult({}); }
 
-// Rows of a paged statement: 21 fetched at page * 20, 20 shown. There are no pages before the first.
-SQRow pagedResult(const std::string& sql, int page, SQParams params = {}) {
+SQRow pagedResult(const std::string& sql, int page, SQParams params) {
   if (page < 0) return emptyPage();
   params.push_back(intParam(static_cast<int64_t>(page) * SearchClass::kPageSize));
   return pageResult(rowsOf(sql + pageClause(params.size()), params));
 }
+
+}  // namespace searchclass
+
+namespace {
 
 // Ids as a JSON array, the form in which a list of them is bound to a statement.
 std::string idArray(const std::vector<int64_t>& ids) { return "[" + JoinIdList(ids) + "]"; }
@@ -433,38 +441,6 @@ std::vector<SQRow> SearchClass::get_rubs(int parent) {
 
 namespace {
 
-// Full-text rows hold ids as integers (or their decimal text); both forms are looked up.
-std::string idIn(const std::string& column, const std::string& id) {
-  return column + " IN (+" + id + ", CAST(" + id + " AS TEXT))";
-}
-
-// The firm has a 'branch' name row matching the full-text query ?n.
-std::string nameMatches(const std::string& firm, int n) {
-  return "EXISTS (SELECT 1 FROM db_vchars_tsv_content nm INDEXED BY velkor_name_object WHERE " +
-         idIn("nm.c2id_obj", firm) + " AND nm.c1obj_type = 'branch' AND +nm.docid IN (SELECT docid FROM db_vchars_tsv "
-         "WHERE tsv MATCH ?" + std::to_string(n) + "))";
-}
-
-// The firm-name rows matching the full-text query ?1. Read through the full-text table, each matched
-// row costs a statement of its own; where the file has the search indexes (whose presence says the
-// table keeps its rows in the usual place) the same rows are read from that table by row id.
-struct NameRows {
-  std::string table, type, id, match;
-};
-NameRows nameRows(bool direct) {
-  if (direct)
-    return {"db_vchars_tsv_content t1", "t1.c1obj_type", "t1.c2id_obj",
-            "t1.docid IN (SELECT docid FROM db_vchars_tsv WHERE tsv MATCH ?1)"};
-  return {"db_vchars_tsv t1", "t1.obj_type", "t1.id_obj", "t1.tsv MATCH ?1"};
-}
-
-std::string firmOrder() { return "\"" + SearchIndexes::firmOrderIndex() + "\""; }
-
-int64_t countUpTo(const std::string& sql, const SQParams& params) {
-  auto rows = rowsOf(sql, params);
-  return rows.empty() ? 0 : lookup(rows.front(), "n").asInt64();
-}
-
 // The first column of every row, as integers.
 std::vector<int64_t> int64Column(const std::string& sql, const SQParams& params) {
   std::vector<int64_t> out;
@@ -486,33 +462,13 @@ std::vector<int64_t> int64Column(const std::string& sql, const SQParams& params)
   return out;
 }
 
+// The SQL function of MatchedRowsScope.
+constexpr const char* kMatchedFunction = "velkor_matched_address";
+
 void matchedRow(sqlite3_context* ctx, int, sqlite3_value** argv) {
   const auto* rows = static_cast<const std::vector<int64_t>*>(sqlite3_user_data(ctx));
   sqlite3_result_int(ctx, std::binary_search(rows->begin(), rows->end(), sqlite3_value_int64(argv[0])) ? 1 : 0);
 }
-
-// While alive, the SQL function velkor_matched_address(rowid) tells whether an address full-text row
-// is among a where text's matched rows; the statements that test offices against a broad where text
-// use it.
-constexpr const char* kMatchedFunction = "velkor_matched_address";
-class MatchedRowsScope {
- public:
-  explicit MatchedRowsScope(const std::vector<int64_t>* rows) {
-    if (!rows || !db() || !db()->db()) return;
-    if (sqlite3_create_function_v2(db()->db(), kMatchedFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
-                                   const_cast<std::vector<int64_t>*>(rows), matchedRow, nullptr, nullptr,
-                                   nullptr) == SQLITE_OK)
-      db_ = db()->db();
-  }
-  ~MatchedRowsScope() {
-    if (db_) sqlite3_create_function_v2(db_, kMatchedFunction, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
-  }
-  MatchedRowsScope(const MatchedRowsScope&) = delete;
-  MatchedRowsScope& operator=(const MatchedRowsScope&) = delete;
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 int progressStop(void* left) {
   return --*static_cast<int64_t*>(left) < 0 ? 1 : 0;
@@ -554,6 +510,40 @@ std::optional<std::vector<SQRow>> rowsWithin(const std::string& sql, const SQPar
 }
 
 }  // namespace
+
+namespace searchclass {
+
+std::string idIn(const std::string& column, const std::string& id) {
+  return column + " IN (+" + id + ", CAST(" + id + " AS TEXT))";
+}
+
+std::string firmOrder() { return "\"" + SearchIndexes::firmOrderIndex() + "\""; }
+
+int64_t countUpTo(const std::string& sql, const SQParams& params) {
+  auto rows = rowsOf(sql, params);
+  return rows.empty() ? 0 : lookup(rows.front(), "n").asInt64();
+}
+
+MatchedRowsScope::MatchedRowsScope(const std::vector<int64_t>* rows) {
+  if (!rows || !db() || !db()->db()) return;
+  if (sqlite3_create_function_v2(db()->db(), kMatchedFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                 const_cast<std::vector<int64_t>*>(rows), matchedRow, nullptr, nullptr,
+                                 nullptr) == SQLITE_OK)
+    db_ = db()->db();
+}
+
+MatchedRowsScope::~MatchedRowsScope() {
+  if (db_) sqlite3_create_function_v2(db_, kMatchedFunction, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace searchclass
+
+using searchclass::countUpTo;
+using searchclass::emptyPage;
+using searchclass::firmOrder;
+using searchclass::idIn;
+using searchclass::MatchedRowsScope;
+using searchclass::pagedResult;
 
 int64_t SearchClass::enoughMatches(int page) const {
   // A walk looks at about (rows up to the page's end) * firms / matches firms, each a few times dearer
@@ -738,86 +728,6 @@ std::optional<int64_t> SearchClass::findRubric(const std::string& E) const {
   }
   if (rub.empty()) return std::nullopt;
   return lookup(rub.front(), "idf").asInt64();
-}
-
-SQRow SearchClass::what_where(const std::string& what, const std::string& where, int page) {
-  const std::string W = get_search_string(what, true);
-  const std::string P = get_search_string(where, true);
-
-  // A what text that spells a rubric's name (and the rubric has offices) means that rubric.
-  std::optional<int64_t> rubric;
-  if (!W.empty()) rubric = findRubric(get_search_string(what, false));
-
-  if (!P.empty()) {
-    const WhereSet ids = resolveWhere(P);
-    if (ids.kind == WhereSet::None) return emptyPage();
-    const MatchedRowsScope scope(ids.matched.get());
-    if (W.empty()) {
-      const std::string plain =
-          "SELECT dbb.name as name, 'branch' as obj_type, dbb.id_branch as idf FROM db_branch dbb INNER JOIN db_office "
-          "dbo ON dbo.id_branch = dbb.id_branch AND dbo.id_adress != 0 and " +
-          officeIn("dbo", ids, 1) + " GROUP BY dbb.id_branch ORDER BY dbb.priority DESC, name COLLATE RUSSIAN, idf";
-      if (ids.kind != WhereSet::Match) return pagedResult(plain, page, withWhere({}, ids));
-      // Many addresses: nearly every firm has an office at one of them.
-      const std::string walkSql =
-          "SELECT dbb.name as name, 'branch' as obj_type, dbb.id_branch as idf FROM db_branch dbb INDEXED BY " +
-          firmOrder() +
-          " WHERE EXISTS (SELECT 1 FROM db_office dbo INDEXED BY velkor_office_firm WHERE dbo.id_branch = "
-          "dbb.id_branch AND dbo.id_adress != 0 AND " +
-          officeIn("dbo", ids, 1) + ") ORDER BY dbb.priority DESC, dbb.name COLLATE RUSSIAN, dbb.id_branch";
-      return pageOf(walkSql, plain, walkSteps(kWalkSteps + kStepsPerMatch * broadWhereRows), page, {});
-    }
-    if (rubric)
-      return pagedResult(
-          "SELECT dbb.id_branch as idf, 'branch' as obj_type, dbb.name as name FROM dbl_office as dblo INNER JOIN "
-          "db_office dbo ON dbo.id_office = dblo.id_office INNER JOIN db_office dbo2 ON (dbo.id_branch = "
-          "dbo2.id_branch and dbo2.id_adress != 0 and " +
-              officeIn("dbo2", ids, 2) +
-              ") INNER JOIN db_branch as dbb ON dbb.id_branch = dbo.id_branch AND dblo.idr = ?1 GROUP BY "
-              "dbb.id_branch ORDER BY dbb.priority DESC, name COLLATE RUSSIAN, idf",
-          page, withWhere({intParam(*rubric)}, ids));
-    const bool direct = indexes().firmOrder;
-    if (direct && ids.kind == WhereSet::List) {
-      // Few listed addresses against many firm-name matches: start from the offices at the addresses
-      // and test each one's firm against the name match.
-      const int64_t names = countUpTo(
-          "SELECT count(*) as n FROM (SELECT 1 FROM db_vchars_tsv WHERE tsv MATCH ?1 LIMIT ?2)",
-          {textParam(W), intParam(static_cast<int64_t>(ids.listed) * 4 + 1)});
-      if (names > static_cast<int64_t>(ids.listed) * 4)
-        return pagedResult("SELECT dbb.name as name, 'branch' as obj_type, dbb.id_branch as idf FROM db_office dbo "
-                           "INNER JOIN db_branch dbb ON dbb.id_branch = dbo.id_branch WHERE dbo.id_adress != 0 and " +
-                               officeIn("dbo", ids, 2) + " AND " + nameMatches("dbb.id_branch", 1) +
-                               " GROUP BY dbb.id_branch ORDER BY dbb.priority DESC, name COLLATE RUSSIAN, idf",
-                           page, withWhere({textParam(W)}, ids));
-    }
-    const NameRows n = nameRows(direct);
-    return pagedResult("SELECT dbb.name as name," + n.type + " as obj_type, " + n.id + " as idf FROM " + n.table +
-                           " INNER JOIN db_branch dbb ON dbb.id_branch = " + n.id + " INNER JOIN db_office dbo ON "
-                           "(dbo.id_branch = " + n.id + " and dbo.id_adress != 0 and " + officeIn("dbo", ids, 2) +
-                           ") AND " + n.type + " = 'branch' and " + n.match + " GROUP BY " + n.id +
-                           " ORDER BY dbb.priority DESC, name COLLATE RUSSIAN, idf",
-                       page, withWhere({textParam(W)}, ids));
-  }
-  if (!W.empty()) {
-    if (rubric) return get_firms_rub(static_cast<int>(*rubric), page);
-    const NameRows n = nameRows(indexes().firmOrder);
-    const std::string plain = "SELECT dbb.name as name," + n.type + " as obj_type, " + n.id + " as idf FROM " + n.table +
-                              " INNER JOIN db_branch dbb ON dbb.id_branch = " + n.id + " AND " + n.type +
-                              " = 'branch' and " + n.match +
-                              " GROUP BY idf ORDER BY dbb.priority DESC, name COLLATE RUSSIAN, idf";
-    if (!indexes().firmOrder) return pagedResult(plain, page, {textParam(W)});
-    const std::string walkSql =
-        "SELECT dbb.name as name, 'branch' as obj_type, dbb.id_branch as idf FROM db_branch dbb INDEXED BY " +
-        firmOrder() + " WHERE " + nameMatches("dbb.id_branch", 1) +
-        " ORDER BY dbb.priority DESC, dbb.name COLLATE RUSSIAN, dbb.id_branch";
-    const int64_t matches =
-        walk == Walk::Auto
-            ? countUpTo("SELECT count(*) as n FROM (SELECT 1 FROM db_vchars_tsv WHERE tsv MATCH ?1 LIMIT ?2)",
-                        {textParam(W), intParam(enoughMatches(page))})
-            : 0;
-    return pageOf(walkSql, plain, walkBudget(matches, page), page, {textParam(W)});
-  }
-  return emptyPage();
 }
 
 SearchClass::Statement SearchClass::get_branch_for_firm(int firm, const std::optional<std::string>& ids) {

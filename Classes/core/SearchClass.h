@@ -116,6 +116,21 @@ class SearchClass {
   // The rubric a normalised what text names, if any.
   std::optional<int64_t> findRubric(const std::string& E) const;
 
+  // ---- The pages of what_where (SearchClassWhatWhere.cpp) ----
+  // W is a normalised what text, `where` a resolved where text's address set (not None); each reads
+  // the page its own way, walking the firms in display order where that pays.
+  // Firms with an office at the addresses.
+  SQRow firmsAt(const WhereSet& where, int page) const;
+  // The rubric's firms with an office at the addresses.
+  SQRow rubricFirmsAt(int64_t rubric, const WhereSet& where, int page) const;
+  // Firms whose names match W with an office at the addresses.
+  SQRow namedFirmsAt(const std::string& W, const WhereSet& where, int page) const;
+  // Few listed addresses against many firm-name matches: cheaper to start from the offices at the
+  // addresses and test each one's firm against the name match.
+  bool startFromOffices(const std::string& W, const WhereSet& where) const;
+  // Firms whose names match W, wherever they are.
+  SQRow namedFirms(const std::string& W, int page) const;
+
   // A firm list walk's cost: one firm looked at is dearer than one row of the plain statement by about
   // this factor; and its budget in virtual machine steps, beyond which the plain statement answers.
   static constexpr double kWalkCost = 4.0;

@@ -285,6 +285,58 @@ TEST_F(FirmServiceTest, AHandshakeFaultEndsTheWaitingLists) {
   EXPECT_EQ(pings, 3) << "the failed ping, the one after it, and the new application's";
 }
 
+// A client that nobody listens to drops the answers to the review and photo requests, however they
+// end (a list, a fault, a failed transfer, a failed handshake): nothing is handed on, and a review
+// answer's page count is not taken; wired, the same answer is taken and handed on.
+TEST_F(FirmServiceTest, WithoutListenersTheListAnswersAreDropped) {
+  start();
+  for (int i = 0; i < 7; ++i) service->addReview(4, 1000 + i, "r", 3, "n");
+  struct Row {
+    const char* name;
+    FirmServiceTest::Override override;
+    bool handshakeFails;
+  };
+  const Row rows[] = {
+      {"answered", {}, false},
+      {"fault", faultFor("getFirm", "soap:Server", "Database down"), false},
+      {"transfer error",
+       [](const citykit::HttpRequest& r) -> std::optional<citykit::HttpReply> {
+         if (r.body.find("getFirm") == std::string::npos) return std::nullopt;
+         return citykit::HttpReply::text(503, "down\n");
+       },
+       false},
+      {"handshake fault", faultFor("pingRequestElement", "soap:Server", "Database down"), true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    newApp();
+    setOverride({});
+    if (!row.handshakeFails) handshake();
+    gServerController->onResponces = nullptr;
+    gServerController->onPhotos = nullptr;
+    setOverride(row.override);
+    gSearchController->ResponcesLoading = gSearchController->PhotosLoading = true;  // a card waiting
+    gServerController->GetResponces(4, 1);
+    gServerController->GetPhotos(4);
+    if (row.handshakeFails)
+      ASSERT_TRUE(waitFor([] { return !gServerController->pingRequest && platform::URLConnection::activeCount() == 0; }));
+    else
+      ASSERT_TRUE(settle());
+    EXPECT_TRUE(gSearchController->ResponcesLoading);
+    EXPECT_TRUE(gSearchController->PhotosLoading);
+    EXPECT_FALSE(gServerController->ResponcesPages);
+  }
+
+  newApp();
+  setOverride({});
+  handshake();
+  gSearchController->ResponcesLoading = true;
+  gServerController->GetResponces(4, 1);
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(gSearchController->ResponcesLoading);
+  EXPECT_EQ(gServerController->ResponcesPages, 2);
+}
+
 // A key the service no longer knows is dropped after its fault, so the next request registers
 // again instead of failing for good; the fault's alert is shown once.
 TEST_F(FirmServiceTest, ARefusedKeyIsDroppedAndTheNextRequestRegisters) {

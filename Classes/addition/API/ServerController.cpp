@@ -16,7 +16,6 @@
 #include "platform/base/Log.h"
 #include "platform/base/Strings.h"
 #include "platform/ui/Alert.h"
-#include "search/SearchController.h"
 
 using platform::Log;
 
@@ -287,9 +286,8 @@ void ServerController::operationCompletedWithResponse(VelkorAPISoapBindingOperat
 }
 
 void ServerController::endWaitingLists() {
-  if (!gSearchController) return;
-  if (FirmRequest) gSearchController->ResponcesLoaded(nullptr);
-  if (PhotosRequest) gSearchController->PhotosLoaded(nullptr);
+  if (FirmRequest && onResponces) onResponces(nullptr);
+  if (PhotosRequest && onPhotos) onPhotos(nullptr);
 }
 
 void ServerController::handleError(VelkorAPISoapBindingOperation& operation, const APIError& error) {
@@ -304,11 +302,11 @@ void ServerController::handleError(VelkorAPISoapBindingOperation& operation, con
     endWaitingLists();
   } else if (name == "getFirmResponses") {
     if (!takeIfSame(FirmRequest, request)) return;
-    if (gSearchController) gSearchController->ResponcesLoaded(nullptr);
+    if (onResponces) onResponces(nullptr);
     alert(error.localizedDescription);
   } else if (name == "getFirmPhotos") {
     if (!takeIfSame(PhotosRequest, request)) return;
-    if (gSearchController) gSearchController->PhotosLoaded(nullptr);
+    if (onPhotos) onPhotos(nullptr);
     alert(error.localizedDescription);
   } else if (name == "addFirmResponse") {
     if (!takeIfSame(AddResponseRequest, request)) return;
@@ -355,23 +353,23 @@ void ServerController::handlePart(VelkorAPISoapBindingOperation& operation, cons
   } else if (name == "getFirmResponses") {
     if (!takeIfSame(FirmRequest, request)) return;
     if (fault) faultAnswered(**fault, *request);
-    if (!gSearchController) return;
+    if (!onResponces) return;
     if (record) {
       const auto& answer = static_cast<const VelkorAPISvc_getFirmResponsesResponseType&>(**record);
       ResponcesPages = pagesOf(answer);
-      gSearchController->ResponcesLoaded(&answer.list());
+      onResponces(&answer.list());
     } else {
-      gSearchController->ResponcesLoaded(nullptr);
+      onResponces(nullptr);
     }
   } else if (name == "getFirmPhotos") {
     if (!takeIfSame(PhotosRequest, request)) return;
     if (fault) faultAnswered(**fault, *request);
-    if (!gSearchController) return;
+    if (!onPhotos) return;
     if (record) {
       const auto& list = static_cast<const VelkorAPISvc_getFirmPhotosResponseType&>(**record).list();
-      gSearchController->PhotosLoaded(&list);
+      onPhotos(&list);
     } else {
-      gSearchController->PhotosLoaded(nullptr);
+      onPhotos(nullptr);
     }
   } else if (name == "addFirmResponse" || name == "addFirmPhoto") {
     const bool review = name == "addFirmResponse";

@@ -56,6 +56,15 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   // `count` over its `limit`); none when it said neither.
   std::optional<int> ResponcesPages;
 
+  // Who hears the answers to GetResponces and GetPhotos: the list, or null when there is none (the
+  // request, or the handshake before it, failed). The application points them at the firm card's
+  // controller; while one is unset its answers are dropped, and a review answer leaves ResponcesPages
+  // as it was.
+  using ResponcesListener = std::function<void(const std::vector<std::shared_ptr<VelkorAPISvc_response>>*)>;
+  using PhotosListener = std::function<void(const std::vector<std::shared_ptr<VelkorAPISvc_firmPhoto>>*)>;
+  ResponcesListener onResponces;
+  PhotosListener onPhotos;
+
   // ---- Handshake ----
   // Restores the key from the configuration, or registers the device.
   void GetMyRsaKey();

@@ -52,7 +52,8 @@ Application::Application(int deviceType) {
   gApp = this;
   gDeviceType = deviceType;
 
-  searchClass_ = std::make_unique<SearchClass>();
+  // The queries run on whichever city database is current at the time.
+  searchClass_ = std::make_unique<SearchClass>([] { return gCityDB; }, [this] { return CurrentCity; });
   gSearchClass = searchClass_.get();
   cameraController_ = std::make_unique<CameraController>();
   gCameraController = cameraController_.get();

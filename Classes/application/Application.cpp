@@ -80,10 +80,8 @@ Application::Application(int deviceType) {
   // The screens place the map view later.
   mapView_ = std::make_unique<EAGLView>(0.0f, 0.0f, 100.0f, 100.0f);
   gMapView = mapView_.get();
+  mapView_->setObserver(mapController_.get());
   mapView_->canDrawCameras = [] { return gCameraController && gCameraController->CanDrawCameras; };
-  mapView_->onMoving = [] {
-    if (gMapController) gMapController->DeactivateSearch();
-  };
 
   scheduleRenderTimer();
   // A script's idle waits for the map to draw the tiles of its view.

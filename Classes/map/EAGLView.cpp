@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 
-#include "application/Application.h"
 #include "application/Globals.h"
 #include "core/SQDB.h"
 #include "map/TileDecoder.h"
@@ -219,11 +218,15 @@ int EAGLView::TopZoom() const {
   return std::min(kMaxZoom, StartZoom + static_cast<int>(mSizes.size()) - 1);
 }
 
-void EAGLView::publishDefaults() {
-  if (!gApp || !CurrentZoomRect) return;
+MapViewObserver& EAGLView::observer() const {
+  static MapViewObserver nobody;
+  return observer_ ? *observer_ : nobody;
+}
+
+void EAGLView::publishCentre() {
+  if (!CurrentZoomRect) return;
   const float v = CurrentZoomValueForLayer;
-  gApp->DefaultPositionX = pos.x / v + frameWidth / 2;
-  gApp->DefaultPositionY = pos.y / v + frameHeight / 2;
+  observer().mapDidChangeCentre(pos.x / v + frameWidth / 2, pos.y / v + frameHeight / 2);
 }
 
 void EAGLView::SetCity(const CityPtr& city, int z, float x, float y) {
@@ -253,7 +256,7 @@ void EAGLView::SetZoom(int z) {
   if (mSizes.empty()) return;
   zoom = std::max(StartZoom, std::min(z, TopZoom()));
   CurrentZoomValueForLayer = 1.0f;
-  if (gApp) gApp->DefaultZoom = zoom;
+  observer().mapDidChangeZoom(zoom);
   const std::optional<rectGL> r0 = CurrentZoomRect;
   const rectGL& r1 = mSizes[static_cast<size_t>(zoom - StartZoom)];
   CurrentZoomRect = r1;
@@ -297,7 +300,7 @@ void EAGLView::SetPosition(CGPoint c) {
   if (!CurrentZoomRect || !finite(c)) return;
   pos = {c.x - frameWidth / 2, c.y - frameHeight / 2};
   ClampPosition();
-  publishDefaults();
+  publishCentre();
 }
 
 // --- the frame ---
@@ -372,8 +375,8 @@ void EAGLView::update(float seconds) {
     }
   }
 
-  publishDefaults();
-  if ((AnimateZoom || NeedDecelerate || IsMoving || IsZooming) && onMoving) onMoving();
+  publishCentre();
+  if (AnimateZoom || NeedDecelerate || IsMoving || IsZooming) observer().mapIsMoving();
 
   const double loadBefore = stats.loadSeconds;
   const auto drawStart = Clock::now();

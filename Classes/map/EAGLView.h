@@ -18,6 +18,7 @@
 #include "core/Vec2.h"
 #include "map/FontGlyphs.h"
 #include "map/MapSegmentGL.h"
+#include "map/MapViewObserver.h"
 #include "map/RoadData.h"
 #include "map/Texture2D.h"
 #include "map/house.h"
@@ -52,6 +53,10 @@ class EAGLView : public platform::UIResponder {
   void setFrame(float x, float y, float width, float height);
   // (Re)allocates the colour renderbuffer for the frame size times contentScaleFactor.
   void layoutSubviews();
+
+  // --- the owner ---
+  // Who hears about taps, gestures and the level and place shown; null: nobody.
+  void setObserver(MapViewObserver* observer) { observer_ = observer; }
 
   // --- zoom model and position ---
   void SetCity(const CityPtr& city, int zoom, float positionX, float positionY);
@@ -133,9 +138,7 @@ class EAGLView : public platform::UIResponder {
   };
   FrameStats stats;
 
-  // Called every moving frame instead of reaching the map controller directly (address search
-  // deactivation); and asked whether traffic cameras are drawn. The application wires both.
-  std::function<void()> onMoving;
+  // Asked whether the traffic cameras are drawn (and tapped); the application wires it.
   std::function<bool()> canDrawCameras;
 
   // --- state (read and written by gestures, selections and the location display) ---
@@ -200,13 +203,13 @@ class EAGLView : public platform::UIResponder {
   bool initGL();
   void loadTextures();
   void loadLevels();
-  void publishDefaults();
+  void publishCentre();
+  MapViewObserver& observer() const;
   void drawFrame(float dt);
   void drawOverlays(float dt);
   void drawPathMarkers();
   bool camerasShown() const { return canDrawCameras && canDrawCameras(); }
   bool touchable() const;
-  void stopFollowing();
   // The cached tile of the current level under a level point, or null.
   MapSegmentGL* cachedTileAt(float x, float y) const;
   // Camera, house, stop and road tests of MapClick; true when the tap was handled.
@@ -215,6 +218,7 @@ class EAGLView : public platform::UIResponder {
   bool tapStop(MapSegmentGL& tile, CGPoint p, bool* stopNear);
   void tapRoad(MapSegmentGL& tile, CGPoint p);
 
+  MapViewObserver* observer_ = nullptr;
   std::unique_ptr<platform::gl::Context> context_;
   // What the last frame showed (see ViewDrawn).
   struct Drawn {

@@ -359,6 +359,7 @@ TEST_F(GestureTest, AStopTappedWhileTheTransportScreenIsElsewhereKeepsTheSelecti
   // selection (ShowObject's mode 3); in state 0 the selection makes way for it.
   TransportViewController transport;
   gTransportViewController = &transport;
+  gTransportController->Screen = &transport;
   struct Row {
     int state;
     bool streetKept;

@@ -6,6 +6,7 @@
 
 #include "MapViewFixture.h"
 #include "application/Application.h"
+#include "map/MapController.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/base/Log.h"
 #include "platform/graphics/Resources.h"
@@ -369,6 +370,7 @@ TEST_F(ViewTest, TheApplicationFollowsEveryLevelAndPositionChange) {
   {
     Application app(kDevicePhone);
     gCityDB = db.get();  // the application starts without a city database
+    view->setObserver(gMapController);
     view->SetCity(city, 5, 1000, 700);
     EXPECT_EQ(app.DefaultZoom, 5);
     EXPECT_FLOAT_EQ(app.DefaultPositionX, 1000);
@@ -384,6 +386,7 @@ TEST_F(ViewTest, TheApplicationFollowsEveryLevelAndPositionChange) {
     view->LastMoveTime = 0.01;
     render();
     EXPECT_FLOAT_EQ(app.DefaultPositionX, view->pos.x + 160);
+    view->setObserver(nullptr);
   }
   platform::RunLoop::main().reset();
   platform::RunLoop::main().setVirtualClock(false);

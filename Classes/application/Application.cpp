@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "addition/API/ServerController.h"
 #include "core/CheckPointItem.h"
@@ -78,7 +79,8 @@ Application::Application(int deviceType) {
   gFrameTimer = frameTimer_.get();
 
   // The screens place the map view later.
-  mapView_ = std::make_unique<EAGLView>(0.0f, 0.0f, 100.0f, 100.0f);
+  const auto device = deviceType == kDeviceTablet ? EAGLView::Device::Tablet : EAGLView::Device::Phone;
+  mapView_ = std::make_unique<EAGLView>(0.0f, 0.0f, 100.0f, 100.0f, device);
   gMapView = mapView_.get();
   mapView_->setObserver(mapController_.get());
   mapView_->canDrawCameras = [] { return gCameraController && gCameraController->CanDrawCameras; };
@@ -170,7 +172,9 @@ void Application::SetCity(const CityPtr& city) {
     return;
   }
   SearchIndexes::ensure(*db);  // a copy installed before they existed gets them now
-  cityDB_ = std::move(db);
+  // The map view still holds the previous connection until it gets this city below: that one stays
+  // open until then.
+  const std::unique_ptr<SQDB> previous = std::exchange(cityDB_, std::move(db));
   gCityDB = cityDB_.get();
 
   city->Load();
@@ -207,7 +211,7 @@ void Application::SetCity(const CityPtr& city) {
   gTransportController->SecondPointItem.reset();
   gCameraController->Clear();
   gTransportController->pathFinding->ClearData();
-  gMapView->SetCity(city, DefaultZoom, DefaultPositionX, DefaultPositionY);
+  gMapView->SetCity(city, cityDB_.get(), DefaultZoom, DefaultPositionX, DefaultPositionY);
   gMapController->UpdateGpsZone(city->GpsZone);
 }
 

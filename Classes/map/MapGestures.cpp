@@ -4,9 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "application/Application.h"
-#include "application/Globals.h"
-#include "map/CameraController.h"
 #include "map/EAGLView.h"
 
 namespace {
@@ -37,7 +34,7 @@ Vec2 ringCentre(const std::vector<Vec2>& verts, int32_t first, int32_t count) {
 
 }  // namespace
 
-bool EAGLView::touchable() const { return !AnimateZoom && gApp && gApp->CurrentCity && CurrentZoomRect; }
+bool EAGLView::touchable() const { return !AnimateZoom && hasCity_ && CurrentZoomRect; }
 
 void EAGLView::touchesBegan(const std::vector<platform::UITouch>&, const platform::UIEvent& event) {
   if (!touchable()) return;
@@ -140,9 +137,9 @@ void EAGLView::MapClick() {
 }
 
 bool EAGLView::tapCamera() {
-  if (!camerasShown() || !gCameraController || !gCameraController->CameraArray) return false;
+  if (!camerasShown()) return false;
   // A copy: showing a camera may replace the list.
-  const std::vector<CameraItemPtr> cams = *gCameraController->CameraArray;
+  const std::vector<CameraItemPtr> cams = cameras_;
   for (const CameraItemPtr& c : cams) {
     if (c && c->IsIntersect(clickPoint.x, clickPoint.y)) {
       observer().mapDidTapCamera(c);

@@ -61,21 +61,16 @@ void report(benchmark::State& state, const EAGLView::FrameStats& s) {
   state.counters["tiles_per_frame"] = s.tilesLoaded / n;
 }
 
-// Points the globals at the bench city for one benchmark and gives it a view of the device's size
-// showing `zoom` (-1: the city's default); the globals are reset when the benchmark ends.
+// A view of the device's size over the bench city for one benchmark, showing `zoom` (-1: the city's
+// default).
 struct ViewScope {
   std::shared_ptr<City> city = std::make_shared<City>();
   std::unique_ptr<EAGLView> view;
   ViewScope(int device, int zoom) {
-    gCityDB = &benchCity().db;
-    gDeviceType = device;
     const bool tablet = device == kDeviceTablet;
-    view = std::make_unique<EAGLView>(0, 0, tablet ? 1024.f : 320.f, tablet ? 768.f : 480.f);
-    view->SetCity(city, zoom, -1, -1);
-  }
-  ~ViewScope() {
-    gCityDB = nullptr;
-    gDeviceType = kDevicePhone;
+    view = std::make_unique<EAGLView>(0, 0, tablet ? 1024.f : 320.f, tablet ? 768.f : 480.f,
+                                      tablet ? EAGLView::Device::Tablet : EAGLView::Device::Phone);
+    view->SetCity(city, &benchCity().db, zoom, -1, -1);
   }
   // False (and the benchmark marked failed) when there is no map or no GL.
   bool ready(benchmark::State& state) const {
@@ -131,7 +126,7 @@ void coldFrame(benchmark::State& state, int device) {
   view.stats = {};
   for (auto _ : state) {
     state.PauseTiming();
-    view.SetCity(scope.city, z, centre.x + view.frameWidth / 2, centre.y + view.frameHeight / 2);
+    view.SetCity(scope.city, &benchCity().db, z, centre.x + view.frameWidth / 2, centre.y + view.frameHeight / 2);
     state.ResumeTiming();
     view.update(1.0f / 60);
   }

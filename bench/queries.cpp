@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
   int n = static_cast<int>(rest.size());
   benchmark::Initialize(&n, rest.data());
   if (!openCity(city, scale, indexes)) return 1;
-  SearchClass sc;
+  SearchClass sc(*gDB);
   gSC = &sc;
   chooseInputs();
   std::fprintf(stderr, "inputs: prefixes");

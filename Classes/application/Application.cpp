@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "addition/API/ServerController.h"
 #include "application/AppScreen.h"
@@ -39,7 +40,8 @@ Application::Application(int deviceType) {
   gApp = this;
   gDeviceType = deviceType;
 
-  searchClass_ = std::make_unique<SearchClass>();
+  // The queries run on whichever city database is current at the time.
+  searchClass_ = std::make_unique<SearchClass>([] { return gCityDB; }, [this] { return CurrentCity; });
   gSearchClass = searchClass_.get();
   cameraController_ = std::make_unique<CameraController>();
   gCameraController = cameraController_.get();
@@ -68,12 +70,11 @@ Application::Application(int deviceType) {
   gFrameTimer = frameTimer_.get();
 
   // The screens place the map view later.
-  mapView_ = std::make_unique<EAGLView>(0.0f, 0.0f, 100.0f, 100.0f);
+  const auto device = deviceType == kDeviceTablet ? EAGLView::Device::Tablet : EAGLView::Device::Phone;
+  mapView_ = std::make_unique<EAGLView>(0.0f, 0.0f, 100.0f, 100.0f, device);
   gMapView = mapView_.get();
+  mapView_->setObserver(mapController_.get());
   mapView_->canDrawCameras = [] { return gCameraController && gCameraController->CanDrawCameras; };
-  mapView_->onMoving = [] {
-    if (gMapController) gMapController->DeactivateSearch();
-  };
 
   scheduleRenderTimer();
   // A script's idle waits for the map to draw the tiles of its view.
@@ -163,7 +164,9 @@ void Application::SetCity(const CityPtr& city) {
     return;
   }
   SearchIndexes::ensure(*db);  // a copy installed before they existed gets them now
-  cityDB_ = std::move(db);
+  // The map view still holds the previous connection until it gets this city below: that one stays
+  // open until then.
+  const std::unique_ptr<SQDB> previous = std::exchange(cityDB_, std::move(db));
   gCityDB = cityDB_.get();
 
   city->Load(*cityDB_);
@@ -185,7 +188,7 @@ void Application::SetCity(const CityPtr& city) {
   gTransportController->SecondPointItem.reset();
   gCameraController->Clear();
   gTransportController->pathFinding->ClearData();
-  gMapView->SetCity(city, DefaultZoom, DefaultPositionX, DefaultPositionY);
+  gMapView->SetCity(city, cityDB_.get(), DefaultZoom, DefaultPositionX, DefaultPositionY);
   gMapController->UpdateGpsZone(city->GpsZone);
 }
 

@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <map>
 
-#include "application/Application.h"
-#include "application/Globals.h"
 #include "core/SearchIndexes.h"
 #include "core/SearchClassInternal.h"
 #include "platform/base/Log.h"
@@ -22,11 +20,10 @@ using platform::lookup;
 
 namespace {
 
-SQDB* db() { return gCityDB; }
-
-std::vector<SQRow> rowsOf(const std::string& sql, const SQParams& params = {}) {
-  if (!db()) return {};
-  return db()->resultsOfQuery(sql, params);
+// No database answers as nothing found.
+std::vector<SQRow> queryRows(SQDB* db, const std::string& sql, const SQParams& params = {}) {
+  if (!db) return {};
+  return db->resultsOfQuery(sql, params);
 }
 
 Value textParam(const std::string& s) { return Value(s); }
@@ -108,36 +105,14 @@ namespace searchclass {
 
 SQRow emptyPage() { return pageResult({}); }
 
-SQRow pagedResult(const std::string& sql, int page, SQParams params) {
-  if (page < 0) return emptyPage();
-  params.push_back(intParam(static_cast<int64_t>(page) * SearchClass::kPageSize));
-  return pageResult(rowsOf(sql + pageClause(params.size()), params));
-}
-
 }  // namespace searchclass
+
+using searchclass::emptyPage;
 
 namespace {
 
 // Ids as a JSON array, the form in which a list of them is bound to a statement.
 std::string idArray(const std::vector<int64_t>& ids) { return "[" + JoinIdList(ids) + "]"; }
-
-// The buildings of an address as " <type> <number>" pieces, in house type order.
-std::string buildingsSuffix(int64_t idAdress, bool* any) {
-  auto rows = rowsOf(
-      "SELECT mh.name as name, mht.shortname as house_type FROM map_building mb INNER JOIN map_house mh ON "
-      "(mh.id_house = mb.id_house) INNER JOIN map_house_type mht ON (mht.id_house_type = mb.id_house_type) AND "
-      "mb.id_adress = ?1 ORDER BY mht.id_house_type ASC",
-      {intParam(idAdress)});
-  std::string out;
-  for (const auto& r : rows) {
-    out += ' ';
-    out += lookup(r, "house_type").asText();
-    out += ' ';
-    out += lookup(r, "name").asText();
-  }
-  if (any) *any = !rows.empty();
-  return out;
-}
 
 // A route name as a full-text phrase: the words of the name, whatever characters it holds, can
 // never be read as query syntax.
@@ -146,12 +121,6 @@ std::string asPhrase(const std::string& name) {
   for (char c : name) out += c == '"' ? ' ' : c;
   out += '"';
   return out;
-}
-
-std::vector<SQRow> addressQuery(const std::string& sql, const std::string& text) {
-  std::vector<SQRow> rows = rowsOf(sql, {textParam(SearchClass::get_search_string(text, true))});
-  SearchClass::cSort(rows);
-  return rows;
 }
 
 using DayEntry = std::array<int, 4>;  // begin, end, lunch begin, lunch end (minutes after midnight)
@@ -168,8 +137,47 @@ std::string dayText(const DayEntry& d) {
 
 }  // namespace
 
-SearchClass::SearchClass() {
-  currentCity = [] { return gApp ? gApp->CurrentCity : CityPtr(); };
+SearchClass::SearchClass(std::function<SQDB*()> database, std::function<CityPtr()> city)
+    : currentCity(std::move(city)), database_(std::move(database)) {}
+
+SearchClass::SearchClass(SQDB& db, CityPtr city)
+    : SearchClass([&db] { return &db; }, [city = std::move(city)] { return city; }) {}
+
+SQDB* SearchClass::db() const { return database_ ? database_() : nullptr; }
+
+std::vector<SQRow> SearchClass::rowsOf(const std::string& sql, const SQParams& params) const {
+  return queryRows(db(), sql, params);
+}
+
+// Rows of a paged statement: 21 fetched at page * 20, 20 shown. There are no pages before the first.
+SQRow SearchClass::pagedResult(const std::string& sql, int page, SQParams params) const {
+  if (page < 0) return emptyPage();
+  params.push_back(intParam(static_cast<int64_t>(page) * kPageSize));
+  return pageResult(rowsOf(sql + pageClause(params.size()), params));
+}
+
+// The buildings of an address as " <type> <number>" pieces, in house type order.
+std::string SearchClass::buildingsSuffix(int64_t idAdress, bool* any) const {
+  auto rows = rowsOf(
+      "SELECT mh.name as name, mht.shortname as house_type FROM map_building mb INNER JOIN map_house mh ON "
+      "(mh.id_house = mb.id_house) INNER JOIN map_house_type mht ON (mht.id_house_type = mb.id_house_type) AND "
+      "mb.id_adress = ?1 ORDER BY mht.id_house_type ASC",
+      {intParam(idAdress)});
+  std::string out;
+  for (const auto& r : rows) {
+    out += ' ';
+    out += lookup(r, "house_type").asText();
+    out += ' ';
+    out += lookup(r, "name").asText();
+  }
+  if (any) *any = !rows.empty();
+  return out;
+}
+
+std::vector<SQRow> SearchClass::addressQuery(const std::string& sql, const std::string& text) const {
+  std::vector<SQRow> rows = rowsOf(sql, {textParam(get_search_string(text, true))});
+  cSort(rows);
+  return rows;
 }
 
 SearchClass::~SearchClass() = default;
@@ -442,9 +450,9 @@ std::vector<SQRow> SearchClass::get_rubs(int parent) {
 namespace {
 
 // The first column of every row, as integers.
-std::vector<int64_t> int64Column(const std::string& sql, const SQParams& params) {
+std::vector<int64_t> int64Column(SQDB* db, const std::string& sql, const SQParams& params) {
   std::vector<int64_t> out;
-  sqlite3* h = db() ? db()->db() : nullptr;
+  sqlite3* h = db ? db->db() : nullptr;
   sqlite3_stmt* stmt = nullptr;
   if (!h || sqlite3_prepare_v2(h, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
     if (h) platform::Log("error at: %s", sql.c_str());
@@ -475,8 +483,8 @@ int progressStop(void* left) {
 }
 
 // Runs a walk, giving up (none) after about `steps` virtual machine steps.
-std::optional<std::vector<SQRow>> rowsWithin(const std::string& sql, const SQParams& params, int64_t steps) {
-  sqlite3* h = db() ? db()->db() : nullptr;
+std::optional<std::vector<SQRow>> rowsWithin(SQDB* db, const std::string& sql, const SQParams& params, int64_t steps) {
+  sqlite3* h = db ? db->db() : nullptr;
   if (!h) return std::nullopt;
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(h, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
@@ -519,17 +527,17 @@ std::string idIn(const std::string& column, const std::string& id) {
 
 std::string firmOrder() { return "\"" + SearchIndexes::firmOrderIndex() + "\""; }
 
-int64_t countUpTo(const std::string& sql, const SQParams& params) {
-  auto rows = rowsOf(sql, params);
+int64_t countUpTo(SQDB* db, const std::string& sql, const SQParams& params) {
+  auto rows = queryRows(db, sql, params);
   return rows.empty() ? 0 : lookup(rows.front(), "n").asInt64();
 }
 
-MatchedRowsScope::MatchedRowsScope(const std::vector<int64_t>* rows) {
-  if (!rows || !db() || !db()->db()) return;
-  if (sqlite3_create_function_v2(db()->db(), kMatchedFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+MatchedRowsScope::MatchedRowsScope(SQDB* db, const std::vector<int64_t>* rows) {
+  if (!rows || !db || !db->db()) return;
+  if (sqlite3_create_function_v2(db->db(), kMatchedFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
                                  const_cast<std::vector<int64_t>*>(rows), matchedRow, nullptr, nullptr,
                                  nullptr) == SQLITE_OK)
-    db_ = db()->db();
+    db_ = db->db();
 }
 
 MatchedRowsScope::~MatchedRowsScope() {
@@ -539,11 +547,9 @@ MatchedRowsScope::~MatchedRowsScope() {
 }  // namespace searchclass
 
 using searchclass::countUpTo;
-using searchclass::emptyPage;
 using searchclass::firmOrder;
 using searchclass::idIn;
 using searchclass::MatchedRowsScope;
-using searchclass::pagedResult;
 
 int64_t SearchClass::enoughMatches(int page) const {
   // A walk looks at about (rows up to the page's end) * firms / matches firms, each a few times dearer
@@ -575,7 +581,7 @@ SQRow SearchClass::pageOf(const std::string& walkSql, const std::string& plainSq
   if (budget) {
     SQParams p = params;
     p.push_back(intParam(static_cast<int64_t>(page) * kPageSize));
-    auto rows = rowsWithin(walkSql + pageClause(p.size()), p, *budget);
+    auto rows = rowsWithin(db(), walkSql + pageClause(p.size()), p, *budget);
     if (rows) return pageResult(std::move(*rows));
   }
   return pagedResult(plainSql, page, params);
@@ -602,9 +608,10 @@ SQRow SearchClass::get_firms_rub(int rubric, int page) {
       "as first FROM db_branch dbb INDEXED BY " +
       firmOrder() + ") WHERE first IS NOT NULL ORDER BY priority DESC, name COLLATE RUSSIAN, first";
   const int64_t offices =
-      walk == Walk::Auto ? countUpTo("SELECT count(*) as n FROM (SELECT 1 FROM dbl_office WHERE idr = ?1 LIMIT ?2)",
-                                     {intParam(rubric), intParam(enoughMatches(page))})
-                         : 0;
+      walk == Walk::Auto
+          ? countUpTo(db(), "SELECT count(*) as n FROM (SELECT 1 FROM dbl_office WHERE idr = ?1 LIMIT ?2)",
+                      {intParam(rubric), intParam(enoughMatches(page))})
+          : 0;
   return pageOf(walkSql, plain, walkBudget(offices, page), page, {intParam(rubric)});
 }
 
@@ -654,8 +661,8 @@ SearchClass::WhereSet SearchClass::resolveWhere(const std::string& P) const {
   if (indexes().addressMatch && broadWhereRows >= 0) {
     // The matched rows' ids, in one pass over the full-text index; their types and object ids are read
     // from the table's own rows by row id, and only for as many rows as a narrow text has.
-    auto matched = std::make_shared<std::vector<int64_t>>(int64Column(
-        "SELECT docid FROM db_vchars_adr WHERE vchar MATCH ?1", {textParam(P)}));
+    auto matched = std::make_shared<std::vector<int64_t>>(
+        int64Column(db(), "SELECT docid FROM db_vchars_adr WHERE vchar MATCH ?1", {textParam(P)}));
     if (matched->empty()) return w;  // nothing matched: none
     std::sort(matched->begin(), matched->end());
     const bool broad = matched->size() > static_cast<size_t>(broadWhereRows);
@@ -818,7 +825,7 @@ SQRow SearchClass::get_firm(int firm, const std::optional<std::string>& where) {
   std::vector<SQRow> offices = rowsOf(all.sql, all.params);
   if (where && !where->empty() && offices.size() > 1) {
     const WhereSet ids = resolveWhere(get_search_string(*where, true));
-    const MatchedRowsScope scope(ids.matched.get());
+    const MatchedRowsScope scope(db(), ids.matched.get());
     const Statement some = officeStatement(firm, ids);
     std::vector<SQRow> filtered = rowsOf(some.sql, some.params);
     card["more_address"] = Value(filtered.size() != offices.size());

@@ -1,6 +1,6 @@
 #pragma once
-// The query layer: every SQL statement the system runs on the current city database (gCityDB).
-// It keeps no state of its own; each call runs its statements to completion and answers with rows
+// The query layer: every SQL statement the system runs on a city database, the one its owner hands
+// in. It keeps no state of its own; each call runs its statements to completion and answers with rows
 // (dictionaries keyed by column alias, NULL columns absent) or small records. A failed statement is
 // logged by SQDB and answers as "nothing found".
 //
@@ -20,7 +20,11 @@
 
 class SearchClass {
  public:
-  SearchClass();
+  // The database is asked for at every call and may be none (then nothing is found): the application's
+  // object outlives each city's database, which a city switch replaces. currentCity as below.
+  SearchClass(std::function<SQDB*()> database, std::function<CityPtr()> currentCity);
+  // Over one database for the object's whole life (tools, tests, the map view's own queries).
+  explicit SearchClass(SQDB& db, CityPtr city = {});
   ~SearchClass();
 
   // ---- Query construction -------------------------------------------------------------------
@@ -82,8 +86,8 @@ class SearchClass {
   // id_interval_type} in day order.
   static std::vector<std::string> WorkTimeLines(const std::vector<SQRow>& rows);
 
-  // Where the phone area code comes from: the current city, or null when none is set. By default the
-  // application's current city; tools and tests may point it elsewhere.
+  // Where the phone area code comes from: the current city, or null when none is set (or when this is
+  // empty). Tools and tests may point it elsewhere.
   std::function<CityPtr()> currentCity;
 
   // How firm pages are read when the file has the application's indexes (SearchIndexes): by walking
@@ -97,6 +101,16 @@ class SearchClass {
   int broadWhereRows = 2000;
 
  private:
+  SQDB* db() const;
+  std::vector<SQRow> rowsOf(const std::string& sql, const SQParams& params = {}) const;
+  // A page of a statement: 21 rows fetched at page * 20, 20 shown (see kPageSize).
+  SQRow pagedResult(const std::string& sql, int page, SQParams params = {}) const;
+  std::string buildingsSuffix(int64_t idAdress, bool* any) const;
+  // Address rows for a typed text, in the address-list order.
+  std::vector<SQRow> addressQuery(const std::string& sql, const std::string& text) const;
+
+  std::function<SQDB*()> database_;
+
   // The address set of a where text: none (nothing matched), a list of ids, or every address whose
   // row matches the full-text query.
   struct WhereSet {

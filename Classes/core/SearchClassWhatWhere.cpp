@@ -15,7 +15,6 @@ using searchclass::emptyPage;
 using searchclass::firmOrder;
 using searchclass::idIn;
 using searchclass::MatchedRowsScope;
-using searchclass::pagedResult;
 
 namespace {
 
@@ -52,7 +51,7 @@ SQRow SearchClass::what_where(const std::string& what, const std::string& where,
   if (!P.empty()) {
     const WhereSet ids = resolveWhere(P);
     if (ids.kind == WhereSet::None) return emptyPage();
-    const MatchedRowsScope scope(ids.matched.get());
+    const MatchedRowsScope scope(db(), ids.matched.get());
     if (W.empty()) return firmsAt(ids, page);
     if (rubric) return rubricFirmsAt(*rubric, ids, page);
     return namedFirmsAt(W, ids, page);
@@ -109,7 +108,7 @@ SQRow SearchClass::namedFirmsAt(const std::string& W, const WhereSet& ids, int p
 bool SearchClass::startFromOffices(const std::string& W, const WhereSet& ids) const {
   if (ids.kind != WhereSet::List) return false;
   const int64_t names =
-      countUpTo("SELECT count(*) as n FROM (SELECT 1 FROM db_vchars_tsv WHERE tsv MATCH ?1 LIMIT ?2)",
+      countUpTo(db(), "SELECT count(*) as n FROM (SELECT 1 FROM db_vchars_tsv WHERE tsv MATCH ?1 LIMIT ?2)",
                 {Value(W), Value(static_cast<int64_t>(ids.listed) * 4 + 1)});
   return names > static_cast<int64_t>(ids.listed) * 4;
 }
@@ -127,7 +126,7 @@ SQRow SearchClass::namedFirms(const std::string& W, int page) const {
       " ORDER BY dbb.priority DESC, dbb.name COLLATE RUSSIAN, dbb.id_branch";
   const int64_t matches =
       walk == Walk::Auto
-          ? countUpTo("SELECT count(*) as n FROM (SELECT 1 FROM db_vchars_tsv WHERE tsv MATCH ?1 LIMIT ?2)",
+          ? countUpTo(db(), "SELECT count(*) as n FROM (SELECT 1 FROM db_vchars_tsv WHERE tsv MATCH ?1 LIMIT ?2)",
                       {Value(W), Value(enoughMatches(page))})
           : 0;
   return pageOf(walkSql, plain, walkBudget(matches, page), page, {Value(W)});

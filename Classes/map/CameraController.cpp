@@ -24,7 +24,10 @@ void CameraController::SetDrawCameras(bool on) {
   if (on) {
     if (!CameraArray) {
       CameraArray = gSearchClass ? gSearchClass->get_cameras() : std::vector<CameraItemPtr>{};
-      if (gMapView) gMapView->RecreateCameraBuffers = true;
+      if (gMapView) {
+        gMapView->SetCameras(*CameraArray);
+        gMapView->RecreateCameraBuffers = true;
+      }
     } else if (gMapView) {
       gMapView->UpdateCameraBuffers = true;
     }
@@ -89,5 +92,6 @@ void CameraController::failed() {
 
 void CameraController::Clear() {
   CameraArray.reset();
+  if (gMapView) gMapView->SetCameras({});
   CanDrawCameras = false;
 }

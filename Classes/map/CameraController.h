@@ -29,7 +29,8 @@ class CameraController : public platform::URLConnectionDelegate {
   void connectionDidFinishLoading(platform::URLConnection& connection) override;
   void connectionDidFailWithError(platform::URLConnection& connection, const platform::URLError& error) override;
 
-  // None until the cameras are first switched on in the current city.
+  // None until the cameras are first switched on in the current city. The map view is handed the
+  // list whenever it is loaded or forgotten here.
   std::optional<std::vector<CameraItemPtr>> CameraArray;
   bool CanDrawCameras = false;
   // The picture being received; none while no request runs.

@@ -6,9 +6,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "application/Application.h"
-#include "application/Globals.h"
 #include "core/SQDB.h"
+#include "core/SearchClass.h"
 #include "map/TileDecoder.h"
 #include "platform/base/Log.h"
 #include "platform/graphics/Resources.h"
@@ -44,7 +43,8 @@ int tileRows(const rectGL& r) { return static_cast<int>(std::ceil(r.height * (1.
 
 }  // namespace
 
-EAGLView::EAGLView(float x, float y, float width, float height) {
+EAGLView::EAGLView(float x, float y, float width, float height, Device device)
+    : device_(device), search_(std::make_unique<SearchClass>([this] { return db_; }, nullptr)) {
   setFrame(x, y, width, height);
   NeedDecelerate = false;
   // The resource folder is the host's setting; without one, the images the build drew.
@@ -60,7 +60,7 @@ EAGLView::EAGLView(float x, float y, float width, float height) {
   const std::string machine = machineName();
   is3gs = machine == "iPod4,1" || machine == "iPhone3,1";
   if (is3gs) contentScaleFactor = 2.0f;
-  ImageScaleFactor = gDeviceType == kDevicePhone ? 0.5f : 1.0f;
+  ImageScaleFactor = device_ == Device::Phone ? 0.5f : 1.0f;
   SelectedHouseCounter = 0;
   DrawAnimFlag = false;
   GpsLocation = {0, 0};
@@ -133,7 +133,7 @@ bool EAGLView::initGL() {
 }
 
 void EAGLView::loadTextures() {
-  const bool phone = gDeviceType == kDevicePhone;
+  const bool phone = device_ == Device::Phone;
   auto load = [](const char* name) { return Texture2D::fromResource(name); };
   CameraTexture = load(phone ? "flagcamera.png" : "CameraIcon.png");
   FlagTexture = load("flag.png");
@@ -185,8 +185,8 @@ void EAGLView::layoutSubviews() {
 
 void EAGLView::loadLevels() {
   mSizes.clear();
-  if (!gCityDB) return;
-  auto rows = gCityDB->resultsOfQuery("SELECT * FROM MapInfo ORDER BY ZoomNum");
+  if (!db_) return;
+  auto rows = db_->resultsOfQuery("SELECT * FROM MapInfo ORDER BY ZoomNum");
   for (const auto& row : rows) {
     auto num = [&](const char* col) { return platform::lookup(row, col).asFloat(); };
     rectGL r;
@@ -219,14 +219,19 @@ int EAGLView::TopZoom() const {
   return std::min(kMaxZoom, StartZoom + static_cast<int>(mSizes.size()) - 1);
 }
 
-void EAGLView::publishDefaults() {
-  if (!gApp || !CurrentZoomRect) return;
-  const float v = CurrentZoomValueForLayer;
-  gApp->DefaultPositionX = pos.x / v + frameWidth / 2;
-  gApp->DefaultPositionY = pos.y / v + frameHeight / 2;
+MapViewObserver& EAGLView::observer() const {
+  static MapViewObserver nobody;
+  return observer_ ? *observer_ : nobody;
 }
 
-void EAGLView::SetCity(const CityPtr& city, int z, float x, float y) {
+void EAGLView::publishCentre() {
+  if (!CurrentZoomRect) return;
+  const float v = CurrentZoomValueForLayer;
+  observer().mapDidChangeCentre(pos.x / v + frameWidth / 2, pos.y / v + frameHeight / 2);
+}
+
+void EAGLView::SetCity(const CityPtr& city, SQDB* db, int z, float x, float y) {
+  db_ = db;
   CurrentZoomRect.reset();
   zoom = 1;
   if (timer) {
@@ -253,7 +258,7 @@ void EAGLView::SetZoom(int z) {
   if (mSizes.empty()) return;
   zoom = std::max(StartZoom, std::min(z, TopZoom()));
   CurrentZoomValueForLayer = 1.0f;
-  if (gApp) gApp->DefaultZoom = zoom;
+  observer().mapDidChangeZoom(zoom);
   const std::optional<rectGL> r0 = CurrentZoomRect;
   const rectGL& r1 = mSizes[static_cast<size_t>(zoom - StartZoom)];
   CurrentZoomRect = r1;
@@ -297,7 +302,7 @@ void EAGLView::SetPosition(CGPoint c) {
   if (!CurrentZoomRect || !finite(c)) return;
   pos = {c.x - frameWidth / 2, c.y - frameHeight / 2};
   ClampPosition();
-  publishDefaults();
+  publishCentre();
 }
 
 // --- the frame ---
@@ -372,8 +377,8 @@ void EAGLView::update(float seconds) {
     }
   }
 
-  publishDefaults();
-  if ((AnimateZoom || NeedDecelerate || IsMoving || IsZooming) && onMoving) onMoving();
+  publishCentre();
+  if (AnimateZoom || NeedDecelerate || IsMoving || IsZooming) observer().mapIsMoving();
 
   const double loadBefore = stats.loadSeconds;
   const auto drawStart = Clock::now();
@@ -414,7 +419,7 @@ void EAGLView::drawFrame(float dt) {
   static const int kPhone[][2] = {{512, 512}, {0, 512}, {0, 0}, {512, 0}};
   static const int kTablet[][2] = {{512, 512},   {0, 512},     {0, 0},      {512, 0},   {1024, 512},
                                    {0, 1024},    {1024, 1024}, {512, 1024}, {1024, 0}};
-  const bool tablet = gDeviceType == kDeviceTablet;
+  const bool tablet = device_ == Device::Tablet;
   const int count = tablet ? 9 : 4;
   MapSegmentGL* tiles[9] = {};
   for (int i = 0; i < count; ++i) {
@@ -552,9 +557,9 @@ MapSegmentGL* EAGLView::DrawSegment(int x, int y) {
     tile->LastCheckedHouseNum = -1;
     mSegments.emplace(key, tile);
     SegmentDeleteQueue.push_back(tile);
-    if (gCityDB) {
+    if (db_) {
       const auto t0 = Clock::now();
-      QuerySegment(*gCityDB, zoom, p, *tile, glyphs);
+      QuerySegment(*db_, zoom, p, *tile, glyphs);
       stats.loadSeconds += secondsSince(t0);
       ++stats.tilesLoaded;
     }

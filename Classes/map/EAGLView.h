@@ -5,19 +5,26 @@
 // GL objects (framebuffer, renderbuffer, textures) are made on first need, not at creation: the
 // application creates the view long before any screen shows it, and a window host may hand in its
 // own context (setContext) before the first frame. Without one, a headless context is made.
+//
+// The view knows only what it is handed: the city and its database (SetCity), the camera list
+// (SetCameras), a planner's itineraries (ShowPublicRoute). What it has to report goes to its
+// observer (MapViewObserver).
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/CameraItem.h"
 #include "core/City.h"
 #include "core/SearchItem.h"
 #include "core/Vec2.h"
 #include "map/FontGlyphs.h"
 #include "map/MapSegmentGL.h"
+#include "map/MapViewObserver.h"
 #include "map/RoadData.h"
 #include "map/Texture2D.h"
 #include "map/house.h"
@@ -27,6 +34,10 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/Touch.h"
+#include "transport/PlannerTypes.h"
+
+class SQDB;
+class SearchClass;
 
 class EAGLView : public platform::UIResponder {
  public:
@@ -38,7 +49,10 @@ class EAGLView : public platform::UIResponder {
   // Eviction looks at this many tiles per call.
   static constexpr int kEvictPerCall = 60;
 
-  EAGLView(float x, float y, float width, float height);
+  // The device decides the icons' pictures and scale and how many tiles a frame draws.
+  enum class Device { Phone, Tablet };
+
+  EAGLView(float x, float y, float width, float height, Device device);
   virtual ~EAGLView();
   EAGLView(const EAGLView&) = delete;
   EAGLView& operator=(const EAGLView&) = delete;
@@ -53,8 +67,14 @@ class EAGLView : public platform::UIResponder {
   // (Re)allocates the colour renderbuffer for the frame size times contentScaleFactor.
   void layoutSubviews();
 
+  // --- the owner ---
+  // Who hears about taps, gestures and the level and place shown; null: nobody.
+  void setObserver(MapViewObserver* observer) { observer_ = observer; }
+
   // --- zoom model and position ---
-  void SetCity(const CityPtr& city, int zoom, float positionX, float positionY);
+  // The city to show and its database, which the view queries until the next SetCity; both may be
+  // null (nothing is shown).
+  void SetCity(const CityPtr& city, SQDB* db, int zoom, float positionX, float positionY);
   void SetZoom(int z);
   // c: the centre in level units at scale 1.
   void SetPosition(CGPoint c);
@@ -105,12 +125,14 @@ class EAGLView : public platform::UIResponder {
   void UnselectPath();
   // A road path: points in map units, the last element the length record {PathLen, -1}.
   void ShowPath(const std::vector<Vec2>* v);
-  // Itinerary number `variant` of the transport planner's last result.
-  void ShowPublicRoute(int variant);
+  // Itinerary number `variant` of a planner's result: its records, itineraries one after another, each
+  // starting at a leg number 0. A variant beyond them shows the first.
+  void ShowPublicRoute(std::span<const vwf_way_res> legs, int variant);
   // Drops the flag onto p (level units) during the next 0.3 s.
   void ShowAnimFlag(CGPoint p);
   void HideAnimFlag();
-  // The traffic-camera icons of the camera controller's list.
+  // The traffic cameras to draw and hit test (their icons' rectangles are written back into them).
+  void SetCameras(std::vector<CameraItemPtr> cameras) { cameras_ = std::move(cameras); }
   void createCameraBuffers();
   void updateCameraBuffers();
   void drawCameras();
@@ -133,9 +155,7 @@ class EAGLView : public platform::UIResponder {
   };
   FrameStats stats;
 
-  // Called every moving frame instead of reaching the map controller directly (address search
-  // deactivation); and asked whether traffic cameras are drawn. The application wires both.
-  std::function<void()> onMoving;
+  // Asked whether the traffic cameras are drawn (and tapped); the application wires it.
   std::function<bool()> canDrawCameras;
 
   // --- state (read and written by gestures, selections and the location display) ---
@@ -200,13 +220,13 @@ class EAGLView : public platform::UIResponder {
   bool initGL();
   void loadTextures();
   void loadLevels();
-  void publishDefaults();
+  void publishCentre();
+  MapViewObserver& observer() const;
   void drawFrame(float dt);
   void drawOverlays(float dt);
   void drawPathMarkers();
   bool camerasShown() const { return canDrawCameras && canDrawCameras(); }
   bool touchable() const;
-  void stopFollowing();
   // The cached tile of the current level under a level point, or null.
   MapSegmentGL* cachedTileAt(float x, float y) const;
   // Camera, house, stop and road tests of MapClick; true when the tap was handled.
@@ -215,6 +235,12 @@ class EAGLView : public platform::UIResponder {
   bool tapStop(MapSegmentGL& tile, CGPoint p, bool* stopNear);
   void tapRoad(MapSegmentGL& tile, CGPoint p);
 
+  const Device device_;
+  MapViewObserver* observer_ = nullptr;
+  SQDB* db_ = nullptr;
+  // The queries the view runs itself (route lines, stop types), on db_.
+  std::unique_ptr<SearchClass> search_;
+  std::vector<CameraItemPtr> cameras_;
   std::unique_ptr<platform::gl::Context> context_;
   // What the last frame showed (see ViewDrawn).
   struct Drawn {

@@ -2,12 +2,15 @@
 
 #include <cmath>
 
+#include "application/Application.h"
 #include "application/Globals.h"
 #include "core/SearchClass.h"
+#include "map/CameraController.h"
 #include "map/EAGLView.h"
 #include "map/MapScreenCalls.h"
 #include "platform/base/Log.h"
 #include "search/BookmarkController.h"
+#include "transport/TransportController.h"
 
 using platform::Log;
 
@@ -213,4 +216,69 @@ void MapController::Clear() {
   MapScreenCalls& screens = MapScreenCalls::current();
   screens.ReloadAddressResults();
   if (gDeviceType == kDevicePhone) screens.HideAddressTable();
+}
+
+// --- what the map view reports ---
+
+void MapController::mapDidTapCamera(const CameraItemPtr& camera) {
+  if (gCameraController) gCameraController->ShowCamera(camera);
+}
+
+bool MapController::mapDidTapHouse(int houseId, int houseGroupId) {
+  auto d = gSearchClass ? gSearchClass->get_adress_description(houseId, houseGroupId, false) : std::nullopt;
+  if (!d) {
+    HideAddress();
+    return false;
+  }
+  auto item = std::make_shared<SearchItem>();
+  item->idnum = platform::lookup(*d, "adress");
+  item->Name = platform::lookup(*d, "street").asText();
+  item->uuid = houseId;
+  item->goid = houseGroupId;
+  item->Type = "house";
+  AddressFromInfo = false;
+  ShowAddress(item, false, true);
+  return true;
+}
+
+bool MapController::mapDidTapStop(int stopGuid) {
+  auto info = gSearchClass ? gSearchClass->get_busstop_info_by_guid(stopGuid) : std::nullopt;
+  if (!info) return false;
+  auto item = std::make_shared<SearchItem>();
+  item->idnum = platform::lookup(*info, "id");
+  item->Name = platform::lookup(*info, "name").asText();
+  item->x = platform::lookup(*info, "x").asFloat();
+  item->y = platform::lookup(*info, "y").asFloat();
+  item->uuid = stopGuid;
+  item->goid = 0;
+  item->Type = "bus";
+  const TransportScreen* transport = gTransportController ? gTransportController->Screen : nullptr;
+  ShowAddress(item, false, !transport || transport->tappedStopSelectsOnMap());
+  return true;
+}
+
+void MapController::mapDidTapRoad(int roadId, int roadGroupId) {
+  auto d = gSearchClass ? gSearchClass->get_adress_description(roadId, roadGroupId, true) : std::nullopt;
+  if (!d) return;
+  auto item = std::make_shared<SearchItem>();
+  item->idnum = platform::lookup(*d, "adress");
+  item->Name = platform::lookup(*d, "street").asText();
+  item->uuid = roadId;
+  item->goid = roadGroupId;
+  item->Type = "street";
+  ShowAddress(item, false, true);
+}
+
+void MapController::mapMovedByHand() {
+  if (GpsState == 1) SetGpsState(0);
+}
+
+void MapController::mapDidChangeZoom(int zoom) {
+  if (gApp) gApp->DefaultZoom = zoom;
+}
+
+void MapController::mapDidChangeCentre(float x, float y) {
+  if (!gApp) return;
+  gApp->DefaultPositionX = x;
+  gApp->DefaultPositionY = y;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Location and address display: the GPS position on the map (fixes projected into the city's UTM
-// zone, extrapolated between fixes, followed on request) and the address search of the map screen.
+// zone, extrapolated between fixes, followed on request), the address search of the map screen, and
+// what the map view reports: a tap is looked up and shown, a hand on the map stops following the
+// position, and the level and place shown are kept as the application's defaults.
 
 #include <memory>
 #include <string>
@@ -8,12 +10,15 @@
 
 #include "core/SearchItem.h"
 #include "core/Timer.h"
+#include "map/MapViewObserver.h"
 #include "map/UtmProjection.h"
 #include "platform/location/LocationManager.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/Alert.h"
 
-class MapController : public platform::LocationManagerDelegate, public platform::AlertViewDelegate {
+class MapController : public MapViewObserver,
+                      public platform::LocationManagerDelegate,
+                      public platform::AlertViewDelegate {
  public:
   MapController();
   ~MapController() override;
@@ -50,6 +55,22 @@ class MapController : public platform::LocationManagerDelegate, public platform:
   void DeactivateSearch();
   // Forgets the address search (city switch).
   void Clear();
+
+  // ---- what the map view reports ----
+  // A camera opens its picture.
+  void mapDidTapCamera(const CameraItemPtr& camera) override;
+  // A house or a road shows its address (the house's is then the map's own, no longer the firm
+  // card's); a house without one hides the bubble.
+  bool mapDidTapHouse(int houseId, int houseGroupId) override;
+  void mapDidTapRoad(int roadId, int roadGroupId) override;
+  // A stop with a row shows itself; while the transport screen covers the map it is only named.
+  bool mapDidTapStop(int stopGuid) override;
+  // A hand on the map stops following the position.
+  void mapMovedByHand() override;
+  void mapIsMoving() override { DeactivateSearch(); }
+  // The level and place shown become the application's defaults (saved with the configuration).
+  void mapDidChangeZoom(int zoom) override;
+  void mapDidChangeCentre(float x, float y) override;
 
   platform::LocationManager locationManager;
   std::unique_ptr<UtmProjection> projection;  // none until a zone is set, or for a zone that is none

@@ -1,16 +1,10 @@
 // The map view's own touch handling: pan, pinch across levels, fling, double tap, and the single tap
-// that finds what lies under the finger (cameras, houses, stops, roads) and shows it.
+// that finds what lies under the finger (cameras, houses, stops, roads) and tells the observer.
 
 #include <algorithm>
 #include <cmath>
 
-#include "application/Application.h"
-#include "application/Globals.h"
-#include "core/SearchClass.h"
-#include "map/CameraController.h"
 #include "map/EAGLView.h"
-#include "map/MapController.h"
-#include "ui_phone/TransportViewController.h"
 
 namespace {
 
@@ -40,11 +34,7 @@ Vec2 ringCentre(const std::vector<Vec2>& verts, int32_t first, int32_t count) {
 
 }  // namespace
 
-bool EAGLView::touchable() const { return !AnimateZoom && gApp && gApp->CurrentCity && CurrentZoomRect; }
-
-void EAGLView::stopFollowing() {
-  if (gMapController && gMapController->GpsState == 1) gMapController->SetGpsState(0);
-}
+bool EAGLView::touchable() const { return !AnimateZoom && hasCity_ && CurrentZoomRect; }
 
 void EAGLView::touchesBegan(const std::vector<platform::UITouch>&, const platform::UIEvent& event) {
   if (!touchable()) return;
@@ -56,7 +46,7 @@ void EAGLView::touchesBegan(const std::vector<platform::UITouch>&, const platfor
   if (all.size() == 1 && all[0].tapCount == 2 && zoom != TopZoom()) {
     ZoomPoint = all[0].location;
     AnimateZoom = true;
-    stopFollowing();
+    observer().mapMovedByHand();
   }
   if (all.size() == 2) touchesDistance = distance(all[0].location, all[1].location);
 }
@@ -73,7 +63,7 @@ void EAGLView::touchesMoved(const std::vector<platform::UITouch>&, const platfor
     ClampPosition();
     LastMoveTime = platform::RunLoop::main().now();
     IsMoving = true;
-    stopFollowing();
+    observer().mapMovedByHand();
   } else if (all.size() == 2 && touchesDistance != -1.0f) {
     const float d = distance(all[0].location, all[1].location);
     ZoomPoint = {frameWidth / 2, frameHeight / 2};
@@ -147,12 +137,12 @@ void EAGLView::MapClick() {
 }
 
 bool EAGLView::tapCamera() {
-  if (!camerasShown() || !gCameraController || !gCameraController->CameraArray) return false;
+  if (!camerasShown()) return false;
   // A copy: showing a camera may replace the list.
-  const std::vector<CameraItemPtr> cams = *gCameraController->CameraArray;
+  const std::vector<CameraItemPtr> cams = cameras_;
   for (const CameraItemPtr& c : cams) {
     if (c && c->IsIntersect(clickPoint.x, clickPoint.y)) {
-      gCameraController->ShowCamera(c);
+      observer().mapDidTapCamera(c);
       return true;
     }
   }
@@ -175,23 +165,11 @@ bool EAGLView::tapHouse(MapSegmentGL& tile, CGPoint p, bool* goOn) {
     const HousePtr hit = h;
     if (SelectedHouse) UnselectHouse();
     SelectedHouse = hit;
-    auto d = gSearchClass ? gSearchClass->get_adress_description(hit->houseId, hit->houseGroupId, false) : std::nullopt;
-    if (!d) {
-      if (gMapController) gMapController->HideAddress();
-      ++SelectedHouseCounter;
-    } else {
-      auto item = std::make_shared<SearchItem>();
-      item->idnum = platform::lookup(*d, "adress");
-      item->Name = platform::lookup(*d, "street").asText();
-      item->uuid = hit->houseId;
-      item->goid = hit->houseGroupId;
-      item->Type = "house";
-      if (gMapController) {
-        gMapController->AddressFromInfo = false;
-        gMapController->ShowAddress(item, false, true);
-      }
+    if (observer().mapDidTapHouse(hit->houseId, hit->houseGroupId)) {
       const Vec2 c = hit->Text.empty() ? ringCentre(verts, hit->PolyOffset, hit->PolyCount) : hit->Center;
       ShowAnimFlag({c.x, c.y});
+    } else {
+      ++SelectedHouseCounter;
     }
     houseId = 0;
     return true;
@@ -207,19 +185,7 @@ bool EAGLView::tapStop(MapSegmentGL& tile, CGPoint p, bool* stopNear) {
     if (std::fabs(st.x - p.x) > 16.0f || std::fabs(st.y - p.y) > 16.0f) continue;
     *stopNear = true;
     if (st.guid == SelectedStation) return true;
-    auto info = gSearchClass ? gSearchClass->get_busstop_info_by_guid(st.guid) : std::nullopt;
-    if (!info) continue;
-    auto item = std::make_shared<SearchItem>();
-    item->idnum = platform::lookup(*info, "id");
-    item->Name = platform::lookup(*info, "name").asText();
-    item->x = platform::lookup(*info, "x").asFloat();
-    item->y = platform::lookup(*info, "y").asFloat();
-    item->uuid = st.guid;
-    item->goid = 0;
-    item->Type = "bus";
-    bool apply = true;
-    if (gDeviceType == kDevicePhone && gTransportViewController) apply = gTransportViewController->CurrentWindowState == 0;
-    if (gMapController) gMapController->ShowAddress(item, false, apply);
+    if (!observer().mapDidTapStop(st.guid)) continue;
     SelectedStation = st.guid;
     ShowAnimFlag({st.x, st.y});
     return true;
@@ -239,15 +205,7 @@ void EAGLView::tapRoad(MapSegmentGL& tile, CGPoint p) {
       if (r.LineOffset < 0 || ia + 1 >= idx.size() || idx[ia] >= verts.size() || idx[ia + 1] >= verts.size()) break;
       const Vec2 a = verts[idx[ia]].pos, b = verts[idx[ia + 1]].pos;
       if (PointToSegmentDist(p, {a.x, a.y}, {b.x, b.y}) >= 7.0f) continue;
-      auto d = gSearchClass ? gSearchClass->get_adress_description(r.RoadId, r.RoadGroupId, true) : std::nullopt;
-      if (!d) return;
-      auto item = std::make_shared<SearchItem>();
-      item->idnum = platform::lookup(*d, "adress");
-      item->Name = platform::lookup(*d, "street").asText();
-      item->uuid = r.RoadId;
-      item->goid = r.RoadGroupId;
-      item->Type = "street";
-      if (gMapController) gMapController->ShowAddress(item, false, true);
+      observer().mapDidTapRoad(r.RoadId, r.RoadGroupId);
       return;
     }
   }

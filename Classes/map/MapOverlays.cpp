@@ -9,15 +9,11 @@
 #include <limits>
 #include <optional>
 
-#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "core/SearchClass.h"
-#include "map/CameraController.h"
 #include "map/EAGLView.h"
 #include "map/TileDecoder.h"
 #include "platform/base/Log.h"
-#include "transport/PathFinding.h"
-#include "transport/TransportController.h"
 
 using platform::Log;
 
@@ -91,9 +87,9 @@ std::vector<Vec2> parseRoutePoints(const std::string& text) {
 }
 
 // The marker type of a leg's first point: 0 on foot, else by the type of the stop it starts from.
-uint8_t legMarkerType(const vwf_way_res& leg) {
-  if (leg.routes.empty() || !gSearchClass) return 0;
-  auto rows = gSearchClass->get_busstop_info(platform::Value(int64_t{leg.from}));
+uint8_t legMarkerType(SearchClass& search, const vwf_way_res& leg) {
+  if (leg.routes.empty()) return 0;
+  auto rows = search.get_busstop_info(platform::Value(int64_t{leg.from}));
   if (rows.empty()) return 0;
   switch (platform::lookup(rows.front(), "type").asInt()) {
     case 29: return 1;
@@ -141,26 +137,24 @@ void EAGLView::ShowObject(const SearchItemPtr& item, int mode) {
     if (move) SetZoom(8);
   } else if (item->Type == "route") {
     Box box;
-    if (gSearchClass) {
-      for (const auto& row : gSearchClass->get_route_points(item->Name)) {
-        std::vector<Vec2> pts = parseRoutePoints(platform::lookup(row, "points").asText());
-        for (Vec2 p : pts) box.add(p);
-        appendLines(pts, &routes);
-      }
+    for (const auto& row : search_->get_route_points(item->Name)) {
+      std::vector<Vec2> pts = parseRoutePoints(platform::lookup(row, "points").asText());
+      for (Vec2 p : pts) box.add(p);
+      appendLines(pts, &routes);
     }
     if (box.lo) {
       const Vec2 c = box.centre();
       x = c.x, y = c.y;
       if (move) FitLevel(box.width(), box.height(), StartZoom + 1);
     }
-  } else if (gCityDB) {
+  } else if (db_) {
     std::vector<SQRow> rows =
         // A house of a group falls back to the group's place only when it has none of its own: group
         // ids share the id space of houses, and the first row by id may be another building entirely.
-        item->goid != 0 ? gCityDB->resultsOfQuery(
+        item->goid != 0 ? db_->resultsOfQuery(
                               "SELECT x,y FROM HouseInfo WHERE id = ?1 OR id = ?2 ORDER BY id = ?1 DESC LIMIT 1",
                               {item->uuid, item->goid})
-                        : gCityDB->resultsOfQuery("SELECT x,y FROM HouseInfo WHERE id = ?1", {item->uuid});
+                        : db_->resultsOfQuery("SELECT x,y FROM HouseInfo WHERE id = ?1", {item->uuid});
     if (!rows.empty()) {
       x = platform::lookup(rows.front(), "x").asFloat();
       y = platform::lookup(rows.front(), "y").asFloat();
@@ -217,9 +211,9 @@ void EAGLView::UnselectHouse() {
 void EAGLView::SelectStreet(int id, int goid) {
   UnSelectStreet();
   UnselectHouse();
-  if (!gCityDB) return;
-  auto rows = goid != 0 ? gCityDB->resultsOfQuery("SELECT RoadData FROM RoadInfo WHERE goid = ?1", {goid})
-                        : gCityDB->resultsOfQuery("SELECT RoadData FROM RoadInfo WHERE id = ?1", {id});
+  if (!db_) return;
+  auto rows = goid != 0 ? db_->resultsOfQuery("SELECT RoadData FROM RoadInfo WHERE goid = ?1", {goid})
+                        : db_->resultsOfQuery("SELECT RoadData FROM RoadInfo WHERE id = ?1", {id});
   for (const auto& row : rows) {
     const platform::Value& blob = platform::lookup(row, "RoadData");
     if (!blob.isBytes() || blob.bytes().empty()) continue;
@@ -246,11 +240,9 @@ void EAGLView::ShowPath(const std::vector<Vec2>* v) {
   SetPosition({c.x / CurrentZoomRect->ZoomValue, c.y / CurrentZoomRect->ZoomValue});
 }
 
-void EAGLView::ShowPublicRoute(int variant) {
+void EAGLView::ShowPublicRoute(std::span<const vwf_way_res> recs, int variant) {
   UnselectPath();
-  if (!gTransportController || !gTransportController->pathFinding) return;
-  const std::vector<vwf_way_res>& recs = gTransportController->pathFinding->path;
-  const size_t count = std::min(recs.size(), static_cast<size_t>(std::max(0, gTransportController->pathFinding->path_count)));
+  const size_t count = recs.size();
   if (count == 0) return;
   size_t start = 0;
   int seen = -1;
@@ -266,7 +258,7 @@ void EAGLView::ShowPublicRoute(int variant) {
     if (j != start && recs[j].leg_no == 0) break;
     const vwf_way_res& leg = recs[j];
     if (leg.points.empty()) continue;
-    pathsPoints.push_back(marker(leg.points.front(), legMarkerType(leg)));
+    pathsPoints.push_back(marker(leg.points.front(), legMarkerType(*search_, leg)));
     const bool lastOfAll = j + 1 == count;
     const bool endsItinerary = j != start && j + 1 < count && recs[j + 1].leg_no == 0;
     if (lastOfAll || endsItinerary) pathsPoints.push_back(marker(leg.points.back(), 4));
@@ -292,14 +284,10 @@ void EAGLView::HideAnimFlag() { DrawAnimFlag = false; }
 
 namespace {
 constexpr float kCamW = 29.5f, kCamH = 23.5f;
-const std::vector<CameraItemPtr>& cameraList() {
-  static const std::vector<CameraItemPtr> none;
-  return gCameraController && gCameraController->CameraArray ? *gCameraController->CameraArray : none;
-}
 }  // namespace
 
 void EAGLView::createCameraBuffers() {
-  const size_t n = cameraList().size();
+  const size_t n = cameras_.size();
   _camVerts.assign(n * 12, 0.0f);
   _camTextureCoords.resize(n * 12);
   static const float kTex[12] = {0, 0, 0, 1, 1, 0, 1, 0, 0, 1, 1, 1};
@@ -309,7 +297,7 @@ void EAGLView::createCameraBuffers() {
 }
 
 void EAGLView::updateCameraBuffers() {
-  const auto& cams = cameraList();
+  const auto& cams = cameras_;
   // The list may have changed under the arrays (another city): they follow it, never the reverse.
   if (_camVerts.size() != cams.size() * 12 || _camTextureCoords.size() != cams.size() * 12) {
     createCameraBuffers();

@@ -352,7 +352,7 @@ void TransportController::runPathSearch(bool car) {
       found = true;
     }
   } else if (pathFinding->SearchRout(gStart.x, gStart.y, gEnd.x, gEnd.y)) {
-    if (gMapView) gMapView->ShowPublicRoute(0);
+    if (gMapView) gMapView->ShowPublicRoute(TransitLegs(), 0);
     found = true;
   }
   if (found) {
@@ -367,6 +367,11 @@ void TransportController::runPathSearch(bool car) {
     Screen->setDoneButtonTitle(kMapButton);
     Screen->setPlannerControlsWaiting(false, "");
   }
+}
+
+std::span<const vwf_way_res> TransportController::TransitLegs() const {
+  const auto& recs = pathFinding->path;
+  return std::span(recs).first(std::min(recs.size(), static_cast<size_t>(std::max(0, pathFinding->path_count))));
 }
 
 // ---- Result rows ----------------------------------------------------------------------------------
@@ -414,11 +419,8 @@ std::vector<TransportController::Section> TransportController::ResultSections() 
 
 std::vector<TransportController::Section> TransportController::itinerarySections() const {
   std::vector<Section> out;
-  const auto& recs = pathFinding->path;
-  const size_t count = std::min(recs.size(), static_cast<size_t>(std::max(0, pathFinding->path_count)));
   int legNumber = 0;
-  for (size_t j = 0; j < count; ++j) {
-    const vwf_way_res& leg = recs[j];
+  for (const vwf_way_res& leg : TransitLegs()) {
     if (leg.leg_no == 0) {
       out.push_back({"Вариант пути", {}});
       Row show{"Показать на карте"};
@@ -473,7 +475,7 @@ void TransportController::SelectResultRow(int section, int row) {
   if (IsPathFindingEnabled()) {
     // The car's "Перейти на карту", or an itinerary's "Показать на карте".
     if (!r.link) return;
-    if (!car_ && gMapView) gMapView->ShowPublicRoute(section);
+    if (!car_ && gMapView) gMapView->ShowPublicRoute(TransitLegs(), section);
     if (Screen) Screen->setWindowState(3);
     return;
   }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ class TransportController {
   void SwapPoints();
   // Plans between the two points: by road (car) or by public transport, 0.3 s later.
   void FindPath(bool car);
+  // The planner's last public transport result: its records, itineraries one after another (what the
+  // map view shows an itinerary of).
+  std::span<const vwf_way_res> TransitLegs() const;
   // The text a point field shows for a point.
   static std::string PointText(const CheckPointItemPtr& point);
 

@@ -33,4 +33,8 @@ class TransportScreen {
   virtual void setPointText(int field, const std::string& text) = 0;
   // The list of candidate points slides in (reloaded, at its first row) or out.
   virtual void showPointCandidates(bool shown) = 0;
+  // Asked by the map controller when a stop is tapped on the map: whether it may take the map's
+  // selection, or is only named. The phone's panels, once open, cover the map and keep what it
+  // shows; the tablet's never do.
+  virtual bool tappedStopSelectsOnMap() const { return true; }
 };

@@ -102,6 +102,7 @@ class TransportViewController : public BaseViewController,
   void reloadResultTable() override;
   void setPointText(int field, const std::string& text) override;
   void showPointCandidates(bool shown) override;
+  bool tappedStopSelectsOnMap() const override { return CurrentWindowState == 0; }
 
   // ---- text fields ----
   bool textFieldShouldBeginEditing(platform::UITextField& field) override;

@@ -734,7 +734,7 @@ void velkorViewController_iPad::didSelectRowAtIndexPath(UITableView& table, NSIn
     BusWhatSearch->textField()->resignFirstResponder();
     if (!gTransportController) return;
     if (gTransportController->IsPathFindingEnabled()) {
-      if (!carResult() && gMapView) gMapView->ShowPublicRoute(path.section);
+      if (!carResult() && gMapView) gMapView->ShowPublicRoute(gTransportController->TransitLegs(), path.section);
       table.deselectRowAtIndexPath(path, true);
       return;
     }

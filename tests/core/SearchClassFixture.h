@@ -170,7 +170,7 @@ class SearchCity : public ::testing::Test {
 
   static inline platform::TempDir* dir_ = nullptr;
   static inline SQDB* db_ = nullptr;
-  SearchClass sc_;
+  SearchClass sc_{[] { return db_; }, {}};
 };
 
 }  // namespace searchfixture

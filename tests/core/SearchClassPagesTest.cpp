@@ -203,7 +203,7 @@ class SynthPages : public ::testing::Test {
         gCityDB = plain_;
         const SQRow expected = referenceWhatWhere(*plain_, what, where, page);
         for (const Way& way : ways) {
-          SearchClass sc;
+          SearchClass sc(*way.db);
           sc.walk = way.walk;
           sc.broadWhereRows = way.broad;
           gCityDB = way.db;
@@ -294,7 +294,7 @@ TEST_F(SynthPages, RubricLookupGivesWhatItsStatementGivesForEveryText) {
     const SQRow want = referenceWhatWhere(*plain_, t, "", 0);
     for (SQDB* db : {plain_, indexed_}) {
       gCityDB = db;
-      SearchClass sc;
+      SearchClass sc(*db);
       EXPECT_EQ(render(sc.what_where(t, "", 0)), render(want)) << t << (db == indexed_ ? " (indexes)" : " (plain)");
     }
   }
@@ -329,7 +329,7 @@ TEST_F(SynthPages, FirmCardWhereFilterKeepsTheOriginalOffices) {
       for (SQDB* db : {plain_, indexed_}) {
         for (int broad : {2000, 3}) {
           gCityDB = db;
-          SearchClass sc;
+          SearchClass sc(*db);
           sc.broadWhereRows = broad;
           const SQRow card = sc.get_firm(firm, where);
           std::vector<int> got;
@@ -352,7 +352,7 @@ TEST_F(SynthPages, HostileTextsNeverBreakAnyWayOfReading) {
     for (auto walk : {SearchClass::Walk::Always, SearchClass::Walk::Never, SearchClass::Walk::Auto,
                       SearchClass::Walk::Abandon}) {
       gCityDB = db;
-      SearchClass sc;
+      SearchClass sc(*db);
       sc.walk = walk;
       sc.broadWhereRows = 3;
       for (const auto& t : texts) {
@@ -387,7 +387,7 @@ TEST_F(SynthPages, WhereAddressesAreBoundNeverWrittenIntoTheStatement) {
       std::vector<std::string> statements;
       sqlite3_trace_v2(db->db(), SQLITE_TRACE_STMT, collectStatement, &statements);
       gCityDB = db;
-      SearchClass sc;
+      SearchClass sc(*db);
       sc.broadWhereRows = broad;
       const SQRow page = sc.what_where("", "улица", 0);
       const SQRow withWhat = sc.what_where("аптека", "улица", 0);

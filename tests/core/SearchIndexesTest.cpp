@@ -96,7 +96,7 @@ TEST(SearchIndexes, AnUpdateKeepsThemAndTheirOrder) {
   EXPECT_TRUE(SearchIndexes::available(*city).addressMatch);
 
   gCityDB = city.get();
-  SearchClass walking, plain;
+  SearchClass walking(*city), plain(*city);
   walking.walk = SearchClass::Walk::Always;
   plain.walk = SearchClass::Walk::Never;
   for (const char* what : {"аптека", "Аптеки", "ап"}) {

@@ -55,7 +55,7 @@ class InteractionTest : public ViewTest {
     });
     map->setContext(std::move(ctx));
     map->setFrame(0, 0, 320, 480);
-    map->SetCity(city, 5, 160, 240);
+    map->SetCity(city, db.get(), 5, 160, 240);
   }
 
   void draw(float dt = 1.0f / 30.0f) { map->update(dt); }

@@ -58,7 +58,7 @@ class LocationTest : public InteractionTest {
     platform::AlertView::resetAll();
     InteractionTest::SetUp();
     gMapController->UpdateGpsZone("37");
-    map->SetCity(city, 8, 1000, 1000);
+    map->SetCity(city, db.get(), 8, 1000, 1000);
     utm = UtmProjection::FromZone("37");
   }
   void TearDown() override {
@@ -176,7 +176,7 @@ TEST_F(LocationTest, TheGpsButtonFollowsAndShowsItsState) {
 
   // With a position: level 8, centred on it.
   source->push(fix(100, -300, 400));
-  map->SetCity(city, 6, 100, 100);
+  map->SetCity(city, db.get(), 6, 100, 100);
   gMapController->ChangeGpsState();
   EXPECT_EQ(map->zoom, 8);
   EXPECT_NEAR(map->pos.x + 160, 700, 0.01);

@@ -65,7 +65,7 @@ class GestureTest : public InteractionTest {
 
 TEST_F(GestureTest, APanMovesTheMapAndStopsAtTheEdges) {
   RecordingScreens screens;
-  map->SetCity(city, 5, 400, 400);
+  map->SetCity(city, db.get(), 5, 400, 400);
   gMapController->GpsState = 1;  // following, without asking for fixes
   const Point start = map->pos;
   play({{0, Phase::Begin, {{100, 100}}},
@@ -98,7 +98,7 @@ TEST_F(GestureTest, AQuickReleaseAfterAFirmMoveFlings) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.lastMove.x << "," << r.lastMove.y << " after " << r.releaseAfter);
-    map->SetCity(city, 5, 800, 800);
+    map->SetCity(city, db.get(), 5, 800, 800);
     map->NeedDecelerate = false;
     const Point a = {160, 240}, b = {160 + r.lastMove.x, 240 + r.lastMove.y};
     play({{0, Phase::Begin, {a}}, {0.02, Phase::Move, {b}, {a}}, {0.02 + r.releaseAfter, Phase::End, {b}}});
@@ -119,7 +119,7 @@ TEST_F(GestureTest, AQuickReleaseAfterAFirmMoveFlings) {
 }
 
 TEST_F(GestureTest, APinchCrossesLevelsKeepingTheCentrePoint) {
-  map->SetCity(city, 4, 512, 512);
+  map->SetCity(city, db.get(), 4, 512, 512);
   const Point centre = {160, 240};
   const Point before = mapPoint(centre);
   // Widened by 100 points: twice the scale, still level 4.
@@ -155,7 +155,7 @@ TEST_F(GestureTest, PinchingStopsAtTheFirstAndTheTopLevel) {
   } rows[] = {{3, 150}, {6, 260}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.level);
-    map->SetCity(city, r.level, 1000, 1000);
+    map->SetCity(city, db.get(), r.level, 1000, 1000);
     play({{0, Phase::Begin, {{60, 240}, {260, 240}}},
           {0.05, Phase::Move, {{160 - r.to / 2, 240}, {160 + r.to / 2, 240}}, {{60, 240}, {260, 240}}}});
     EXPECT_EQ(map->zoom, r.level);
@@ -196,7 +196,7 @@ TEST_F(GestureTest, NothingHappensWhileZoomingOrWithoutACity) {
   play({}, 0.5);  // the animation ends by itself
   ASSERT_FALSE(map->AnimateZoom);
 
-  app->CurrentCity = nullptr;
+  map->SetCity(nullptr, nullptr, 5, 0, 0);
   const Point at = map->pos;
   play({{0, Phase::Begin, {{100, 100}}}, {0.01, Phase::Move, {{50, 50}}, {{100, 100}}}, {0.3, Phase::End, {{50, 50}}}});
   play({{0, Phase::Begin, {{230, 50}}}, {0.01, Phase::End, {{230, 50}}}}, 0.3);
@@ -217,7 +217,7 @@ TEST_F(GestureTest, ATapRightAfterAPanDoesNotHitTest) {
 
 TEST_F(GestureTest, CameraIconsMoveWithTheMapWhenPinched) {
   gCameraController->SetDrawCameras(true);
-  map->SetCity(city, 5, 560, 400);
+  map->SetCity(city, db.get(), 5, 560, 400);
   draw();
   const CameraItem& cam = *(*gCameraController->CameraArray)[2];  // at (600, 300)
   const Point was = {cam.rectX - map->pos.x, cam.rectY - map->pos.y};
@@ -268,7 +268,7 @@ TEST_F(GestureTest, TheTapFindsCamerasHousesStopsAndRoadsInThatOrder) {
     gCameraController->Clear();
     gCameraController->ShownCamera.reset();
     gMapController->HideAddress();
-    map->SetCity(city, 5, 160, 240);
+    map->SetCity(city, db.get(), 5, 160, 240);
     draw();  // tile 0 is cached: the tap only looks at loaded tiles
     auto earlier = std::make_shared<SearchItem>();
     gMapController->CurrentAddress = earlier;
@@ -359,6 +359,7 @@ TEST_F(GestureTest, AStopTappedWhileTheTransportScreenIsElsewhereKeepsTheSelecti
   // selection (ShowObject's mode 3); in state 0 the selection makes way for it.
   TransportViewController transport;
   gTransportViewController = &transport;
+  gTransportController->Screen = &transport;
   struct Row {
     int state;
     bool streetKept;
@@ -380,7 +381,7 @@ TEST_F(GestureTest, AStopTappedWhileTheTransportScreenIsElsewhereKeepsTheSelecti
 TEST_F(GestureTest, TheMouseDragsDoubleClicksAndWheelsThroughTheSameHandlers) {
   platform::MouseTouches mouse(*map);
   auto& loop = platform::RunLoop::main();
-  map->SetCity(city, 5, 400, 400);
+  map->SetCity(city, db.get(), 5, 400, 400);
   const Point start = map->pos;
   mouse.mouseMove({10, 10}, loop.now());  // no button: no touch
   mouse.mouseDown({100, 100}, 1, loop.now());

@@ -70,7 +70,7 @@ TEST_F(OverlayTest, ShowObjectModes) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.it->Type + " mode " + std::to_string(r.mode));
-    map->SetCity(city, 5, 600, 600);
+    map->SetCity(city, db.get(), 5, 600, 600);
     map->UnSelectRoute();
     map->SelectStreet(12, 77);
     map->ShowAnimFlag({600, 600});
@@ -106,7 +106,7 @@ TEST_F(OverlayTest, AHouseOfAGroupStandsAtItsOwnPlaceAndFallsBackToTheGroups) {
   } rows[] = {{301, 11, {7400, 600}}, {302, 301, {7400, 600}}, {101, 11, {920, 200}}};
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.uuid) + " in group " + std::to_string(r.goid));
-    map->SetCity(city, 5, 600, 600);
+    map->SetCity(city, db.get(), 5, 600, 600);
     map->ShowObject(item("house", r.uuid, r.goid), 1);
     EXPECT_NEAR(map->_flagPoint.x, r.flagAt.x, 0.01);
     EXPECT_NEAR(map->_flagPoint.y, r.flagAt.y, 0.01);
@@ -117,7 +117,7 @@ TEST_F(OverlayTest, AHouseOfAGroupStandsAtItsOwnPlaceAndFallsBackToTheGroups) {
 }
 
 TEST_F(OverlayTest, APendingHouseIsColouredWhenItsTileLoads) {
-  map->SetCity(city, 5, 1000, 1000);
+  map->SetCity(city, db.get(), 5, 1000, 1000);
   map->ShowObject(item("house", 101), 0);
   ASSERT_EQ(map->houseId, 101);
   EXPECT_FALSE(map->SelectedHouse);
@@ -285,7 +285,7 @@ TEST_F(OverlayTest, ItineraryMarkersFollowTheLegsAndTheirStops) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.variant);
-    map->ShowPublicRoute(r.variant);
+    map->ShowPublicRoute(gTransportController->TransitLegs(), r.variant);
     ASSERT_EQ(map->pathsPoints.size(), r.markers.size());
     for (size_t i = 0; i < r.markers.size(); ++i) {
       EXPECT_EQ(map->pathsPoints[i].type, r.markers[i].first) << i;
@@ -293,14 +293,14 @@ TEST_F(OverlayTest, ItineraryMarkersFollowTheLegsAndTheirStops) {
     }
   }
   // The whole of itinerary 1 (120 x 80 map units) fits at level 5, centred.
-  map->ShowPublicRoute(1);
+  map->ShowPublicRoute(gTransportController->TransitLegs(), 1);
   EXPECT_EQ(map->paths.size(), 4u);
   EXPECT_EQ(map->zoom, 5);
 
   // No records: the overlay empties and nothing else happens.
   pf.path.clear();
   pf.path_count = 0;
-  map->ShowPublicRoute(0);
+  map->ShowPublicRoute(gTransportController->TransitLegs(), 0);
   EXPECT_TRUE(map->paths.empty());
   EXPECT_TRUE(map->pathsPoints.empty());
 }
@@ -338,6 +338,7 @@ TEST_F(OverlayTest, CameraIconsStandAtTheirRectanglesAndFollowTheList) {
 
   // Another city's list with one camera: the next frame follows it and never reads past it.
   gCameraController->CameraArray = std::vector<CameraItemPtr>{cams[2]};
+  map->SetCameras(*gCameraController->CameraArray);
   map->UpdateCameraBuffers = true;
   draw();
   EXPECT_EQ(map->_camVerts.size(), 12u);

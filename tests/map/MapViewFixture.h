@@ -295,7 +295,8 @@ class ViewTest : public ::testing::Test {
     ASSERT_TRUE(db->openPath(path));
     gCityDB = db.get();
     const bool tablet = device == kDeviceTablet;
-    view = std::make_unique<EAGLView>(0, 0, tablet ? 1024.f : 320.f, tablet ? 768.f : 480.f);
+    view = std::make_unique<EAGLView>(0, 0, tablet ? 1024.f : 320.f, tablet ? 768.f : 480.f,
+                                      tablet ? EAGLView::Device::Tablet : EAGLView::Device::Phone);
     auto ctx = platform::gl::HeadlessContext::create();
     ASSERT_TRUE(ctx);
     ctx->setFrameSink([this](platform::Image&& img) {

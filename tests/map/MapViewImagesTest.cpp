@@ -56,7 +56,7 @@ int countDark(const platform::Image& f, int x0, int y0, int x1, int y1, int belo
 }  // namespace
 
 TEST_F(ViewTest, FrameDrawsLabelsAndStopMarkers) {
-  view->SetCity(city, 5, 160, 240);
+  view->SetCity(city, db.get(), 5, 160, 240);
   view->SelectedStation = 502;
   render();
   if (const char* dump = std::getenv("VELKOR_DUMP_FRAME")) frame.writePNG(dump);
@@ -78,7 +78,7 @@ TEST_F(ViewTest, FrameDrawsLabelsAndStopMarkers) {
 }
 
 TEST_F(ViewTest, FlagDropsAndGpsPulseGrowsAroundTheirPoints) {
-  view->SetCity(city, 5, 160, 240);
+  view->SetCity(city, db.get(), 5, 160, 240);
   render();
   const platform::Image plain = frame;
 

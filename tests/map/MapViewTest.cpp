@@ -6,6 +6,7 @@
 
 #include "MapViewFixture.h"
 #include "application/Application.h"
+#include "map/MapController.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/base/Log.h"
 #include "platform/graphics/Resources.h"
@@ -31,7 +32,7 @@ TEST_F(ViewTest, SetCityPicksTheLevelAndCentresWithoutASavedPosition) {
     int asked, level;
   } cases[] = {{12, 3}, {2, 3}, {3, 3}, {4, 4}, {7, 6}, {9, 6}, {-1, 3}};
   for (const Case& c : cases) {
-    view->SetCity(city, c.asked, -1, -1);
+    view->SetCity(city, db.get(), c.asked, -1, -1);
     EXPECT_EQ(view->zoom, c.level) << "asked " << c.asked;
     ASSERT_TRUE(view->CurrentZoomRect);
     EXPECT_EQ(view->CurrentZoomRect->z, c.level);
@@ -43,12 +44,12 @@ TEST_F(ViewTest, SetCityPicksTheLevelAndCentresWithoutASavedPosition) {
   EXPECT_EQ(view->StartZoom, 3);
   EXPECT_EQ(view->TopZoom(), 6);
   // A position that is no number is treated as none.
-  view->SetCity(city, 5, INFINITY, 100);
+  view->SetCity(city, db.get(), 5, INFINITY, 100);
   EXPECT_FLOAT_EQ(view->pos.x, 1024 - 160);
 }
 
 TEST_F(ViewTest, SetPositionClampsToTheLevelAndRejectsNonFiniteCentres) {
-  view->SetCity(city, 5, 0, 0);
+  view->SetCity(city, db.get(), 5, 0, 0);
   struct Case {
     float cx, cy, px, py;
   } cases[] = {
@@ -66,7 +67,7 @@ TEST_F(ViewTest, SetPositionClampsToTheLevelAndRejectsNonFiniteCentres) {
 
 TEST_F(ViewTest, ALevelSmallerThanTheViewIsCentredWhateverThePosition) {
   open(kDeviceTablet);  // 1024 x 768 over level 3 (512 x 512)
-  view->SetCity(city, 3, 0, 0);
+  view->SetCity(city, db.get(), 3, 0, 0);
   EXPECT_FLOAT_EQ(view->pos.x, 256 - 512);
   EXPECT_FLOAT_EQ(view->pos.y, 256 - 384);
   view->SetPosition({500, 10});
@@ -80,7 +81,7 @@ TEST_F(ViewTest, ALevelSmallerThanTheViewIsCentredWhateverThePosition) {
 }
 
 TEST_F(ViewTest, SetZoomKeepsTheLevelPointUnderTheZoomCentre) {
-  view->SetCity(city, 4, 260, 440);  // pos (100, 200)
+  view->SetCity(city, db.get(), 4, 260, 440);  // pos (100, 200)
   ASSERT_FLOAT_EQ(view->pos.x, 100);
   ASSERT_FLOAT_EQ(view->pos.y, 200);
   view->ZoomPoint = {160, 240};
@@ -99,7 +100,7 @@ TEST_F(ViewTest, SetZoomKeepsTheLevelPointUnderTheZoomCentre) {
 }
 
 TEST_F(ViewTest, FlingSlowsDownAndStopsAtTwoEdges) {
-  view->SetCity(city, 5, 1000, 1000);  // pos (840, 760)
+  view->SetCity(city, db.get(), 5, 1000, 1000);  // pos (840, 760)
   view->NeedDecelerate = true;
   view->DecelerationVector = {10, 0};
   view->LastMoveTime = 0.01;
@@ -142,7 +143,7 @@ TEST_F(ViewTest, FlingSlowsDownAndStopsAtTwoEdges) {
 }
 
 TEST_F(ViewTest, ZoomAnimationGrowsToTheNextLevelAndStopsAtTheTop) {
-  view->SetCity(city, 4, 500, 500);
+  view->SetCity(city, db.get(), 4, 500, 500);
   view->ZoomPoint = {160, 240};
   view->AnimateZoom = true;
   render(0.2f);  // counts as 1/30 s
@@ -171,7 +172,7 @@ TEST_F(ViewTest, ZoomAnimationGrowsToTheNextLevelAndStopsAtTheTop) {
 }
 
 TEST_F(ViewTest, FrameDrawsBackgroundLayersHousesRoadsAndRailway) {
-  view->SetCity(city, 5, 160, 240);  // pos (0, 0): screen point = level point
+  view->SetCity(city, db.get(), 5, 160, 240);  // pos (0, 0): screen point = level point
   render();
   ASSERT_EQ(frame.width, 320);
   ASSERT_EQ(frame.height, 480);
@@ -195,7 +196,7 @@ TEST_F(ViewTest, RetinaDevicesDrawAtTwiceTheResolutionWithWiderLines) {
   open();
   EAGLView::setMachineNameOverride(std::nullopt);
   EXPECT_TRUE(view->is3gs);
-  view->SetCity(city, 5, 160, 240);
+  view->SetCity(city, db.get(), 5, 160, 240);
   render();
   ASSERT_EQ(frame.width, 640);
   ASSERT_EQ(frame.height, 960);
@@ -211,7 +212,7 @@ TEST_F(ViewTest, RetinaDevicesDrawAtTwiceTheResolutionWithWiderLines) {
 TEST_F(ViewTest, EmptyOrMissingTilesDrawNothing) {
   // Tile 1 has no row, tile 4 has one whose blobs are all NULL; neither view shows tile 0.
   for (auto [cx, cy] : {std::pair{512.f + 160, 240.f}, {160.f, 512.f + 240}}) {
-    view->SetCity(city, 5, cx, cy);
+    view->SetCity(city, db.get(), 5, cx, cy);
     render();
     EXPECT_TRUE(allBackground(frame)) << cx << "," << cy;
   }
@@ -222,7 +223,7 @@ TEST_F(ViewTest, EmptyOrMissingTilesDrawNothing) {
 }
 
 TEST_F(ViewTest, DrawSegmentCullsPointsOffTheLevelWithoutQuerying) {
-  view->SetCity(city, 5, 2048, 2048);  // pos at the bottom-right corner
+  view->SetCity(city, db.get(), 5, 2048, 2048);  // pos at the bottom-right corner
   EXPECT_EQ(view->DrawSegment(-1, 10), nullptr);
   EXPECT_EQ(view->DrawSegment(10, -1), nullptr);
   EXPECT_EQ(view->DrawSegment(2100, 10), nullptr);
@@ -240,7 +241,7 @@ TEST_F(ViewTest, DrawSegmentCullsPointsOffTheLevelWithoutQuerying) {
 }
 
 TEST_F(ViewTest, PendingSelectionColoursTheHouseAndItsGroupInLaterTiles) {
-  view->SetCity(city, 5, 1728 + 160, 240);  // tiles of column 3
+  view->SetCity(city, db.get(), 5, 1728 + 160, 240);  // tiles of column 3
   view->houseId = 201;
   render();
   EXPECT_EQ(view->houseId, 0);
@@ -256,7 +257,7 @@ TEST_F(ViewTest, PendingSelectionColoursTheHouseAndItsGroupInLaterTiles) {
 }
 
 TEST_F(ViewTest, EvictionKeepsTheViewWindowAndTilesOfSelectedHouses) {
-  view->SetCity(city, 5, 1728 + 160, 240);
+  view->SetCity(city, db.get(), 5, 1728 + 160, 240);
   view->houseId = 201;
   view->SetPosition({1728 + 160, 400});  // pos.y 160: rows 0 and 1 are in sight
   render();  // loads tiles 3 (house 201) and 7
@@ -288,7 +289,7 @@ TEST_F(ViewTest, EvictionKeepsTheViewWindowAndTilesOfSelectedHouses) {
 }
 
 TEST_F(ViewTest, EvictionTakesAtMostSixtyTilesPerCall) {
-  view->SetCity(city, 6, 8192, 8192);  // 16 x 16 tiles, view at the bottom-right
+  view->SetCity(city, db.get(), 6, 8192, 8192);  // 16 x 16 tiles, view at the bottom-right
   ASSERT_TRUE(view->context());
   for (int i = 0; i < 70; ++i) view->DrawSegment((i % 14) * 512, (i / 14) * 512);
   ASSERT_EQ(view->mSegments.size(), 70u);
@@ -299,7 +300,7 @@ TEST_F(ViewTest, EvictionTakesAtMostSixtyTilesPerCall) {
 }
 
 TEST_F(ViewTest, CleanUpForgetsTilesLevelsAndSelection) {
-  view->SetCity(city, 5, 160, 240);
+  view->SetCity(city, db.get(), 5, 160, 240);
   view->houseId = 101;
   render();
   ASSERT_FALSE(view->SelectedHouses.empty());
@@ -310,7 +311,7 @@ TEST_F(ViewTest, CleanUpForgetsTilesLevelsAndSelection) {
   EXPECT_FALSE(view->SelectedHouse);
   EXPECT_EQ(view->houseId, 0);
   // Without a city nothing is drawn at all.
-  view->SetCity(nullptr, 5, 0, 0);
+  view->SetCity(nullptr, nullptr, 5, 0, 0);
   const int before = frames;
   render();
   EXPECT_EQ(frames, before);
@@ -332,7 +333,7 @@ class BadLevelsTest : public ViewTest {
 
 TEST_F(BadLevelsTest, LevelsAreCheckedAndConsecutive) {
   platform::LogCapture log;
-  view->SetCity(city, 6, -1, -1);
+  view->SetCity(city, db.get(), 6, -1, -1);
   ASSERT_EQ(view->mSizes.size(), 2u);
   EXPECT_EQ(view->StartZoom, 3);
   EXPECT_EQ(view->TopZoom(), 4);
@@ -352,7 +353,7 @@ class NoLevelsTest : public ViewTest {
 };
 
 TEST_F(NoLevelsTest, ACityWithoutUsableLevelsShowsTheEmptyBackground) {
-  view->SetCity(city, 3, 10, 10);
+  view->SetCity(city, db.get(), 3, 10, 10);
   EXPECT_FALSE(view->CurrentZoomRect);
   view->SetZoom(4);
   view->SetPosition({10, 10});
@@ -369,7 +370,8 @@ TEST_F(ViewTest, TheApplicationFollowsEveryLevelAndPositionChange) {
   {
     Application app(kDevicePhone);
     gCityDB = db.get();  // the application starts without a city database
-    view->SetCity(city, 5, 1000, 700);
+    view->setObserver(gMapController);
+    view->SetCity(city, db.get(), 5, 1000, 700);
     EXPECT_EQ(app.DefaultZoom, 5);
     EXPECT_FLOAT_EQ(app.DefaultPositionX, 1000);
     EXPECT_FLOAT_EQ(app.DefaultPositionY, 700);
@@ -384,6 +386,7 @@ TEST_F(ViewTest, TheApplicationFollowsEveryLevelAndPositionChange) {
     view->LastMoveTime = 0.01;
     render();
     EXPECT_FLOAT_EQ(app.DefaultPositionX, view->pos.x + 160);
+    view->setObserver(nullptr);
   }
   platform::RunLoop::main().reset();
   platform::RunLoop::main().setVirtualClock(false);
@@ -391,7 +394,7 @@ TEST_F(ViewTest, TheApplicationFollowsEveryLevelAndPositionChange) {
 }
 
 TEST_F(ViewTest, ResizingTheViewReallocatesTheBackingStore) {
-  view->SetCity(city, 5, 160, 240);
+  view->SetCity(city, db.get(), 5, 160, 240);
   render();
   ASSERT_EQ(frame.width, 320);
   view->setFrame(0, 0, 200, 100);

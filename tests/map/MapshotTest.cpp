@@ -49,7 +49,7 @@ TEST_F(ViewTest, MapshotWritesTheFrameOfTheAskedLevelAndPlace) {
 
 TEST_F(ViewTest, TabletFramesDrawNineTilesAroundThePosition) {
   open(kDeviceTablet);
-  view->SetCity(city, 5, 200 + 512, 384);  // pos (200, 0): tiles of columns 0 to 2
+  view->SetCity(city, db.get(), 5, 200 + 512, 384);  // pos (200, 0): tiles of columns 0 to 2
   render();
   ASSERT_EQ(frame.width, 1024);
   EXPECT_TRUE(PixelNear(frame, 205 - 200, 25, 200, 180, 150, 2));    // house 101 in tile 0

@@ -18,9 +18,7 @@ int firmCommand(const citykit::CommandArgs& args) {
   const int firm = static_cast<int>(args.integer("ID", 1, INT_MAX));
   auto db = cityctl::query::openCityFile(path);
   if (!db) return citykit::CommandArgs::kFailed;
-  SearchClass sc;
-  CityPtr city = cityctl::query::loadFileCity();
-  sc.currentCity = [city] { return city; };
+  SearchClass sc(*db, cityctl::query::loadFileCity());
   std::optional<std::string> where;
   if (args.has("WHERE")) where = args.text("WHERE");
   SQRow card = sc.get_firm(firm, where);

@@ -198,7 +198,7 @@ int mapshot(const citykit::CommandArgs& args) {
     EAGLView& view = *gMapView;
     view.setContext(std::move(ctx));
     view.setFrame(0, 0, viewW, viewH);
-    view.SetCity(city, level->zoom, static_cast<float>(x), static_cast<float>(y));
+    view.SetCity(city, &database, level->zoom, static_cast<float>(x), static_cast<float>(y));
     auto frameStep = [&] {
       loop.advance(1.0 / 30);
       view.update(1.0f / 30.0f);
@@ -223,7 +223,7 @@ int mapshot(const citykit::CommandArgs& args) {
       if (planner.SearchRout(float(transit[0]), float(transit[1]), float(transit[2]), float(transit[3]))) {
         int itineraries = 0;
         for (const auto& rec : planner.path) itineraries += rec.leg_no == 0;
-        view.ShowPublicRoute(variant);
+        view.ShowPublicRoute(gTransportController->TransitLegs(), variant);
         std::printf("transit: %d itineraries, showing %d\n", itineraries, variant < itineraries ? variant : 0);
       } else {
         std::printf("transit: none\n");

@@ -14,7 +14,7 @@ int searchCommand(const citykit::CommandArgs& args) {
   const int page = static_cast<int>(args.integer("PAGE", 1, INT_MAX, 1));
   auto db = cityctl::query::openCityFile(path);
   if (!db) return citykit::CommandArgs::kFailed;
-  SearchClass sc;
+  SearchClass sc(*db);
   SQRow result = sc.what_where(args.required("WHAT"), args.text("WHERE"), page - 1);
   for (const auto& row : platform::lookup(result, "res").array()) {
     // A rubric's firm list carries no type column: its rows are all firms.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "application/Application.h"
 #include "application/Globals.h"
@@ -17,11 +18,27 @@
 
 using citycontroller::documents;
 using citycontroller::kInstallFolder;
+using citycontroller::unzipInto;
 using platform::Log;
 
 namespace {
 constexpr double kUnpackDelay = 0.01;
 }  // namespace
+
+bool citycontroller::unzipInto(const std::string& archive, const std::string& folder,
+                               std::function<bool(const std::string& name)> accept, bool* noSpace) {
+  ZipArchive zip;
+  zip.acceptEntry = std::move(accept);
+  bool ok = false;
+  if (zip.UnzipOpenFile(archive)) {
+    ok = zip.UnzipFileTo(folder, true);
+    zip.UnzipCloseFile();
+  } else {
+    Log("%s is not a readable archive", archive.c_str());
+  }
+  if (zip.noSpace()) *noSpace = true;
+  return ok;
+}
 
 void CityController::Unpack() {
   if (Unpacking || unpackTimer_) return;  // once per download
@@ -112,19 +129,9 @@ bool CityController::installFull(const std::string& archive, std::string* ver) {
   const std::string staging = documents(kInstallFolder);
   platform::removeTree(staging);
   if (!platform::makeDirectories(staging)) return false;
-  bool ok = false;
-  {
-    ZipArchive zip;
-    // Whatever else the archive brings (a read-me, folders of the packing tool) is not ours to keep.
-    zip.acceptEntry = [&](const std::string& name) { return name == fileName; };
-    if (zip.UnzipOpenFile(archive)) {
-      ok = zip.UnzipFileTo(staging, true);
-      zip.UnzipCloseFile();
-    } else {
-      Log("%s is not a readable archive", archive.c_str());
-    }
-    if (zip.noSpace()) diskFull_ = true;
-  }
+  // Whatever else the archive brings (a read-me, folders of the packing tool) is not ours to keep.
+  bool ok = unzipInto(
+      archive, staging, [&](const std::string& name) { return name == fileName; }, &diskFull_);
   std::string staged = platform::joinPath(staging, fileName);
   if (ok && !platform::fileExists(staged)) {
     Log("the archive holds no %s", fileName.c_str());

@@ -12,13 +12,13 @@
 #include "core/CityControllerInternal.h"
 #include "core/SQDB.h"
 #include "core/SQLiteTransaction.h"
-#include "core/ZipArchive.h"
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
 
 using citycontroller::documents;
 using citycontroller::kUpdateFolder;
 using citycontroller::trimmed;
+using citycontroller::unzipInto;
 using platform::Log;
 
 namespace {
@@ -168,19 +168,8 @@ bool CityController::installUpdate(const std::string& archive, std::string* ver)
   const std::string folder = documents(kUpdateFolder);
   platform::removeTree(folder);
   if (!platform::makeDirectories(folder)) return false;
-  bool ok = false;
-  {
-    ZipArchive zip;
-    // Only the numbered databases are of use; anything else is skipped.
-    zip.acceptEntry = isUpdateDatabaseName;
-    if (zip.UnzipOpenFile(archive)) {
-      ok = zip.UnzipFileTo(folder, true);
-      zip.UnzipCloseFile();
-    } else {
-      Log("%s is not a readable archive", archive.c_str());
-    }
-    if (zip.noSpace()) diskFull_ = true;
-  }
+  // Only the numbered databases are of use; anything else is skipped.
+  bool ok = unzipInto(archive, folder, isUpdateDatabaseName, &diskFull_);
   std::string cityFile = documents(DownloadingCity->DBName + ".db3");
   if (ok && !platform::fileExists(cityFile)) {
     Log("city %d: no installed database to update", DownloadingCity->idnum);

@@ -220,22 +220,33 @@ void MapController::Clear() {
 
 // --- what the map view reports ---
 
+namespace {
+
+// The address a tapped house or road shows, or none when the map object has no address row.
+SearchItemPtr tappedAddress(int uuid, int goid, bool street) {
+  auto d = gSearchClass ? gSearchClass->get_adress_description(uuid, goid, street) : std::nullopt;
+  if (!d) return nullptr;
+  auto item = std::make_shared<SearchItem>();
+  item->idnum = platform::lookup(*d, "adress");
+  item->Name = platform::lookup(*d, "street").asText();
+  item->uuid = uuid;
+  item->goid = goid;
+  item->Type = street ? "street" : "house";
+  return item;
+}
+
+}  // namespace
+
 void MapController::mapDidTapCamera(const CameraItemPtr& camera) {
   if (gCameraController) gCameraController->ShowCamera(camera);
 }
 
 bool MapController::mapDidTapHouse(int houseId, int houseGroupId) {
-  auto d = gSearchClass ? gSearchClass->get_adress_description(houseId, houseGroupId, false) : std::nullopt;
-  if (!d) {
+  const SearchItemPtr item = tappedAddress(houseId, houseGroupId, false);
+  if (!item) {
     HideAddress();
     return false;
   }
-  auto item = std::make_shared<SearchItem>();
-  item->idnum = platform::lookup(*d, "adress");
-  item->Name = platform::lookup(*d, "street").asText();
-  item->uuid = houseId;
-  item->goid = houseGroupId;
-  item->Type = "house";
   AddressFromInfo = false;
   ShowAddress(item, false, true);
   return true;
@@ -258,15 +269,7 @@ bool MapController::mapDidTapStop(int stopGuid) {
 }
 
 void MapController::mapDidTapRoad(int roadId, int roadGroupId) {
-  auto d = gSearchClass ? gSearchClass->get_adress_description(roadId, roadGroupId, true) : std::nullopt;
-  if (!d) return;
-  auto item = std::make_shared<SearchItem>();
-  item->idnum = platform::lookup(*d, "adress");
-  item->Name = platform::lookup(*d, "street").asText();
-  item->uuid = roadId;
-  item->goid = roadGroupId;
-  item->Type = "street";
-  ShowAddress(item, false, true);
+  if (const SearchItemPtr item = tappedAddress(roadId, roadGroupId, true)) ShowAddress(item, false, true);
 }
 
 void MapController::mapMovedByHand() {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "platform/base/Files.h"
 #include "platform/graphics/Image.h"
 #include "support/DevServerProcess.h"
+#include "support/FailedRegistration.h"
 #include "support/RunTool.h"
 #include "support/SoapFault.h"
 #include "support/TestAuthority.h"
@@ -158,6 +160,74 @@ TEST(CityctlApi, EveryCommandAgainstTheDevserver) {
   auto bad = runTool("cityctl", "api ping --server ftp://x --documents " + shellQuote(docs), StdErr::Capture);
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("--server: not an http or https address"), std::string::npos) << bad.err;
+}
+
+// A service that answers the registration with no key, and no key stored: every command whose
+// request needs the key says why it failed and exits 1 at once (no wait for a time-out), and none
+// of those requests reaches the service; the ping needs no key and is answered.
+TEST(CityctlApi, AFailedRegistrationFailsEveryCommandThatNeedsTheKey) {
+  platform::TempDir dir;
+  citykit::FirmServiceOptions options;
+  options.root = dir.file("service");
+  ASSERT_TRUE(platform::makeDirectories(options.root));
+  citykit::FirmService service(options);
+  ASSERT_TRUE(service.open());
+  ASSERT_TRUE(service.addReview(2, 1700000000, "Хорошо", 5, "anna") != 0);
+  std::mutex mutex;
+  citykit::HttpReply registration;
+  std::vector<std::string> keyed;  // requests that carry the key's token
+  citykit::HttpServer server(
+      [&](const citykit::HttpRequest& r) -> citykit::HttpReply {
+        std::lock_guard lock(mutex);
+        if (r.body.find("registerClientRequestElement") != std::string::npos) return registration;
+        if (r.body.find("pingRequestElement") == std::string::npos) keyed.push_back(r.body.substr(0, 400));
+        return service.handleAPI(r);
+      },
+      0, 5000);
+  ASSERT_TRUE(server.start());
+  platform::Image picture(16, 12);
+  ASSERT_TRUE(picture.writePNG(dir.file("mine.png")));
+
+  struct Row {
+    std::string args, input;
+    int status;
+  };
+  const Row rows[] = {
+      {"register", "", 1},
+      {"ping", "", 0},
+      {"reviews 2", "", 1},
+      {"reviews 2 --all", "", 1},
+      {"photos 2", "", 1},
+      {"review 2 5 " + shellQuote("Хорошо"), "", 1},
+      {"photo 2 " + shellQuote(dir.file("mine.png")), "", 1},
+      {"login ivan@example.org", "secret", 1},
+      {"site-user ivan@example.org", "secret", 1},
+  };
+  int run = 0;
+  for (const auto& failure : testsupport::failedRegistrations()) {
+    {
+      std::lock_guard lock(mutex);
+      registration = failure.reply;
+    }
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(failure.name) + ": " + row.args);
+      const std::string docs = dir.file("docs-" + std::to_string(++run)), input = dir.file("input.txt");
+      ASSERT_TRUE(platform::makeDirectories(docs));
+      ASSERT_TRUE(platform::writeFileAtomic(input, row.input + "\n"));
+      auto r = runTool("cityctl", "api " + row.args + " --server " + server.baseURL() + " --documents " + shellQuote(docs) + " < " +
+                                      shellQuote(input), StdErr::Capture);
+      EXPECT_EQ(r.status, row.status) << r.out << r.err;
+      EXPECT_EQ(r.out.find("reviews, next page"), std::string::npos) << r.out;
+      if (row.status == 0) {
+        EXPECT_NE(r.out.find("clock offset: "), std::string::npos) << r.out << r.err;
+      } else {
+        EXPECT_NE((r.out + r.err).find(failure.alert), std::string::npos) << "the reason is not given\n" << r.out << r.err;
+        EXPECT_EQ(r.err.find("no answer within"), std::string::npos) << r.err;
+      }
+    }
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_TRUE(keyed.empty()) << keyed.size() << " requests went out without a key, the first:\n" << keyed.front();
 }
 
 // The service behind TLS on loopback, its certificate signed by an authority of the test's own:

@@ -103,6 +103,9 @@ TEST(CityctlApi, EveryCommandAgainstTheDevserver) {
   ASSERT_TRUE(faulty.open());
   enum class Mode { Faults, PagesSaid, PagesUnsaid };
   std::atomic<Mode> mode{Mode::Faults};
+  // While `reviews --all` writes to `listed`, each page asked for finds the one before it printed.
+  const std::string listed = dir.file("listed.txt");
+  std::atomic<int> pagesAsked{0}, pagesNotYetPrinted{0};
   citykit::HttpServer faultyServer(
       [&](const citykit::HttpRequest& r) -> citykit::HttpReply {
         const bool page = r.body.find("getFirmResponsesRequestElement") != std::string::npos;
@@ -113,7 +116,13 @@ TEST(CityctlApi, EveryCommandAgainstTheDevserver) {
         } else if (page) {
           std::string answer = "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body><getFirmResponsesResponseElement>";
           if (mode == Mode::PagesSaid) answer += "<pages>4</pages>";
-          for (int i = 0; i < 5; ++i) answer += "<list><text>again</text></list>";
+          const size_t at = r.body.find("page>");
+          const int asked = at == std::string::npos ? 0 : std::atoi(r.body.c_str() + at + 5);
+          ++pagesAsked;
+          if (mode == Mode::PagesUnsaid && asked > 1 &&
+              platform::readFile(listed).value_or("").find("again on page " + std::to_string(asked - 1) + "\n") == std::string::npos)
+            ++pagesNotYetPrinted;
+          for (int i = 0; i < 5; ++i) answer += "<list><text>again on page " + std::to_string(asked) + "</text></list>";
           citykit::HttpReply reply;
           reply.headers.emplace_back("Content-Type", "text/xml");
           reply.body = answer + "</getFirmResponsesResponseElement></e:Body></e:Envelope>";
@@ -151,11 +160,16 @@ TEST(CityctlApi, EveryCommandAgainstTheDevserver) {
   EXPECT_EQ(said.status, 0) << said.out << said.err;
   EXPECT_NE(said.out.find("20 reviews, next page 5, the service counts 4 pages\n"), std::string::npos) << said.out << said.err;
   mode = Mode::PagesUnsaid;
-  auto unsaid = faultyApi("reviews 2 --all");
+  pagesAsked = 0;
+  auto unsaid = runTool("cityctl", "api reviews 2 --all --server " + faultyServer.baseURL() + " --documents " + shellQuote(docs) + " > " +
+                                       shellQuote(listed), StdErr::Capture);
   EXPECT_EQ(unsaid.status, 0) << unsaid.err;
-  EXPECT_NE(unsaid.out.find("1000 reviews, next page 201, stopped at 200 pages: the service's list does not end\n"),
-            std::string::npos)
+  const std::string printed = platform::readFile(listed).value_or("");
+  EXPECT_NE(printed.find("1000 reviews, next page 201, stopped at 200 pages: the list is longer than 200 pages\n"), std::string::npos)
       << unsaid.err;
+  EXPECT_NE(printed.find("again on page 200\n"), std::string::npos);
+  EXPECT_EQ(pagesAsked, 200);
+  EXPECT_EQ(pagesNotYetPrinted, 0) << "pages are printed only at the end";
 
   auto bad = runTool("cityctl", "api ping --server ftp://x --documents " + shellQuote(docs), StdErr::Capture);
   EXPECT_EQ(bad.status, 2);

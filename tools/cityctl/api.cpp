@@ -151,31 +151,39 @@ int apiCommand(const CommandArgs& args) {
       if (!list) s.failed = true;
       if (heard) heard(list);
     };
+    // Each page is printed as it comes and let go: however long the list, one page is held.
+    size_t printed = 0;
+    auto printPage = [&] {
+      for (const auto& r : gSearchController->ResponcesArray) {
+        std::string nick = r->user() && r->user()->nick() ? ServerController::flattenHTML(*r->user()->nick()) : "";
+        std::printf("%s  %s/5  %s: %s\n", r->timestamp() ? ISO8601DateString(*r->timestamp(), false).c_str() : "-",
+                    number(r->rating() ? std::optional(ShownRating(*r->rating())) : std::nullopt).c_str(), nick.c_str(),
+                    r->text().value_or("").c_str());
+      }
+      printed += gSearchController->ResponcesArray.size();
+      gSearchController->ResponcesArray = {};
+      std::fflush(stdout);
+    };
     // --all ends at a short page, at the page count the service gives, or at the bound.
     auto pagesSaid = [&] { return api->ResponcesPages && gSearchController->CurrentResponcesPage > *api->ResponcesPages; };
     do {
       gSearchController->LoadResponces();
       s.waitForAnswer([] { return !gSearchController->ResponcesLoading; });
+      printPage();
     } while (args.has("--all") && !gSearchController->IsThereMoreResponces && !s.failed && !pagesSaid() &&
              gSearchController->CurrentResponcesPage <= kMaxReviewPages);
     api->onResponces = heard;
-    for (const auto& r : gSearchController->ResponcesArray) {
-      std::string nick = r->user() && r->user()->nick() ? ServerController::flattenHTML(*r->user()->nick()) : "";
-      std::printf("%s  %s/5  %s: %s\n", r->timestamp() ? ISO8601DateString(*r->timestamp(), false).c_str() : "-",
-                  number(r->rating() ? std::optional(ShownRating(*r->rating())) : std::nullopt).c_str(), nick.c_str(),
-                  r->text().value_or("").c_str());
-    }
     std::string end;
     if (gSearchController->IsThereMoreResponces) end = ", no more";
     else if (args.has("--all") && pagesSaid())
       end = ", the service counts " + std::to_string(*api->ResponcesPages) + " pages";
     else if (args.has("--all"))
-      end = ", stopped at " + std::to_string(kMaxReviewPages) + " pages: the service's list does not end";
+      end = ", stopped at " + std::to_string(kMaxReviewPages) + " pages: the list is longer than " + std::to_string(kMaxReviewPages) +
+            " pages";
     if (s.failed)
       std::fprintf(stderr, "cityctl api: page %d of the reviews was not answered\n", gSearchController->CurrentResponcesPage);
     else
-      std::printf("%zu reviews, next page %d%s\n", gSearchController->ResponcesArray.size(), gSearchController->CurrentResponcesPage,
-                  end.c_str());
+      std::printf("%zu reviews, next page %d%s\n", printed, gSearchController->CurrentResponcesPage, end.c_str());
   } else if (args.has("photos")) {
     showFirm(firm);
     gSearchController->PhotosArray.clear();
@@ -269,8 +277,8 @@ REGISTER_COMMAND("api",
                  "The firm directory API client without the screens, against the service at URL (its API is URL/api/).\n"
                  "DIR is a Documents folder: its config.dat keeps the key, the API login and the site account.\n"
                  "register: restores the key or registers the client; ping: the clock offset to the service;\n"
-                 "reviews: a firm's reviews a page of 5 at a time (--all: every page, up to the page count the service gives\n"
-                 "or 200 pages; the last line says which ended it); photos: its photo list\n"
+                 "reviews: a firm's reviews a page of 5 at a time (--all: every page, each printed as it comes, up to the page\n"
+                 "count the service gives or 200 pages; the last line says which ended it); photos: its photo list\n"
                  "(--fetch: the pictures into a folder); review and photo: add one with the site account;\n"
                  "login: checks the site account USER (password from standard input) and keeps it;\n"
                  "site-user: makes the site account USER on the service (password from standard input).\n"

@@ -11,6 +11,7 @@
 #include "platform/base/DeviceIdentity.h"
 #include "platform/base/Log.h"
 #include "platform/graphics/Image.h"
+#include "support/FailedRegistration.h"
 #include "support/SoapFault.h"
 
 namespace {
@@ -580,6 +581,64 @@ TEST_F(FirmServiceTest, AKeyThatDoesNotReadIsAFailedRegistration) {
   ASSERT_TRUE(waitFor([] { return platform::URLConnection::activeCount() == 0; }));
   EXPECT_EQ(registrations, 2);
   EXPECT_TRUE(gServerController->PhotosRequest);  // still waiting for a key
+}
+
+// A registration that brings no key is told, in the error's words, to the person waiting on it,
+// whether they wait for a list or for a review to go; the one at start-up that nobody waits for
+// stays silent. Offline, the ping and the registration fail side by side: one alert for one action.
+TEST_F(FirmServiceTest, AFailedRegistrationIsToldOnceToWhoWaitsOnIt) {
+  start();
+  for (int i = 0; i < 2; ++i) service->addReview(5, 1000 + i, "r", 3, "n");
+  auto noConnection = [] { return platform::URLConnection::activeCount() == 0; };
+  for (const auto& failure : testsupport::failedRegistrations()) {
+    SCOPED_TRACE(failure.name);
+    newApp();
+    alerts.clear();
+    setOverride([reply = failure.reply](const citykit::HttpRequest& r) -> std::optional<citykit::HttpReply> {
+      if (r.body.find("registerClientRequestElement") == std::string::npos) return std::nullopt;
+      return reply;
+    });
+    gServerController->GetMyRsaKey();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(alerts.empty()) << alerts.front();
+    EXPECT_EQ(gServerController->RegistrationFailure, failure.alert);
+
+    showFirm(5);
+    gSearchController->ResetResponces();
+    gSearchController->LoadResponces();
+    ASSERT_TRUE(waitFor([] { return !gSearchController->ResponcesLoading; }));
+    ASSERT_TRUE(waitFor(noConnection));
+    EXPECT_EQ(alerts, std::vector<std::string>{failure.alert});
+    EXPECT_TRUE(gSearchController->ResponcesArray.empty());
+
+    alerts.clear();
+    gServerController->SendResponce("Хорошо", 5, 5);
+    ASSERT_TRUE(waitFor([&] { return !alerts.empty(); }));
+    ASSERT_TRUE(waitFor(noConnection));
+    EXPECT_EQ(alerts, std::vector<std::string>{failure.alert});
+    EXPECT_TRUE(gServerController->AddResponseRequest) << "it waits for a key";
+  }
+
+  SCOPED_TRACE("offline");
+  newApp();
+  alerts.clear();
+  setOverride([](const citykit::HttpRequest&) -> std::optional<citykit::HttpReply> {
+    citykit::HttpReply dropped;
+    dropped.headers.emplace_back("Content-Type", "text/xml");
+    dropped.body = "<";
+    dropped.dropAfter = 0;
+    return dropped;
+  });
+  gServerController->GetMyRsaKey();  // in flight while the card asks for its lists
+  showFirm(5);
+  gSearchController->ResetResponces();
+  gSearchController->LoadResponces();
+  gSearchController->PhotosArray.clear();
+  gSearchController->LoadPhotos();
+  ASSERT_TRUE(waitFor([] { return !gServerController->RsaRequest && !gServerController->pingRequest; }));
+  ASSERT_TRUE(waitFor(noConnection));
+  EXPECT_FALSE(gSearchController->ResponcesLoading || gSearchController->PhotosLoading);
+  EXPECT_EQ(alerts, std::vector<std::string>{"Соединение с сервером было прервано."});
 }
 
 TEST_F(FirmServiceTest, AStoredKeyThatDoesNotReadRegistersAtTheNextRequest) {

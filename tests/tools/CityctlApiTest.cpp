@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "platform/base/Files.h"
 #include "platform/graphics/Image.h"
 #include "support/DevServerProcess.h"
+#include "support/FailedRegistration.h"
 #include "support/RunTool.h"
 #include "support/SoapFault.h"
 #include "support/TestAuthority.h"
@@ -101,6 +103,9 @@ TEST(CityctlApi, EveryCommandAgainstTheDevserver) {
   ASSERT_TRUE(faulty.open());
   enum class Mode { Faults, PagesSaid, PagesUnsaid };
   std::atomic<Mode> mode{Mode::Faults};
+  // While `reviews --all` writes to `listed`, each page asked for finds the one before it printed.
+  const std::string listed = dir.file("listed.txt");
+  std::atomic<int> pagesAsked{0}, pagesNotYetPrinted{0};
   citykit::HttpServer faultyServer(
       [&](const citykit::HttpRequest& r) -> citykit::HttpReply {
         const bool page = r.body.find("getFirmResponsesRequestElement") != std::string::npos;
@@ -111,7 +116,13 @@ TEST(CityctlApi, EveryCommandAgainstTheDevserver) {
         } else if (page) {
           std::string answer = "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"><e:Body><getFirmResponsesResponseElement>";
           if (mode == Mode::PagesSaid) answer += "<pages>4</pages>";
-          for (int i = 0; i < 5; ++i) answer += "<list><text>again</text></list>";
+          const size_t at = r.body.find("page>");
+          const int asked = at == std::string::npos ? 0 : std::atoi(r.body.c_str() + at + 5);
+          ++pagesAsked;
+          if (mode == Mode::PagesUnsaid && asked > 1 &&
+              platform::readFile(listed).value_or("").find("again on page " + std::to_string(asked - 1) + "\n") == std::string::npos)
+            ++pagesNotYetPrinted;
+          for (int i = 0; i < 5; ++i) answer += "<list><text>again on page " + std::to_string(asked) + "</text></list>";
           citykit::HttpReply reply;
           reply.headers.emplace_back("Content-Type", "text/xml");
           reply.body = answer + "</getFirmResponsesResponseElement></e:Body></e:Envelope>";
@@ -149,15 +160,88 @@ TEST(CityctlApi, EveryCommandAgainstTheDevserver) {
   EXPECT_EQ(said.status, 0) << said.out << said.err;
   EXPECT_NE(said.out.find("20 reviews, next page 5, the service counts 4 pages\n"), std::string::npos) << said.out << said.err;
   mode = Mode::PagesUnsaid;
-  auto unsaid = faultyApi("reviews 2 --all");
+  pagesAsked = 0;
+  auto unsaid = runTool("cityctl", "api reviews 2 --all --server " + faultyServer.baseURL() + " --documents " + shellQuote(docs) + " > " +
+                                       shellQuote(listed), StdErr::Capture);
   EXPECT_EQ(unsaid.status, 0) << unsaid.err;
-  EXPECT_NE(unsaid.out.find("1000 reviews, next page 201, stopped at 200 pages: the service's list does not end\n"),
-            std::string::npos)
+  const std::string printed = platform::readFile(listed).value_or("");
+  EXPECT_NE(printed.find("1000 reviews, next page 201, stopped at 200 pages: the list is longer than 200 pages\n"), std::string::npos)
       << unsaid.err;
+  EXPECT_NE(printed.find("again on page 200\n"), std::string::npos);
+  EXPECT_EQ(pagesAsked, 200);
+  EXPECT_EQ(pagesNotYetPrinted, 0) << "pages are printed only at the end";
 
   auto bad = runTool("cityctl", "api ping --server ftp://x --documents " + shellQuote(docs), StdErr::Capture);
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("--server: not an http or https address"), std::string::npos) << bad.err;
+}
+
+// A service that answers the registration with no key, and no key stored: every command whose
+// request needs the key says why it failed and exits 1 at once (no wait for a time-out), and none
+// of those requests reaches the service; the ping needs no key and is answered.
+TEST(CityctlApi, AFailedRegistrationFailsEveryCommandThatNeedsTheKey) {
+  platform::TempDir dir;
+  citykit::FirmServiceOptions options;
+  options.root = dir.file("service");
+  ASSERT_TRUE(platform::makeDirectories(options.root));
+  citykit::FirmService service(options);
+  ASSERT_TRUE(service.open());
+  ASSERT_TRUE(service.addReview(2, 1700000000, "Хорошо", 5, "anna") != 0);
+  std::mutex mutex;
+  citykit::HttpReply registration;
+  std::vector<std::string> keyed;  // requests that carry the key's token
+  citykit::HttpServer server(
+      [&](const citykit::HttpRequest& r) -> citykit::HttpReply {
+        std::lock_guard lock(mutex);
+        if (r.body.find("registerClientRequestElement") != std::string::npos) return registration;
+        if (r.body.find("pingRequestElement") == std::string::npos) keyed.push_back(r.body.substr(0, 400));
+        return service.handleAPI(r);
+      },
+      0, 5000);
+  ASSERT_TRUE(server.start());
+  platform::Image picture(16, 12);
+  ASSERT_TRUE(picture.writePNG(dir.file("mine.png")));
+
+  struct Row {
+    std::string args, input;
+    int status;
+  };
+  const Row rows[] = {
+      {"register", "", 1},
+      {"ping", "", 0},
+      {"reviews 2", "", 1},
+      {"reviews 2 --all", "", 1},
+      {"photos 2", "", 1},
+      {"review 2 5 " + shellQuote("Хорошо"), "", 1},
+      {"photo 2 " + shellQuote(dir.file("mine.png")), "", 1},
+      {"login ivan@example.org", "secret", 1},
+      {"site-user ivan@example.org", "secret", 1},
+  };
+  int run = 0;
+  for (const auto& failure : testsupport::failedRegistrations()) {
+    {
+      std::lock_guard lock(mutex);
+      registration = failure.reply;
+    }
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(failure.name) + ": " + row.args);
+      const std::string docs = dir.file("docs-" + std::to_string(++run)), input = dir.file("input.txt");
+      ASSERT_TRUE(platform::makeDirectories(docs));
+      ASSERT_TRUE(platform::writeFileAtomic(input, row.input + "\n"));
+      auto r = runTool("cityctl", "api " + row.args + " --server " + server.baseURL() + " --documents " + shellQuote(docs) + " < " +
+                                      shellQuote(input), StdErr::Capture);
+      EXPECT_EQ(r.status, row.status) << r.out << r.err;
+      EXPECT_EQ(r.out.find("reviews, next page"), std::string::npos) << r.out;
+      if (row.status == 0) {
+        EXPECT_NE(r.out.find("clock offset: "), std::string::npos) << r.out << r.err;
+      } else {
+        EXPECT_NE((r.out + r.err).find(failure.alert), std::string::npos) << "the reason is not given\n" << r.out << r.err;
+        EXPECT_EQ(r.err.find("no answer within"), std::string::npos) << r.err;
+      }
+    }
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_TRUE(keyed.empty()) << keyed.size() << " requests went out without a key, the first:\n" << keyed.front();
 }
 
 // The service behind TLS on loopback, its certificate signed by an authority of the test's own:

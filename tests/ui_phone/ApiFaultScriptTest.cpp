@@ -1,7 +1,8 @@
-// The review and photo screens of both interfaces when the firm service answers with faults: the
-// velkor program itself, headless, on a fetched city, its API on a loopback service whose store is
-// down. Whether the handshake's ping fails or the firm request itself, the person is told and the
-// list ends with its empty row instead of a spinner. VELKOR_UI_SHOTS=DIR keeps the pictures.
+// The review and photo screens of both interfaces when the firm service fails them: the velkor
+// program itself, headless, on a fetched city, its API on a loopback service whose store is down or
+// whose registration gives no key. Whether the registration fails, the handshake's ping or the firm
+// request itself, the person is told and the list ends with its empty row instead of a spinner.
+// VELKOR_UI_SHOTS=DIR keeps the pictures.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "citykit/HttpServer.h"
 #include "platform/base/Files.h"
 #include "support/DevServerProcess.h"
+#include "support/FailedRegistration.h"
 #include "support/RunTool.h"
 #include "support/SoapFault.h"
 
@@ -34,11 +36,11 @@ expect "Адрес"
 tap "Отзывы"
 idle 5
 wait 0.5
-expect "Сервер не выполнил запрос: Database down"
+expect "$ALERT"
 shot reviews-alert
 alert 0
 wait 0.5
-expect-not "Сервер не выполнил"
+expect-not "$ALERT"
 expect "Нет отзывов"
 shot reviews
 tap "  Инфо"
@@ -46,7 +48,7 @@ wait 0.5
 tap "Фотографии"
 idle 5
 wait 0.5
-expect "Сервер не выполнил запрос: Database down"
+expect "$ALERT"
 alert 0
 wait 0.5
 expect "Нет фотографий"
@@ -64,11 +66,11 @@ expect "Адрес"
 tap "Отзывы"
 idle 5
 wait 0.5
-expect "Сервер не выполнил запрос: Database down"
+expect "$ALERT"
 shot reviews-alert
 alert 0
 wait 0.5
-expect-not "Сервер не выполнил"
+expect-not "$ALERT"
 tap 1000 740
 wait 0.5
 expect "Нет отзывов"
@@ -80,7 +82,7 @@ wait 1
 tap "Фото"
 idle 5
 wait 0.5
-expect "Сервер не выполнил запрос: Database down"
+expect "$ALERT"
 alert 0
 wait 0.5
 tap 1000 740
@@ -88,6 +90,13 @@ wait 0.5
 expect "Нет фотографий"
 shot photos
 )";
+
+// The script with the alert the failure shows.
+std::string withAlert(std::string script, const std::string& alert) {
+  for (size_t at = script.find("$ALERT"); at != std::string::npos; at = script.find("$ALERT", at + alert.size()))
+    script.replace(at, 6, alert);
+  return script;
+}
 
 }  // namespace
 
@@ -98,8 +107,10 @@ TEST(ApiFaultScript, TheAlertShowsAndTheListEndsOnBothInterfaces) {
   const std::string docs = work.file("Documents");
   ASSERT_EQ(testsupport::runTool("cityctl", "fetch --server " + server->url() + " --documents " + shellQuote(docs) + " --city 1").status, 0);
 
-  // The firm service with its store down: either the handshake's ping or the firm requests fault.
-  enum class Down { Ping, Requests };
+  // The firm service with its store down (the handshake's ping or the firm requests fault), or its
+  // registration failing.
+  const testsupport::FailedRegistration failed = testsupport::failedRegistrations().front();
+  enum class Down { Registration, Ping, Requests };
   std::atomic<Down> down{Down::Ping};
   citykit::FirmServiceOptions options;
   options.root = work.file("api");
@@ -109,6 +120,8 @@ TEST(ApiFaultScript, TheAlertShowsAndTheListEndsOnBothInterfaces) {
   citykit::HttpServer api(
       [&](const citykit::HttpRequest& r) -> citykit::HttpReply {
         if (r.path.rfind("/photos/", 0) == 0) return service.handlePhoto(r);
+        if (down == Down::Registration)
+          return r.body.find("registerClientRequestElement") != std::string::npos ? failed.reply : service.handleAPI(r);
         const char* ping[] = {"pingRequestElement"};
         const char* requests[] = {"getFirmResponsesRequestElement", "getFirmPhotosRequestElement"};
         for (const char* element : down == Down::Ping ? std::vector<const char*>(std::begin(ping), std::end(ping))
@@ -125,9 +138,12 @@ TEST(ApiFaultScript, TheAlertShowsAndTheListEndsOnBothInterfaces) {
     const char* script;
     Down down;
   };
-  // The first start registers and then pings at once; the key kept from it lets the later starts
-  // ping only when a list is asked for.
-  const Row rows[] = {{"phone-requests", "", kPhoneScript, Down::Requests},
+  // No key is kept from a failed registration, so each start of the first two registers again. The
+  // first start that registers then pings at once; the key kept from it lets the later starts ping
+  // only when a list is asked for.
+  const Row rows[] = {{"phone-registration", "", kPhoneScript, Down::Registration},
+                      {"tablet-registration", " --tablet", kTabletScript, Down::Registration},
+                      {"phone-requests", "", kPhoneScript, Down::Requests},
                       {"phone-ping", "", kPhoneScript, Down::Ping},
                       {"tablet-requests", " --tablet", kTabletScript, Down::Requests},
                       {"tablet-ping", " --tablet", kTabletScript, Down::Ping}};
@@ -136,7 +152,8 @@ TEST(ApiFaultScript, TheAlertShowsAndTheListEndsOnBothInterfaces) {
     down = row.down;
     const std::string script = work.file(std::string(row.name) + ".txt");
     const std::string shots = work.file(std::string("shots-") + row.name);
-    ASSERT_TRUE(platform::writeFileAtomic(script, row.script));
+    ASSERT_TRUE(platform::writeFileAtomic(
+        script, withAlert(row.script, row.down == Down::Registration ? failed.alert : "Сервер не выполнил запрос: Database down")));
     auto run = testsupport::runTool(
         "velkor", std::string("--headless") + row.interface + " --documents " + shellQuote(docs) + " --update-server " +
                       shellQuote(server->url()) + " --map-server " + shellQuote(server->url()) + " --api-server " + shellQuote(api.baseURL()) +

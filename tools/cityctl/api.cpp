@@ -62,10 +62,27 @@ class ApiSession {
   bool waitFor(const std::function<bool()>& done) { return platform::RunLoop::main().runUntil(done, kWait); }
   // Until done, or a failure was shown (a failed handshake leaves the request waiting).
   bool waitForAnswer(const std::function<bool()>& done) {
-    return waitFor([&] { return failed || done(); }) && !failed;
+    if (!waitFor([&] { return failed || done(); })) {
+      std::fprintf(stderr, "cityctl api: no answer within %g s\n", kWait);
+      failed = true;
+    }
+    return !failed;
   }
+  // Until the key and the clock offset are known, or the registration or the ping failed.
   bool handshake() {
-    return waitFor([] { return !gServerController->RsaRequest && !gServerController->pingRequest && gServerController->CheckAllDone(); });
+    auto* api = gServerController;
+    bool done = false;
+    waitFor([&] {
+      if (api->RsaRequest || api->pingRequest) return false;
+      if (failed || api->RegistrationFailure) return true;
+      return done = api->CheckAllDone();
+    });
+    return done;
+  }
+  // Why the client holds no key, when the registration said.
+  static std::string registrationFailure() {
+    const auto& reason = gServerController->RegistrationFailure;
+    return reason ? ": " + *reason : std::string();
   }
   void save() {
     app->SaveConfig();
@@ -114,7 +131,7 @@ int apiCommand(const CommandArgs& args) {
 
   if (args.has("register")) {
     if (!s.waitFor([&] { return !api->RsaRequest; }) || !api->RSAKey) {
-      std::fprintf(stderr, "cityctl api: the client is not registered\n");
+      std::fprintf(stderr, "cityctl api: the client is not registered%s\n", ApiSession::registrationFailure().c_str());
       return CommandArgs::kFailed;
     }
     std::printf("registered as %s\n", s.app->RSAAPILogin.value_or("?").c_str());
@@ -128,32 +145,57 @@ int apiCommand(const CommandArgs& args) {
   } else if (args.has("reviews")) {
     showFirm(firm);
     gSearchController->ResetResponces();
+    // No list (the request or the handshake before it failed) is no answer, whatever the alerts said.
+    const auto heard = api->onResponces;
+    api->onResponces = [&](const auto* list) {
+      if (!list) s.failed = true;
+      if (heard) heard(list);
+    };
+    // Each page is printed as it comes and let go: however long the list, one page is held.
+    size_t printed = 0;
+    auto printPage = [&] {
+      for (const auto& r : gSearchController->ResponcesArray) {
+        std::string nick = r->user() && r->user()->nick() ? ServerController::flattenHTML(*r->user()->nick()) : "";
+        std::printf("%s  %s/5  %s: %s\n", r->timestamp() ? ISO8601DateString(*r->timestamp(), false).c_str() : "-",
+                    number(r->rating() ? std::optional(ShownRating(*r->rating())) : std::nullopt).c_str(), nick.c_str(),
+                    r->text().value_or("").c_str());
+      }
+      printed += gSearchController->ResponcesArray.size();
+      gSearchController->ResponcesArray = {};
+      std::fflush(stdout);
+    };
     // --all ends at a short page, at the page count the service gives, or at the bound.
     auto pagesSaid = [&] { return api->ResponcesPages && gSearchController->CurrentResponcesPage > *api->ResponcesPages; };
     do {
       gSearchController->LoadResponces();
-      if (!s.waitForAnswer([] { return !gSearchController->ResponcesLoading; })) s.failed = true;
+      s.waitForAnswer([] { return !gSearchController->ResponcesLoading; });
+      printPage();
     } while (args.has("--all") && !gSearchController->IsThereMoreResponces && !s.failed && !pagesSaid() &&
              gSearchController->CurrentResponcesPage <= kMaxReviewPages);
-    for (const auto& r : gSearchController->ResponcesArray) {
-      std::string nick = r->user() && r->user()->nick() ? ServerController::flattenHTML(*r->user()->nick()) : "";
-      std::printf("%s  %s/5  %s: %s\n", r->timestamp() ? ISO8601DateString(*r->timestamp(), false).c_str() : "-",
-                  number(r->rating() ? std::optional(ShownRating(*r->rating())) : std::nullopt).c_str(), nick.c_str(),
-                  r->text().value_or("").c_str());
-    }
+    api->onResponces = heard;
     std::string end;
     if (gSearchController->IsThereMoreResponces) end = ", no more";
-    else if (args.has("--all") && !s.failed && pagesSaid())
+    else if (args.has("--all") && pagesSaid())
       end = ", the service counts " + std::to_string(*api->ResponcesPages) + " pages";
-    else if (args.has("--all") && !s.failed)
-      end = ", stopped at " + std::to_string(kMaxReviewPages) + " pages: the service's list does not end";
-    std::printf("%zu reviews, next page %d%s\n", gSearchController->ResponcesArray.size(), gSearchController->CurrentResponcesPage,
-                end.c_str());
+    else if (args.has("--all"))
+      end = ", stopped at " + std::to_string(kMaxReviewPages) + " pages: the list is longer than " + std::to_string(kMaxReviewPages) +
+            " pages";
+    if (s.failed)
+      std::fprintf(stderr, "cityctl api: page %d of the reviews was not answered\n", gSearchController->CurrentResponcesPage);
+    else
+      std::printf("%zu reviews, next page %d%s\n", printed, gSearchController->CurrentResponcesPage, end.c_str());
   } else if (args.has("photos")) {
     showFirm(firm);
     gSearchController->PhotosArray.clear();
+    const auto heard = api->onPhotos;
+    api->onPhotos = [&](const auto* list) {
+      if (!list) s.failed = true;
+      if (heard) heard(list);
+    };
     gSearchController->LoadPhotos();
-    if (!s.waitForAnswer([] { return !gSearchController->PhotosLoading; })) s.failed = true;
+    s.waitForAnswer([] { return !gSearchController->PhotosLoading; });
+    api->onPhotos = heard;
+    if (s.failed) std::fprintf(stderr, "cityctl api: the photo list was not answered\n");
     int pending = 0;
     for (const auto& p : gSearchController->PhotosArray) {
       std::printf("photo %s  %s  %s\n", number(p->id_()).c_str(), p->title().value_or("").c_str(), p->full().value_or("").c_str());
@@ -187,13 +229,13 @@ int apiCommand(const CommandArgs& args) {
       }
       api->SendPhoto(base64EncodedString(Bytes(png->begin(), png->end())), firm);
     }
-    if (!s.waitForAnswer([&] { return !api->AddResponseRequest && !api->AddPhotoRequest; })) s.failed = true;
+    s.waitForAnswer([&] { return !api->AddResponseRequest && !api->AddPhotoRequest; });
   } else if (args.has("login")) {
     const auto keptLogin = s.app->APILogin, keptPass = s.app->APIPass;
     s.app->APILogin = args.required("USER");
     s.app->APIPass = readPassword();
     api->Login();
-    if (!s.waitForAnswer([&] { return !api->loginRequest; })) s.failed = true;
+    s.waitForAnswer([&] { return !api->loginRequest; });
     if (s.failed) {  // an account the service did not accept is not kept
       s.app->APILogin = keptLogin;
       s.app->APIPass = keptPass;
@@ -201,7 +243,7 @@ int apiCommand(const CommandArgs& args) {
   } else if (args.has("site-user")) {
     const std::string password = readPassword();
     if (!s.handshake()) {
-      std::fprintf(stderr, "cityctl api: the handshake did not complete\n");
+      std::fprintf(stderr, "cityctl api: the handshake did not complete%s\n", ApiSession::registrationFailure().c_str());
       return CommandArgs::kFailed;
     }
     auto request = std::make_shared<VelkorAPISvc_registerSiteUserRequestType>();
@@ -235,8 +277,8 @@ REGISTER_COMMAND("api",
                  "The firm directory API client without the screens, against the service at URL (its API is URL/api/).\n"
                  "DIR is a Documents folder: its config.dat keeps the key, the API login and the site account.\n"
                  "register: restores the key or registers the client; ping: the clock offset to the service;\n"
-                 "reviews: a firm's reviews a page of 5 at a time (--all: every page, up to the page count the service gives\n"
-                 "or 200 pages; the last line says which ended it); photos: its photo list\n"
+                 "reviews: a firm's reviews a page of 5 at a time (--all: every page, each printed as it comes, up to the page\n"
+                 "count the service gives or 200 pages; the last line says which ended it); photos: its photo list\n"
                  "(--fetch: the pictures into a folder); review and photo: add one with the site account;\n"
                  "login: checks the site account USER (password from standard input) and keeps it;\n"
                  "site-user: makes the site account USER on the service (password from standard input).\n"

@@ -22,6 +22,8 @@ using platform::Log;
 namespace {
 
 constexpr const char* kLoginFailed = "Неудалось выполнить авторизацию в Велкор";
+// A registration answer without a private RSA key that reads.
+constexpr const char* kNoKey = "Сервер не выдал ключ для запросов.";
 constexpr const char* kCheckAccount = "Проверьте правильность введеных вами логина и пароля в Настройках";
 // A fault string is the server's text: a few lines of it are enough for an alert.
 constexpr size_t kFaultTextChars = 300;
@@ -75,6 +77,7 @@ void ServerController::GetMyRsaKey() {
     return;
   }
   if (RsaRequest && inFlight_.count(RsaRequest.get())) return;  // one registration at a time
+  if (!RsaRequest && !pingRequest) handshakeFailureTold_ = false;
   RsaRequest = std::make_shared<VelkorAPISvc_registerClientRequestType>();
   RsaRequest->setApi_pass(apiPassword);
   RsaRequest->setApi_login(clientId);
@@ -91,6 +94,7 @@ void ServerController::CreateRSA() {
 bool ServerController::CheckAllDone() {
   if (!TimeZoneOk) {
     if (!pingRequest) {
+      if (!RsaRequest) handshakeFailureTold_ = false;
       pingRequest = std::make_shared<VelkorAPISvc_pingRequestType>();
       pingRequest->setTimestamp(double(deviceSeconds()));
       send(pingRequest, "ping");
@@ -228,14 +232,21 @@ void ServerController::ShowError(const SOAPFault& fault) {
   }
 }
 
-void ServerController::faultAnswered(const SOAPFault& fault, const APIRecord& request) {
+void ServerController::faultAnswered(const SOAPFault& fault, const APIRecord& request, bool tell) {
   const std::string code = fault.faultcode.value_or("");
   const bool keyRefused = code == "login" || code == "decryption";
   // A request signed with a key already dropped (it was in flight beside the one whose fault
   // dropped it) says nothing new: one alert, one new registration.
   if (keyRefused && !signedWithCurrentKey(request)) return;
-  ShowError(fault);
+  if (tell) ShowError(fault);
   if (keyRefused) forgetKey();
+}
+
+void ServerController::handshakeFaulted(const SOAPFault& fault, const APIRecord& request) {
+  endWaitingLists();
+  const bool tell = !handshakeFailureTold_;
+  handshakeFailureTold_ = true;
+  faultAnswered(fault, request, tell);
 }
 
 bool ServerController::signedWithCurrentKey(const APIRecord& request) const {
@@ -290,16 +301,34 @@ void ServerController::endWaitingLists() {
   if (PhotosRequest && onPhotos) onPhotos(nullptr);
 }
 
+bool ServerController::requestWaiting() const {
+  return FirmRequest || PhotosRequest || AddResponseRequest || AddPhotoRequest || loginRequest;
+}
+
+void ServerController::tellHandshakeFailure(const std::string& reason) {
+  if (handshakeFailureTold_) return;
+  handshakeFailureTold_ = true;
+  alert(reason);
+}
+
+void ServerController::registrationFailed(const std::string& reason) {
+  RegistrationFailure = reason;
+  endWaitingLists();
+  // Left silent, a failed registration reads as a firm without reviews or a review that went. The
+  // one at start-up nobody waits for stays silent: the guide works offline.
+  if (requestWaiting()) tellHandshakeFailure(reason);
+}
+
 void ServerController::handleError(VelkorAPISoapBindingOperation& operation, const APIError& error) {
   const std::string name = operation.name();
   const APIRecord* request = operation.attributes().get();
   if (name == "ping") {
     if (!takeIfSame(pingRequest, request)) return;
     endWaitingLists();
-    alert(error.localizedDescription);
+    tellHandshakeFailure(error.localizedDescription);
   } else if (name == "registerClient") {
     if (!takeIfSame(RsaRequest, request)) return;
-    endWaitingLists();
+    registrationFailed(error.localizedDescription);
   } else if (name == "getFirmResponses") {
     if (!takeIfSame(FirmRequest, request)) return;
     if (onResponces) onResponces(nullptr);
@@ -332,24 +361,25 @@ void ServerController::handlePart(VelkorAPISoapBindingOperation& operation, cons
     if (!takeIfSame(pingRequest, request)) return;
     if (fault) {
       // As after a failed transfer: the lists stop waiting, and the next request pings again.
-      endWaitingLists();
-      return faultAnswered(**fault, *request);
+      return handshakeFaulted(**fault, *request);
     }
     auto number = std::get_if<double>(&part);
     if (!number || !std::isfinite(*number) || std::fabs(*number) > kMaxClockOffset) {
       Log("the ping answer is no usable clock offset");
       endWaitingLists();
-      alert("Сервер сообщил неверное время.");
+      tellHandshakeFailure("Сервер сообщил неверное время.");
       return;
     }
     pingAnswered(*number);
   } else if (name == "registerClient") {
     if (!takeIfSame(RsaRequest, request)) return;
     if (fault) {
-      endWaitingLists();
-      return faultAnswered(**fault, *request);
+      const std::string said = platform::trim((*fault)->simpleFaultString());
+      RegistrationFailure = said.empty() ? (*fault)->faultcode.value_or("SOAP fault") : said;
+      return handshakeFaulted(**fault, *request);
     }
-    if (record) registrationAnswered(static_cast<const VelkorAPISvc_registerClientResponseType&>(**record));
+    if (!record) return registrationFailed(kNoKey);
+    registrationAnswered(static_cast<const VelkorAPISvc_registerClientResponseType&>(**record));
   } else if (name == "getFirmResponses") {
     if (!takeIfSame(FirmRequest, request)) return;
     if (fault) faultAnswered(**fault, *request);
@@ -406,8 +436,7 @@ void ServerController::registrationAnswered(const VelkorAPISvc_registerClientRes
   std::unique_ptr<EVP_PKEY, KeyFree> key(answer.private_key() ? readPrivateKey(*answer.private_key()) : nullptr);
   if (!key) {
     Log("the registration answer holds no usable key");
-    endWaitingLists();
-    return;
+    return registrationFailed(kNoKey);
   }
   if (gApp) {
     gApp->RSAKey = answer.private_key();
@@ -416,6 +445,7 @@ void ServerController::registrationAnswered(const VelkorAPISvc_registerClientRes
   }
   RSAKey = std::move(key);
   storedKeyRefused_ = false;
+  RegistrationFailure.reset();
   CheckAllDone();
 }
 

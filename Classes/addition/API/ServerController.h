@@ -55,6 +55,8 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   // How many pages of reviews the last review answer said the firm has (its `pages`, else its
   // `count` over its `limit`); none when it said neither.
   std::optional<int> ResponcesPages;
+  // Why the last registration failed (the error's description), until one succeeds.
+  std::optional<std::string> RegistrationFailure;
 
   // Who hears the answers to GetResponces and GetPhotos: the list, or null when there is none (the
   // request, or the handshake before it, failed). The application points them at the firm card's
@@ -107,8 +109,20 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   void registrationAnswered(const VelkorAPISvc_registerClientResponseType& answer);
   // The handshake failed: the screens waiting for lists stop waiting (the requests stay pending).
   void endWaitingLists();
-  // A fault in an answer: its alert, and a key the service refused ("login", "decryption") dropped.
-  void faultAnswered(const SOAPFault& fault, const APIRecord& request);
+  // The registration brought no key: the lists stop waiting, and a person waiting on a request is
+  // told why.
+  void registrationFailed(const std::string& reason);
+  // The alert for a failed handshake, once a round (from a ping or registration sent while none
+  // was in flight): a ping and a registration that fail side by side are one failure.
+  void tellHandshakeFailure(const std::string& reason);
+  // A request of the person's waits for the handshake.
+  bool requestWaiting() const;
+  // A fault in an answer: its alert (unless `tell` is false), and a key the service refused
+  // ("login", "decryption") dropped.
+  void faultAnswered(const SOAPFault& fault, const APIRecord& request, bool tell = true);
+  // A fault in the ping or registration answer: the lists stop waiting, and it is told as a
+  // handshake failure.
+  void handshakeFaulted(const SOAPFault& fault, const APIRecord& request);
   bool signedWithCurrentKey(const APIRecord& request) const;
   // Drops the key and the API login (and saves that), so the next request registers again.
   void forgetKey();
@@ -118,4 +132,6 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   std::set<const APIRecord*> inFlight_;
   // The stored key did not read: registration is due.
   bool storedKeyRefused_ = false;
+  // A failure of the handshake's current round was told.
+  bool handshakeFailureTold_ = false;
 };

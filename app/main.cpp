@@ -158,7 +158,11 @@ int main(int argc, char** argv) {
   // One process at a time in a Documents folder: a second one would write an old state back.
   platform::FolderLock lock(documents);
   if (!lock.locked()) {
-    std::fprintf(stderr, "velkor: the Documents folder %s is in use by another process\n", documents.c_str());
+    if (!lock.failure().empty())
+      std::fprintf(stderr, "velkor: cannot open the Documents folder %s: %s\n", documents.c_str(),
+                   lock.failure().c_str());
+    else
+      std::fprintf(stderr, "velkor: the Documents folder %s is in use by another process\n", documents.c_str());
     return 1;
   }
   platform::setDocumentsPath(documents);

@@ -15,10 +15,15 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
 
   bool locked() const { return locked_; }
+  // Why the folder could not be taken when no other process holds it (it cannot be opened, say):
+  // the system's own words, such as "Permission denied". Empty when locked, and when another
+  // process holds the folder.
+  const std::string& failure() const { return failure_; }
 
  private:
   int fd_ = -1;
   bool locked_ = false;
+  std::string failure_;
 };
 
 }  // namespace platform

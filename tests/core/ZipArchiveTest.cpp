@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 #include "core/ZipArchive.h"
 #include "platform/base/Files.h"
@@ -235,6 +236,51 @@ TEST(ZipArchive, TruncationAndDamageSweepStaysInsideTheFolder) {
       }
     }
   }
+}
+
+// The archive harness's seeds (tests/fuzz/make_seeds.py) through the extraction a download goes
+// through: each opens as an archive, so the fuzzer starts past the signature, and each extracts what
+// it stands for and nothing else.
+TEST(ZipFuzzSeeds, EachOpensAndExtractsWhatItStandsFor) {
+  const std::string seeds = VELKOR_SOURCE_DIR "/tests/fuzz/corpus/zip_extract_fuzz";
+  std::string city("VELKOR_BD_v_1.0\0", 16);
+  for (int i = 0; i < 48; ++i) city += static_cast<char>(i);
+  struct Case {
+    const char* seed;
+    bool extracted;  // every entry extracted
+    std::vector<std::string> files;
+  } cases[] = {
+      {"stored.zip", true, {"city.db3"}},
+      {"deflated.zip", true, {"city.db3", "notes.txt"}},
+      {"descriptor.zip", true, {"city.db3"}},  // sizes after the data
+      {"folder.zip", true, {"update", "update/1.db3", "update/2.db3"}},
+      {"backslash.zip", true, {"update", "update/1.db3"}},
+      {"traversal.zip", false, {"good.db3"}},
+      {"symlink.zip", false, {"good.db3"}},
+      {"zip64.zip", true, {"city.db3", "notes.txt"}},
+  };
+  platform::LogCapture quiet;
+  std::set<std::string> covered;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seed);
+    covered.insert(c.seed);
+    platform::TempDir tmp;
+    const std::string out = tmp.file("out");
+    ASSERT_TRUE(platform::makeDirectories(out));
+    ZipArchive z;
+    ASSERT_TRUE(z.UnzipOpenFile(seeds + "/" + c.seed));
+    EXPECT_EQ(z.UnzipFileTo(out, true), c.extracted);
+    z.UnzipCloseFile();
+    EXPECT_EQ(filesUnder(out), c.files);
+    for (const auto& f : c.files) {
+      if (f.ends_with(".db3")) {
+        EXPECT_EQ(platform::readFile(out + "/" + f), city) << f;
+      }
+    }
+    EXPECT_EQ(filesUnder(tmp.path()).size(), c.files.size() + 1) << "something was written beside the folder";
+  }
+  for (const auto& e : std::filesystem::directory_iterator(seeds))
+    EXPECT_TRUE(covered.count(e.path().filename().string())) << e.path() << " has no row here";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // libFuzzer harness for pictures from outside (firm photos, camera pictures): any bytes given to
 // imageWithData must decode or be refused, never crash or allocate beyond the size limit; a picture
 // that decodes has the size it says, draws into a canvas, crops, and writes out a PNG that reads back
-// the same size. Corpus: tests/fuzz/corpus/image_data_fuzz/ (a 3 x 2 PNG with alpha).
+// the same size. Seeds: tests/fuzz/corpus/image_data_fuzz/ (PNG in colour with alpha, grey, grey with
+// alpha, a palette with transparency, 16 bits, interlaced; baseline JPEG in grey, in colour with halved
+// chroma and with restart markers; tests/fuzz/make_seeds.py writes them). Run as the README says.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,8 @@
 // libFuzzer harness for archive extraction: any bytes as a downloaded archive either extract or are
-// refused, never crash, and nothing is ever written outside the target folder.
+// refused, never crash, and nothing is ever written outside the target folder. Seeds:
+// tests/fuzz/corpus/zip_extract_fuzz/ (archives stored, deflated, with a data descriptor, a folder,
+// backslashes, a name leading outside, a link, zip64; tests/fuzz/make_seeds.py writes them). Run as
+// the README says.
 
 #include <cstddef>
 #include <cstdint>

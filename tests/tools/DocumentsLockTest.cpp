@@ -1,11 +1,16 @@
 // One process at a time in a Documents folder: while another holds it, velkor and every cityctl
-// command that works on the folder say it is in use, exit non-zero and write nothing there.
+// command that works on the folder say it is in use, exit non-zero and write nothing there. A
+// folder they cannot open is not in use: they give the reason instead.
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/base/Files.h"
@@ -17,11 +22,12 @@ namespace {
 
 using testsupport::shellQuote;
 
-// The tool, stopped after 20 s should it not end by itself (a velkor the lock did not hold back).
-testsupport::ToolRun runTool(const std::string& tool, const std::string& args) {
+// The tool, stopped after 20 s should it not end by itself (a velkor the lock did not hold back),
+// run through `runAs` when given (a command that takes the tool's command line after it).
+testsupport::ToolRun runTool(const std::string& tool, const std::string& args, const std::string& runAs = {}) {
   platform::TempDir tmp;
-  std::string cmd = "timeout 20 " + shellQuote(std::string(VELKOR_BINARY_DIR) + "/" + tool) + " " + args + " 2>" +
-                    shellQuote(tmp.file("err")) + " >/dev/null";
+  std::string cmd = "timeout 20 " + runAs + shellQuote(std::string(VELKOR_BINARY_DIR) + "/" + tool) + " " + args +
+                    " 2>" + shellQuote(tmp.file("err")) + " >/dev/null";
   testsupport::ToolRun r;
   int st = std::system(cmd.c_str());
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
@@ -93,6 +99,51 @@ TEST(DocumentsLock, ASecondProcessOnTheFolderSaysItIsInUseAndWritesNothing) {
     EXPECT_EQ(free.status, 1);
     EXPECT_EQ(free.err.find("in use"), std::string::npos) << free.err;
   }
+}
+
+TEST(DocumentsLock, AFolderThatCannotBeOpenedIsNotInUse) {
+  platform::TempDir dir;
+  ASSERT_TRUE(platform::writeFileAtomic(dir.file("file"), "x"));
+  platform::FolderLock underAFile(dir.file("file") + "/docs");
+  EXPECT_FALSE(underAFile.locked());
+  EXPECT_EQ(underAFile.failure(), std::strerror(ENOTDIR));
+
+  platform::FolderLock holder(dir.path());
+  ASSERT_TRUE(holder.locked());
+  EXPECT_EQ(holder.failure(), "");
+  platform::FolderLock second(dir.path());
+  EXPECT_FALSE(second.locked());
+  EXPECT_EQ(second.failure(), "") << "held by another is no failure to open";
+}
+
+// A Documents folder without rights for the user (chmod 000): the tools say so, and only so. Root
+// passes by the rights, so as root the tools run as nobody.
+TEST(DocumentsLock, AFolderWithoutRightsGivesTheRealReasonAlone) {
+  platform::TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string docs = dir.file("docs");
+  ASSERT_TRUE(platform::makeDirectories(docs));
+  ASSERT_EQ(::chmod(docs.c_str(), 0), 0);
+  const std::string runAs = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const int port = testsupport::closedLoopbackPort();
+  ASSERT_NE(port, 0);
+  const std::string d = " --documents " + shellQuote(docs);
+  struct Case {
+    const char* tool;
+    std::string args;
+    const char* who;
+  } cases[] = {
+      {"velkor", "--headless" + d, "velkor"},
+      {"cityctl", "bookmarks list" + d, "cityctl bookmarks"},
+      {"cityctl", "fetch --server http://127.0.0.1:" + std::to_string(port) + d + " --city 5", "cityctl fetch"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + " " + c.args);
+    auto r = runTool(c.tool, c.args, runAs);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, std::string(c.who) + ": cannot open the Documents folder " + docs + ": " + std::strerror(EACCES) + "\n");
+  }
+  ::chmod(docs.c_str(), 0700);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace cityctl {
 
 // The folder held for `command` until the result is dropped; none, with the reason on stderr,
-// while another process holds it.
+// while another process holds it or when it cannot be opened.
 std::unique_ptr<platform::FolderLock> holdDocuments(const std::string& command, const std::string& documents);
 
 }  // namespace cityctl

@@ -1,52 +1,16 @@
 // cityctl sql FILE.db3 "SQL": the way to look inside a city file without the screens.
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "citykit/Command.h"
 #include "core/SQDB.h"
-#include "platform/base/Files.h"
 #include "platform/base/Log.h"
 
 namespace {
-
-// A city file whose change was cut short (a process killed while it updated the file) has the
-// journal of that change beside it, and cannot be read until the change is undone. The first
-// connection that may write does that as it reads, as the application does at its start; the
-// tool does the same, says so, and only says what it found when it may not write.
-// False when the tool has to stop.
-bool undoUnfinishedChange(const std::string& path) {
-  const std::string journal = path + "-journal";
-  if (platform::fileSize(journal) <= 0 || !citykit::CommandArgs::hasCityFileHeader(path)) return true;
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (folder.empty()) folder = ".";
-  if (::access(path.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK) != 0) {
-    std::fprintf(stderr,
-                 "cityctl sql: %s holds a change that was cut short (its journal %s is beside it); it can be read "
-                 "once a process that may write the file and its folder has undone it, as velkor does at its start\n",
-                 path.c_str(), journal.c_str());
-    return false;
-  }
-  platform::LogCapture log;
-  SQDB db;
-  bool read = db.openPath(path) &&
-              sqlite3_exec(db.db(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
-  if (!read) {
-    std::fprintf(stderr, "cityctl sql: %s holds a change that was cut short (its journal %s is beside it), and undoing it failed: %s\n",
-                 path.c_str(), journal.c_str(), db.db() ? sqlite3_errmsg(db.db()) : "cannot open the file");
-    return false;
-  }
-  // A journal that was no unfinished change (one left empty, say) stays: SQLite passes it by.
-  if (!platform::fileExists(journal))
-    std::fprintf(stderr, "cityctl sql: %s: a change that was cut short was undone from %s, as velkor does at its start\n",
-                 path.c_str(), journal.c_str());
-  return true;
-}
 
 // A cell as one line of text: tabs and line breaks escaped so columns stay apart, blobs in hex.
 std::string cellText(const Value& v) {
@@ -73,7 +37,6 @@ std::string cellText(const Value& v) {
 
 int runSql(const citykit::CommandArgs& args) {
   // Checked first: opening would create an empty database, and a mistyped name must leave no file.
-  if (!undoUnfinishedChange(args.inputFile("FILE.db3"))) return 1;
   const std::string path = args.cityFile("FILE.db3");
   const std::string sql = args.required("SQL");
   // SQDB reports through the platform log; the tool reports the database's own message instead.

@@ -1,17 +1,20 @@
 #include "citykit/CommandArgs.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <set>
 
 #include "core/SQLiteExtensions.h"
+#include "platform/base/Files.h"
 
 namespace citykit {
 
@@ -292,6 +295,9 @@ int CommandArgs::run(const std::vector<std::string>& args, const std::function<i
   } catch (const Error& e) {
     std::fprintf(stderr, "%s: %s\n", program_.c_str(), e.what());
     return kBadArgument;
+  } catch (const Failure& e) {
+    std::fprintf(stderr, "%s: %s\n", program_.c_str(), e.what());
+    return kFailed;
   }
 }
 
@@ -391,8 +397,34 @@ std::string CommandArgs::inputFile(const std::string& name) const {
 
 std::string CommandArgs::cityFile(const std::string& name) const {
   const std::string path = inputFile(name);
+  undoUnfinishedChange(path);
   if (!isCityDatabase(path)) reject(name, "not a city database: " + path);
   return path;
+}
+
+// A city file whose change was cut short (a process killed while it updated the file) has the
+// journal of that change beside it, and cannot be read until the change is undone. The first
+// connection that may write does that as it reads, as the application does at its start; a command
+// does the same and says so, and only says what it found when it may not write.
+void CommandArgs::undoUnfinishedChange(const std::string& path) const {
+  const std::string journal = path + "-journal";
+  if (platform::fileSize(journal) <= 0 || !hasCityFileHeader(path) || !velkor::registerCityFileLayer()) return;
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  const std::string found = path + " holds a change that was cut short (its journal " + journal + " is beside it)";
+  if (::access(path.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK) != 0)
+    throw Failure(found + "; it can be read once a process that may write the file and its folder has undone it, "
+                          "as velkor does at its start");
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, velkor::kCityVfsName);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  const std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  sqlite3_close_v2(db);
+  if (rc != SQLITE_OK) throw Failure(found + ", and undoing it failed: " + why);
+  // A journal that was no unfinished change (one left empty, say) stays: SQLite passes it by.
+  if (!platform::fileExists(journal))
+    std::fprintf(stderr, "%s: %s: a change that was cut short was undone from %s, as velkor does at its start\n",
+                 program_.c_str(), path.c_str(), journal.c_str());
 }
 
 std::string CommandArgs::directory(const std::string& name) const {

@@ -25,6 +25,11 @@ class CommandArgs {
   struct Error : std::runtime_error {
     using std::runtime_error::runtime_error;
   };
+  // The arguments are right but the work cannot begin (a file the command may not change stands in
+  // the way): run() prints it as "PROGRAM: message" and exits kFailed.
+  struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
   // Exit statuses: done, the work failed, an argument is wrong.
   static constexpr int kOk = 0;
   static constexpr int kFailed = 1;
@@ -70,7 +75,9 @@ class CommandArgs {
 
   // An existing regular file.
   std::string inputFile(const std::string& name) const;
-  // An existing city database: the city file header and a schema that reads.
+  // An existing city database: the city file header and a schema that reads. A change to it that
+  // was cut short (its journal beside it) is undone first, as the application does at its start,
+  // and said on standard error; when the command may not write the file, Failure says what it found.
   std::string cityFile(const std::string& name) const;
   // An existing folder.
   std::string directory(const std::string& name) const;
@@ -102,6 +109,7 @@ class CommandArgs {
   using Alternative = std::vector<Item>;
 
   void readSynopsis();
+  void undoUnfinishedChange(const std::string& path) const;
   const Item* findOption(const Alternative& alt, const std::string& name) const;
 
   std::string program_, synopsis_, summary_;

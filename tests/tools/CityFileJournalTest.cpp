@@ -1,0 +1,106 @@
+// A city file left by an update killed halfway (some pages of the change written, the journal that
+// undoes them beside it), through every cityctl command that opens a city file: each puts the file
+// back as the application does at its start, says so, and answers as it does on the intact file.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/SQDB.h"
+#include "platform/base/Files.h"
+#include "platform/base/Log.h"
+#include "support/RunTool.h"
+
+namespace {
+
+using testsupport::shellQuote;
+
+class CityFileJournal : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new platform::TempDir;
+    const std::string city = dir_->file("city.db3");
+    auto made = testsupport::runTool("citygen", "synth --scale 1 --seed 7 " + shellQuote(city), testsupport::StdErr::Merge);
+    ASSERT_EQ(made.status, 0) << made.out;
+    intact_ = new std::string(platform::readFile(city).value_or(""));
+    platform::LogCapture quiet;
+    SQDB db;
+    ASSERT_TRUE(db.openPath(city));
+    firm_ = db.getIntEntry("SELECT min(id_branch) FROM db_branch");
+    word_ = new std::string(db.getStringEntry("SELECT name FROM map_street ORDER BY id_street LIMIT 1"));
+    ASSERT_FALSE(word_->empty());
+    // A cache too small for the change: pages go to the file before the end, the journal first.
+    ASSERT_TRUE(db.executeSimpleQuery("PRAGMA cache_size = 2; BEGIN; DELETE FROM db_branch; DELETE FROM map_street;"
+                                      "DELETE FROM MapTiles; DELETE FROM dv_graph;"));
+    killed_ = new std::string(platform::readFile(city).value_or(""));
+    journal_ = new std::string(platform::readFile(city + "-journal").value_or(""));
+    ASSERT_TRUE(db.executeSimpleQuery("ROLLBACK"));
+    ASSERT_FALSE(journal_->empty());
+    ASSERT_NE(*killed_, *intact_) << "the change never reached the file";
+  }
+  static void TearDownTestSuite() {
+    for (std::string* s : {intact_, killed_, journal_, word_}) delete s;
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  // The city file in a folder of its own, intact or as the killed update left it.
+  static std::string copy(const std::string& name, bool killed) {
+    const std::string folder = dir_->file(name);
+    EXPECT_TRUE(platform::makeDirectories(folder));
+    const std::string path = folder + "/c.db3";
+    EXPECT_TRUE(platform::writeFileAtomic(path, killed ? *killed_ : *intact_));
+    EXPECT_TRUE(!killed || platform::writeFileAtomic(path + "-journal", *journal_));
+    return path;
+  }
+
+  static platform::TempDir* dir_;
+  static std::string *intact_, *killed_, *journal_, *word_;
+  static int firm_;
+};
+
+platform::TempDir* CityFileJournal::dir_ = nullptr;
+std::string *CityFileJournal::intact_, *CityFileJournal::killed_, *CityFileJournal::journal_, *CityFileJournal::word_;
+int CityFileJournal::firm_ = 0;
+
+TEST_F(CityFileJournal, EveryCommandUndoesTheChangeCutShortAndAnswersAsOnTheIntactFile) {
+  struct Case {
+    std::string command, args;  // {f}: the city file
+    bool picture = false;       // what it answers is the picture {f}.png (its output line holds a time)
+  } cases[] = {
+      {"sql", "{f} 'SELECT count(*) FROM db_branch'"},
+      {"search", "{f} " + shellQuote(*word_)},
+      {"firm", "{f} " + std::to_string(firm_)},
+      {"tiles", "{f}"},
+      {"address", "{f} " + shellQuote(*word_)},
+      {"route", "{f} 300 300 900 700"},
+      {"transit", "{f} 300 300 900 700"},
+      {"locate", "{f} --zone 37 54.948634,40.854904"},
+      {"mapshot", "{f} --out {f}.png", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto run = [&](const std::string& path) {
+      std::string args = c.args;
+      for (size_t at; (at = args.find("{f}")) != std::string::npos;) args.replace(at, 3, shellQuote(path));
+      return testsupport::runTool("cityctl", c.command + " " + args, testsupport::StdErr::Capture);
+    };
+    const std::string intact = copy(c.command + "-intact", false), killed = copy(c.command + "-killed", true);
+    auto expected = run(intact);
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    ASSERT_EQ(expected.err, "");
+    auto r = run(killed);
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (c.picture) {
+      EXPECT_TRUE(platform::readFile(killed + ".png") == platform::readFile(intact + ".png")) << "the pictures differ";
+    } else {
+      EXPECT_EQ(r.out, expected.out);
+    }
+    EXPECT_EQ(r.err, "cityctl " + c.command + ": " + killed + ": a change that was cut short was undone from " + killed +
+                         "-journal, as velkor does at its start\n");
+    EXPECT_FALSE(platform::fileExists(killed + "-journal"));
+    EXPECT_TRUE(platform::readFile(killed) == platform::readFile(intact)) << "the file is not as it was before the change";
+  }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 #include "addition/API/ServerController.h"
@@ -306,6 +307,70 @@ TEST_F(TabletLayoutTest, TheCityRowsShowTheirStateAndClosingSavesTheConfiguratio
   EXPECT_FALSE(s().OptionsView->superview());
   EXPECT_EQ(s().CurrentMode, 0);
   EXPECT_TRUE(std::filesystem::exists(config)) << "closing saves";
+}
+
+TEST_F(TabletLayoutTest, AnInstalledCityOffersAnUpdateOnlyWhenTheListNamesAnotherVersion) {
+  std::mutex mutex;
+  std::string listed;  // the version the list names; empty: the server has no list
+  citykit::HttpServer server(
+      [&](const citykit::HttpRequest&) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (listed.empty()) return citykit::HttpReply::text(404, "нет");
+        return citykit::HttpReply::text(200, "1|" + town().name + "|town|" + listed + "|37!");
+      },
+      0, 10);
+  ASSERT_TRUE(server.start());
+  ServiceAddresses addresses;
+  addresses.updateServer = server.baseURL();
+  setServiceAddresses(addresses);
+  struct Restore {
+    ~Restore() {
+      RunLoop::main().runUntil([] { return URLConnection::activeCount() == 0; }, 2);
+      setServiceAddresses({});
+    }
+  } restore;
+
+  openTown();
+  ASSERT_TRUE(app->CurrentCity && app->CurrentCity->version);
+  const std::string installed = *app->CurrentCity->version;
+  // The current city's row: the button's title when it shows, else the version label.
+  auto row = [&] {
+    auto cell = std::dynamic_pointer_cast<CityTableCell>(s().CityTable->dataSource()->cellForRowAtIndexPath(*s().CityTable, {0, 0}));
+    if (!cell) return std::string("no cell");
+    return cell->StateButton->isHidden() ? cell->VersionLabel->text() : cell->StateButton->currentTitle();
+  };
+  struct Case {
+    const char* why;
+    std::string listed;
+    std::string after;
+  } cases[] = {
+      {"no list to be had", "", "от " + installed},
+      {"the list names the installed version", installed, "от " + installed},
+      {"the list names another version", installed + ".1", CityTableCell::kUpdateTitle},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      listed = c.listed;
+    }
+    const size_t asked = server.targets().size();
+    tap(*s().OptionsButton);
+    ASSERT_EQ(s().OptionsView->superview(), s().view());
+    if (asked == 0) {
+      EXPECT_EQ(row(), "от " + installed) << "before the list came";
+    }
+    for (int i = 0; i < 5000 && !(server.targets().size() > asked && URLConnection::activeCount() == 0); ++i) {
+      settle(0.02);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    settle(0.1);
+    ASSERT_EQ(server.targets().size(), asked + 1);
+    EXPECT_EQ(row(), c.after);
+    EXPECT_TRUE(AlertView::visibleAlerts().empty()) << "a known city needs no word on a missing list";
+    tap(*s().TopCloseButton);
+    ASSERT_FALSE(s().OptionsView->superview());
+  }
 }
 
 TEST_F(TabletLayoutTest, LeavingTheLoginFieldsSavesThemAndLogsInOnlyWithBoth) {

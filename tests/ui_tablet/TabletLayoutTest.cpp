@@ -373,6 +373,30 @@ TEST_F(TabletLayoutTest, AnInstalledCityOffersAnUpdateOnlyWhenTheListNamesAnothe
   }
 }
 
+TEST_F(TabletLayoutTest, TheOptionsPanelKeepsItsTopBarWhenTheCityOpensAgainUnderIt) {
+  openTown();
+  ASSERT_TRUE(app->CurrentCity->TransportExist);
+  tap(*s().OptionsButton);
+  ASSERT_EQ(s().OptionsView->superview(), s().view());
+  // An installed update of the current city ends by opening it again, which selects the first segment.
+  app->SetCity(app->CurrentCity);
+  EXPECT_EQ(s().OptionsView->superview(), s().view());
+  EXPECT_EQ(s().CurrentMode, 3);
+  EXPECT_FALSE(s().TopCloseButton->isHidden());
+  EXPECT_TRUE(s().TopCloseButton->isEnabled());
+  EXPECT_TRUE(s().ChangeSearchControl->isHidden());
+  EXPECT_TRUE(s().WhatSearch->isHidden());
+  // A mode chosen meanwhile is the one the closed panel leaves.
+  s().ChangeSearchControl->setselectedSegmentIndex(1);
+  EXPECT_EQ(s().CurrentMode, 3);
+  EXPECT_FALSE(s().TopCloseButton->isHidden());
+  tap(*s().TopCloseButton);
+  EXPECT_FALSE(s().OptionsView->superview());
+  EXPECT_EQ(s().CurrentMode, 1);
+  EXPECT_TRUE(s().TopCloseButton->isHidden());
+  EXPECT_FALSE(s().BusWhatSearch->isHidden());
+}
+
 TEST_F(TabletLayoutTest, LeavingTheLoginFieldsSavesThemAndLogsInOnlyWithBoth) {
   openTown();
   s().ShowOptions();

@@ -15,6 +15,8 @@
 #include "citykit/HttpServer.h"
 #include "core/CityController.h"
 #include "map/CameraController.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Image.h"
 #include "platform/base/ServiceAddresses.h"
 #include "platform/net/URLConnection.h"
 #include "platform/ui/UIPopoverController.h"
@@ -446,11 +448,34 @@ TEST_F(TabletLayoutTest, TheCameraFormPointsAtTheIconOverTheMap) {
   EXPECT_EQ(anchor, CGRectMake(expected.x, expected.y, 1, 1));
   s().CameraPopover->dismissPopoverAnimated(false);
 
-  // The camera button turns the cameras on the map on and off.
+  // The camera button turns the cameras on the map on and off, and looks on while they are.
   app->CurrentCity->CameraExist = true;
   s().UpdateTopBar(0);
+  auto drawn = [&] {
+    const CGSize size = s().CameraButton->bounds().size;
+    Canvas canvas(static_cast<int>(size.width), static_cast<int>(size.height));
+    s().CameraButton->renderContent(canvas);
+    return canvas.toImage();
+  };
+  // The share of the button's pixels that two drawings show in plainly other colours.
+  auto changed = [](const Image& a, const Image& b) {
+    int differ = 0;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) {
+        const uint8_t *p = a.pixel(x, y), *q = b.pixel(x, y);
+        int d = 0;
+        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(p[k] - q[k]));
+        differ += d > 60;
+      }
+    return static_cast<double>(differ) / (a.width * a.height);
+  };
+  const Image off = drawn();
   tap(*s().CameraButton);
   EXPECT_TRUE(gCameraController->CanDrawCameras);
+  EXPECT_TRUE(s().CameraButton->isSelected());
+  const Image on = drawn();
+  EXPECT_GT(changed(off, on), 0.3) << "the button looks the same on as off";
   tap(*s().CameraButton);
   EXPECT_FALSE(gCameraController->CanDrawCameras);
+  EXPECT_EQ(changed(off, drawn()), 0) << "off looks as it did";
 }

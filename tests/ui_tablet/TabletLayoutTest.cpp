@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -15,9 +17,9 @@
 #include "citykit/HttpServer.h"
 #include "core/CityController.h"
 #include "map/CameraController.h"
+#include "platform/base/ServiceAddresses.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
-#include "platform/base/ServiceAddresses.h"
 #include "platform/net/URLConnection.h"
 #include "platform/ui/UIPopoverController.h"
 #include "ui_phone/CityTableCell.h"
@@ -26,7 +28,34 @@ using namespace platform;
 
 namespace {
 
-class TabletLayoutTest : public TabletTest {};
+class TabletLayoutTest : public TabletTest {
+ protected:
+  void TearDown() override {
+    if (updates) {
+      RunLoop::main().runUntil([] { return URLConnection::activeCount() == 0; }, 2);
+      setServiceAddresses({});
+    }
+    TabletTest::TearDown();
+    updates.reset();
+  }
+  // The update server, on loopback, answering every request with `reply`.
+  void serveUpdates(std::function<citykit::HttpReply()> reply) {
+    updates = std::make_unique<citykit::HttpServer>([reply](const citykit::HttpRequest&) { return reply(); }, 0, 10);
+    ASSERT_TRUE(updates->start());
+    ServiceAddresses addresses;
+    addresses.updateServer = updates->baseURL();
+    setServiceAddresses(addresses);
+  }
+  // The virtual clock moves while the server answers in real time.
+  bool pump(const std::function<bool()>& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+      settle(0.02);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  std::unique_ptr<citykit::HttpServer> updates;
+};
 
 bool shown(const UIView& v) { return !v.isHidden(); }
 
@@ -232,30 +261,10 @@ TEST_F(TabletLayoutTest, AFirstStartOpensTheCityListThatCannotBeClosedUntilACity
 
 TEST_F(TabletLayoutTest, AFirstStartWithoutTheListAsksAgainWhenTheEmptyListIsTapped) {
   std::atomic<bool> listed{false};
-  citykit::HttpServer server(
-      [&](const citykit::HttpRequest&) {
-        return listed ? citykit::HttpReply::text(200, "5|Велигорск|town|1.0|45!")
-                      : citykit::HttpReply::text(404, "нет");
-      },
-      0, 10);
-  ASSERT_TRUE(server.start());
-  ServiceAddresses addresses;
-  addresses.updateServer = server.baseURL();
-  setServiceAddresses(addresses);
-  struct Restore {
-    ~Restore() {
-      RunLoop::main().runUntil([] { return URLConnection::activeCount() == 0; }, 2);
-      setServiceAddresses({});
-    }
-  } restore;
-  // The virtual clock moves while the server answers in real time.
-  auto pump = [this](const std::function<bool()>& done) {
-    for (int i = 0; i < 5000 && !done(); ++i) {
-      settle(0.02);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  };
+  ASSERT_NO_FATAL_FAILURE(serveUpdates([&] {
+    return listed ? citykit::HttpReply::text(200, "5|Велигорск|town|1.0|45!") : citykit::HttpReply::text(404, "нет");
+  }));
+  citykit::HttpServer& server = *updates;
   auto shows = [](UITableView& table, const std::string& text) {
     for (const auto& v : table.subviews())
       if (!v->isHidden() && v->visibleText() == text) return true;
@@ -314,23 +323,12 @@ TEST_F(TabletLayoutTest, TheCityRowsShowTheirStateAndClosingSavesTheConfiguratio
 TEST_F(TabletLayoutTest, AnInstalledCityOffersAnUpdateOnlyWhenTheListNamesAnotherVersion) {
   std::mutex mutex;
   std::string listed;  // the version the list names; empty: the server has no list
-  citykit::HttpServer server(
-      [&](const citykit::HttpRequest&) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (listed.empty()) return citykit::HttpReply::text(404, "нет");
-        return citykit::HttpReply::text(200, "1|" + town().name + "|town|" + listed + "|37!");
-      },
-      0, 10);
-  ASSERT_TRUE(server.start());
-  ServiceAddresses addresses;
-  addresses.updateServer = server.baseURL();
-  setServiceAddresses(addresses);
-  struct Restore {
-    ~Restore() {
-      RunLoop::main().runUntil([] { return URLConnection::activeCount() == 0; }, 2);
-      setServiceAddresses({});
-    }
-  } restore;
+  ASSERT_NO_FATAL_FAILURE(serveUpdates([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (listed.empty()) return citykit::HttpReply::text(404, "нет");
+    return citykit::HttpReply::text(200, "1|" + town().name + "|town|" + listed + "|37!");
+  }));
+  citykit::HttpServer& server = *updates;
 
   openTown();
   ASSERT_TRUE(app->CurrentCity && app->CurrentCity->version);
@@ -362,10 +360,7 @@ TEST_F(TabletLayoutTest, AnInstalledCityOffersAnUpdateOnlyWhenTheListNamesAnothe
     if (asked == 0) {
       EXPECT_EQ(row(), "от " + installed) << "before the list came";
     }
-    for (int i = 0; i < 5000 && !(server.targets().size() > asked && URLConnection::activeCount() == 0); ++i) {
-      settle(0.02);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ASSERT_TRUE(pump([&] { return server.targets().size() > asked && URLConnection::activeCount() == 0; }));
     settle(0.1);
     ASSERT_EQ(server.targets().size(), asked + 1);
     EXPECT_EQ(row(), c.after);

@@ -203,6 +203,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "velkor: %s; run with --headless where there is no display\n", why.c_str());
       return 1;
     }
+    if (host->scale() != scale)
+      std::fprintf(stderr, "velkor: the display is too small for --scale %g; the window opens at scale %g\n", scale,
+                   host->scale());
   }
   platform::RunLoop& loop = platform::RunLoop::main();
   // Headless, a script runs on the virtual clock: its waits take no real time and give the same

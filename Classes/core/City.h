@@ -23,6 +23,12 @@ class City {
   bool NeedUpate = false;
   std::string GpsZone = kDefaultGpsZone;
 
+  // Whether the city list names a version other than `installed`, the one the city's file holds.
+  // Until a list has come, or when none can be had, nothing is known to be newer.
+  bool OffersOtherVersion(const std::string& installed) const {
+    return NewVersion && !NewVersion->empty() && *NewVersion != installed;
+  }
+
   // Reads the city's name, area code and own address, and whether it has routes and cameras,
   // from the city's database.
   void Load(SQDB& db);

@@ -87,7 +87,7 @@ CityController::CityFileState CityController::ValidateCity(City& city, const std
       break;
     case CityFileState::Usable:
       city.version = ver;
-      city.NeedUpate = !(city.NewVersion && *city.NewVersion == ver);
+      city.NeedUpate = city.OffersOtherVersion(ver);
       // Reading the file played back any journal that held a change to undo; one still there
       // after that is a stale piece of an install that was stopped before it wrote anything.
       if (platform::fileExists(path + "-journal")) {

@@ -115,7 +115,7 @@ bool CityController::install() {
   if (!IsDownloadingUpdate) SearchIndexes::ensureFile(documents(DownloadingCity->DBName + ".db3"));
   // The version is the one the file now holds, which is what the next start will read from it.
   DownloadingCity->version = ver;
-  DownloadingCity->NeedUpate = !(DownloadingCity->NewVersion && *DownloadingCity->NewVersion == ver);
+  DownloadingCity->NeedUpate = DownloadingCity->OffersOtherVersion(ver);
   DownloadingCity->SizeDownloaded = static_cast<int>(std::min<int64_t>(CurrentDownload, INT32_MAX));
   InstalledArchive = std::filesystem::path(archive).filename().string();
   // The current city is opened again so that it shows the new data.

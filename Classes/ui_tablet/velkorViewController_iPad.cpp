@@ -240,6 +240,12 @@ void velkorViewController_iPad::UpdateTopBar(int mode) {
 void velkorViewController_iPad::ChangeSearchType(UIControl*) {
   for (UISearchBar* bar : {WhatSearch.get(), WhereSearch.get(), BusWhatSearch.get()})
     bar->textField()->resignFirstResponder();
+  // The options panel keeps the top bar, with its close button, while it is up: a segment chosen
+  // meanwhile (a city made current selects the first) takes effect when the panel closes.
+  if (OptionsView->superview()) {
+    UpdateTopBar(3);
+    return;
+  }
   const int segment = ChangeSearchControl->selectedSegmentIndex();
   if (segment > 0 && gApp && gApp->CurrentCity && !gApp->CurrentCity->TransportExist) {
     // Comes back here through the value-changed event, and so ends in mode 0.
@@ -303,6 +309,7 @@ void velkorViewController_iPad::ShowOptions() {
 void velkorViewController_iPad::HideOptions() {
   // A field being typed in counts: ending its editing stores it before the save.
   if (UIView* r = UIView::firstResponder(); r && r->isDescendantOfView(LoginTable.get())) r->resignFirstResponder();
+  OptionsView->removeFromSuperview();
   ChangeSearchType(nullptr);
   OptionsTable->setScrollsToTop(false);
   CityTable->setScrollsToTop(false);
@@ -311,7 +318,6 @@ void velkorViewController_iPad::HideOptions() {
     loadListTimer_.reset();
     setNetworkActivityIndicatorVisible(false);
   }
-  OptionsView->removeFromSuperview();
   if (gApp) gApp->SaveConfig();
 }
 

@@ -19,6 +19,23 @@ constexpr float kPinchHalfSpan = 30;
 constexpr float kWheelStep = 12.5f;
 }
 
+WindowHost::Placement WindowHost::Place(CGSize points, float scale, CGRect usable) {
+  auto pixels = [&](float s) {
+    return CGSizeMake(std::round(points.width * s), std::round(points.height * s));
+  };
+  Placement p;
+  p.scale = scale;
+  CGSize size = pixels(scale);
+  if (scale != 1 && (size.width > usable.size.width || size.height > usable.size.height)) {
+    p.scale = 1;
+    size = pixels(1);
+  }
+  // A window larger than the display keeps its top-left corner on it; the rest is what is cut.
+  p.x = static_cast<int>(usable.origin.x + std::max(0.0f, std::floor((usable.size.width - size.width) / 2)));
+  p.y = static_cast<int>(usable.origin.y + std::max(0.0f, std::floor((usable.size.height - size.height) / 2)));
+  return p;
+}
+
 std::unique_ptr<WindowHost> WindowHost::create(UIWindow& window, float scale, const std::string& title,
                                                std::string* why) {
   auto fail = [&](std::string reason) -> std::unique_ptr<WindowHost> {
@@ -43,8 +60,16 @@ std::unique_ptr<WindowHost> WindowHost::create(UIWindow& window, float scale, co
                           "libglib-2.0.so.0", "libgobject-2.0.so.0", "libgio-2.0.so.0", "libibus-1.0.so.5"})
     dlopen(lib, RTLD_LAZY | RTLD_GLOBAL | RTLD_NODELETE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display: ") + SDL_GetError());
-  std::unique_ptr<WindowHost> h(new WindowHost(window, scale));
   const CGSize size = window.bounds().size;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    const Placement p = Place(size, scale, CGRectMake(usable.x, usable.y, usable.w, usable.h));
+    scale = p.scale;
+    x = p.x;
+    y = p.y;
+  }
+  std::unique_ptr<WindowHost> h(new WindowHost(window, scale));
   h->pw_ = static_cast<int>(std::lround(size.width * scale));
   h->ph_ = static_cast<int>(std::lround(size.height * scale));
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -54,7 +79,7 @@ std::unique_ptr<WindowHost> WindowHost::create(UIWindow& window, float scale, co
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  h->sdlWindow_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, h->pw_, h->ph_,
+  h->sdlWindow_ = SDL_CreateWindow(title.c_str(), x, y, h->pw_, h->ph_,
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
   if (!h->sdlWindow_) {
     std::string reason = std::string("no window: ") + SDL_GetError();

@@ -23,7 +23,17 @@ class UIWindow;
 
 class WindowHost {
  public:
+  // Where a window of `points` goes on a display whose usable area is `usable` (in pixels): at
+  // `scale` when the window fits there and at scale 1 when it does not, centred, and never with its
+  // top-left corner (where the bars are) off the display.
+  struct Placement {
+    float scale = 1;
+    int x = 0, y = 0;
+  };
+  static Placement Place(CGSize points, float scale, CGRect usable);
+
   // Nothing, with the reason in `why`, when there is no display or no GL ES 1.1 context for a window.
+  // The window's scale is `scale` or, on a display too small for it, 1 (see scale()).
   static std::unique_ptr<WindowHost> create(UIWindow& window, float scale, const std::string& title,
                                             std::string* why);
   ~WindowHost();

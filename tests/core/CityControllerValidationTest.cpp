@@ -98,8 +98,8 @@ TEST_F(ValidationTest, TheListAndTheStartUpKeepOrDeleteTheSameFiles) {
       EXPECT_EQ(city->version.has_value(), c.usable);
       if (c.usable) {
         EXPECT_EQ(city->version, "12");
-        // Before a list names the newest version, every city may need an update.
-        EXPECT_EQ(city->NeedUpate, atStart);
+        // At start no list has named a version; the list names the file's own.
+        EXPECT_FALSE(city->NeedUpate);
       }
       EXPECT_FALSE(platform::fileExists(docs.file("city5.db3-journal")));
       platform::removeFile(docs.file("config.dat"));

@@ -122,7 +122,7 @@ TEST_F(ConfigTest, EveryKeySurvivesASaveAndALoad) {
   EXPECT_EQ(app->CityArray[0], app->CurrentCity);
   EXPECT_EQ(app->CityArray[0]->SizeDownloaded, 1234567);
   EXPECT_EQ(app->CityArray[0]->version, "2.5") << "validation reads the installed version";
-  EXPECT_TRUE(app->CityArray[0]->NeedUpate) << "no offered version is known before the city list";
+  EXPECT_FALSE(app->CityArray[0]->NeedUpate) << "before the city list no newer version is known";
   EXPECT_EQ(app->CityArray[0]->GpsZone, "33");
   EXPECT_EQ(app->CityArray[1]->Name, "Второй");
   EXPECT_EQ(app->DefaultZoom, -1);
@@ -265,7 +265,8 @@ TEST_F(ConfigTest, ValidationDropsTheSelectionAndDeletesOnlyRejectedFiles) {
     FileState state;
     bool selected, fileKept, needUpdate;
   } cases[] = {
-      {"valid", FileState::Valid, true, true, true},
+      // No list has named a newer version yet: nothing to update.
+      {"valid", FileState::Valid, true, true, false},
       {"revision 2", FileState::Revision2, false, false, true},
       {"empty version table", FileState::EmptyVersion, false, false, true},
       {"no version table", FileState::NoVersionTable, false, false, true},

@@ -12,7 +12,7 @@ std::string resource(const std::string& name) { return platform::joinPath(VELKOR
 TEST(Resources, EveryImageTheMapAndTheScreensLoadIsDrawn) {
   const char* names[] = {
       // map markers, flag, cameras, location, path markers, GPS buttons
-      "flagcamera", "CameraIcon", "flag", "BusStationUn", "BusStation", "busiconun", "busicon", "TramStationUn",
+      "flagcamera", "CameraIcon", "CameraIconSelected", "flag", "BusStationUn", "BusStation", "busiconun", "busicon", "TramStationUn",
       "TramStation", "tramiconun", "tramicon", "MetroStationUn", "MetroStation", "metroiconun", "metroicon", "pam",
       "pamicon", "location", "GpsOuter", "BusFirst", "BusStart", "EndPoint", "FirstPeshehod", "WalkStart",
       "StartPoint", "MetroStart", "FirstMetro", "Gps", "GpsPressed", "gpsHD", "GpsPressedHD",

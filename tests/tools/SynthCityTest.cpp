@@ -381,6 +381,16 @@ double segmentDistance(citykit::SynthPoint p, citykit::SynthPoint a, citykit::Sy
   return std::sqrt(ex * ex + ey * ey);
 }
 
+// Even-odd rule; the outline is closed implicitly.
+bool insidePolygon(citykit::SynthPoint p, const citykit::SynthLine& poly) {
+  bool in = false;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+    if ((poly[i].y > p.y) != (poly[j].y > p.y) &&
+        p.x < (poly[j].x - poly[i].x) * (p.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+      in = !in;
+  return in;
+}
+
 bool samePoint(citykit::SynthPoint a, citykit::SynthPoint b) { return std::fabs(a.x - b.x) < 1e-6 && std::fabs(a.y - b.y) < 1e-6; }
 
 }  // namespace
@@ -391,17 +401,9 @@ TEST(SynthCity, HousesStandBesideTheRoadsNotOnThemNorInTheRiver) {
   for (const auto& a : c.areas)
     if (a.kind == citykit::AreaKind::Water && a.name.rfind("река", 0) == 0) river = &a;
   ASSERT_NE(river, nullptr);
-  auto inside = [](citykit::SynthPoint p, const citykit::SynthLine& poly) {
-    bool in = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
-      if ((poly[i].y > p.y) != (poly[j].y > p.y) &&
-          p.x < (poly[j].x - poly[i].x) * (p.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
-        in = !in;
-    return in;
-  };
   for (const auto& h : c.houses) {
     for (const auto& corner : h.outline) {
-      EXPECT_FALSE(inside(corner, river->outline)) << h.label;
+      EXPECT_FALSE(insidePolygon(corner, river->outline)) << h.label;
       EXPECT_GE(corner.x, 0);
       EXPECT_GE(corner.y, 0);
       EXPECT_LE(corner.x, c.width);
@@ -417,6 +419,34 @@ TEST(SynthCity, HousesStandBesideTheRoadsNotOnThemNorInTheRiver) {
       nearest = std::min(nearest, segmentDistance(h.center, road.points[i - 1], road.points[i]));
     EXPECT_LT(nearest, 80) << h.label;
     EXPECT_EQ(c.addresses[h.address].streetId, c.streets[road.street].id);
+  }
+}
+
+TEST(SynthCity, StopsStandOnLandBesideTheirRoads) {
+  // The tests' small towns and the demo city of the main job.
+  const std::pair<int, uint64_t> towns[] = {{1, 3}, {1, 9}, {3, 2026}};
+  for (const auto& [scale, seed] : towns) {
+    SCOPED_TRACE("scale " + std::to_string(scale) + ", seed " + std::to_string(seed));
+    SynthCity c = citykit::makeSynthCity(scale, seed);
+    int waters = 0;
+    for (const auto& a : c.areas) waters += a.kind == citykit::AreaKind::Water;
+    ASSERT_GT(waters, 0);
+    int surface = 0;
+    for (const auto& s : c.stops) {
+      for (const auto& a : c.areas) {
+        if (a.kind == citykit::AreaKind::Water) {
+          EXPECT_FALSE(insidePolygon(s.p, a.outline)) << s.name << " in " << a.name;
+        }
+      }
+      if (s.road < 0) continue;
+      ++surface;
+      const auto& road = c.roads[s.road];
+      double nearest = 1e18;
+      for (size_t i = 1; i < road.points.size(); ++i)
+        nearest = std::min(nearest, segmentDistance(s.p, road.points[i - 1], road.points[i]));
+      EXPECT_LE(nearest, road.width / 2 + 3) << s.name << " is not at its road " << road.id;
+    }
+    EXPECT_GT(surface, 10);
   }
 }
 

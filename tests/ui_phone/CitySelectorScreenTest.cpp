@@ -134,6 +134,39 @@ TEST_F(CitySelectorScreenTest, RowsShowDownloadUpdateOrTheInstalledVersion) {
   EXPECT_EQ(reused.VersionLabel->text(), "");
 }
 
+TEST_F(CitySelectorScreenTest, AnInstalledCityOffersAnUpdateOnlyWhenTheListNamesAnotherVersion) {
+  struct Case {
+    const char* why;
+    const char* listed;  // the version the list names; null: the server has no list
+    const char* after;
+  } cases[] = {
+      {"no list to be had", nullptr, "Первый | - | от 2 | ✓"},
+      {"the list names the installed version", "2", "Первый | - | от 2 | ✓"},
+      {"the list names another version", "3", "Первый | Обновить | - | ✓"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      files.clear();
+    }
+    if (c.listed) serve("update2.php?t=1", citykit::HttpReply::text(200, std::string("1|Первый|one|") + c.listed + "|45!"));
+    // The city as a start finds it: installed at version 2, known from config.dat.
+    openCities({{.id = 1, .dbName = "one", .name = "Первый", .version = std::make_pair(std::string("2"), 1)}});
+    startPhone();
+    const size_t asked = requests();
+    gMenu->SelectCity();
+    settle(0.1);
+    EXPECT_EQ(rowText(0), "Первый | - | от 2 | ✓") << "before the list came";
+    ASSERT_TRUE(pump([&] { return requests() == asked + 1 && !URLConnection::activeCount(); }));
+    settle();
+    EXPECT_EQ(rowText(0), c.after);
+    EXPECT_TRUE(AlertView::visibleAlerts().empty()) << "a known city needs no word on a missing list";
+    root->view()->removeFromSuperview();
+    root.reset();
+  }
+}
+
 TEST_F(CitySelectorScreenTest, TappingDownloadInstallsTheCityWhichBecomesCurrent) {
   CityFixture town{.id = 5, .dbName = "town", .name = "Велигорск"};
   serveCityArchive(town);

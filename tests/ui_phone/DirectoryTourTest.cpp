@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,7 @@
 #include "addition/API/APITypes.h"
 #include "application/Globals.h"
 #include "citykit/FirmService.h"
+#include "core/SearchClass.h"
 #include "platform/base/ServiceAddresses.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/net/URLConnection.h"
@@ -95,8 +97,9 @@ class DirectoryTourTest : public PhoneShellTest {
     return false;
   }
 
-  // Reviews and photos of the firm, as visitors left them.
-  void seedVisitors(int64_t firm) {
+  // Reviews and photos of the firm, as visitors left them; a review that names an office names
+  // `office`, one of the firm's own.
+  void seedVisitors(int64_t firm, const std::string& office) {
     // The served folder's service file is a plain SQLite file, which this process's default file
     // layer (for city files) refuses: the plain one opens it meanwhile.
     struct PlainFiles {
@@ -122,7 +125,7 @@ class DirectoryTourTest : public PhoneShellTest {
     const char* nicks[] = {"Марина", "Олег<br/>К.", "Светлана", "Денис", "Аня", "Ирина П.", "Гость"};
     for (int k = 0; k < 7; ++k)
       service.addReview(firm, 1730000000 + k * 86400 * 3, texts[k], static_cast<int>(ratings[k]), nicks[k],
-                        k == 1 ? "ул. Гагарина, 12" : "");
+                        k == 1 ? office : "");
     const uint8_t colours[3][3] = {{200, 120, 60}, {70, 130, 180}, {90, 160, 90}};
     const char* titles[3] = {"Зал", "Витрина", "Терраса"};
     for (int k = 0; k < 3; ++k) {
@@ -184,11 +187,26 @@ TEST_F(DirectoryTourTest, SearchACafeOpenItsCardReviewsAndPhotos) {
   EXPECT_TRUE(onScreen("Адрес")) << s.InformationView->dumpTree();
   shot("phone-firm-card");
 
-  seedVisitors(gSearchController->CurrentSearchItem->idnum.asInt64());
+  // The firm's offices as the city file has them: a review may name only one of them.
+  const int64_t firm = gSearchController->CurrentSearchItem->idnum.asInt64();
+  std::vector<std::string> offices;
+  const SQRow card = gSearchClass->get_firm(static_cast<int>(firm), std::nullopt);
+  for (const Value& office : platform::lookup(card, "offices").array())
+    if (office.contains("adr_name")) offices.push_back(office["adr_name"].asText());
+  ASSERT_FALSE(offices.empty());
+  seedVisitors(firm, offices.front());
   tap(*button(gSearchViewController, "Отзывы"));
   ASSERT_EQ(s.currentView, s.ResponsesView);
   ASSERT_TRUE(pump([] { return !gSearchController->ResponcesLoading; }));
   ASSERT_EQ(gSearchController->ResponcesArray.size(), 5u);
+  int naming = 0;
+  for (const auto& r : gSearchController->ResponcesArray)
+    if (r->address() && !r->address()->empty()) {
+      ++naming;
+      EXPECT_NE(std::find(offices.begin(), offices.end(), *r->address()), offices.end())
+          << *r->address() << " is no office of the firm";
+    }
+  EXPECT_GT(naming, 0);
   shot("phone-firm-reviews");
   s.HideResponses();
   settle();

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "addition/API/ServerController.h"
@@ -15,6 +18,8 @@
 #include "core/CityController.h"
 #include "map/CameraController.h"
 #include "platform/base/ServiceAddresses.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Image.h"
 #include "platform/net/URLConnection.h"
 #include "platform/ui/UIPopoverController.h"
 #include "ui_phone/CityTableCell.h"
@@ -23,7 +28,34 @@ using namespace platform;
 
 namespace {
 
-class TabletLayoutTest : public TabletTest {};
+class TabletLayoutTest : public TabletTest {
+ protected:
+  void TearDown() override {
+    if (updates) {
+      RunLoop::main().runUntil([] { return URLConnection::activeCount() == 0; }, 2);
+      setServiceAddresses({});
+    }
+    TabletTest::TearDown();
+    updates.reset();
+  }
+  // The update server, on loopback, answering every request with `reply`.
+  void serveUpdates(std::function<citykit::HttpReply()> reply) {
+    updates = std::make_unique<citykit::HttpServer>([reply](const citykit::HttpRequest&) { return reply(); }, 0, 10);
+    ASSERT_TRUE(updates->start());
+    ServiceAddresses addresses;
+    addresses.updateServer = updates->baseURL();
+    setServiceAddresses(addresses);
+  }
+  // The virtual clock moves while the server answers in real time.
+  bool pump(const std::function<bool()>& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+      settle(0.02);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  std::unique_ptr<citykit::HttpServer> updates;
+};
 
 bool shown(const UIView& v) { return !v.isHidden(); }
 
@@ -229,30 +261,10 @@ TEST_F(TabletLayoutTest, AFirstStartOpensTheCityListThatCannotBeClosedUntilACity
 
 TEST_F(TabletLayoutTest, AFirstStartWithoutTheListAsksAgainWhenTheEmptyListIsTapped) {
   std::atomic<bool> listed{false};
-  citykit::HttpServer server(
-      [&](const citykit::HttpRequest&) {
-        return listed ? citykit::HttpReply::text(200, "5|Велигорск|town|1.0|45!")
-                      : citykit::HttpReply::text(404, "нет");
-      },
-      0, 10);
-  ASSERT_TRUE(server.start());
-  ServiceAddresses addresses;
-  addresses.updateServer = server.baseURL();
-  setServiceAddresses(addresses);
-  struct Restore {
-    ~Restore() {
-      RunLoop::main().runUntil([] { return URLConnection::activeCount() == 0; }, 2);
-      setServiceAddresses({});
-    }
-  } restore;
-  // The virtual clock moves while the server answers in real time.
-  auto pump = [this](const std::function<bool()>& done) {
-    for (int i = 0; i < 5000 && !done(); ++i) {
-      settle(0.02);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  };
+  ASSERT_NO_FATAL_FAILURE(serveUpdates([&] {
+    return listed ? citykit::HttpReply::text(200, "5|Велигорск|town|1.0|45!") : citykit::HttpReply::text(404, "нет");
+  }));
+  citykit::HttpServer& server = *updates;
   auto shows = [](UITableView& table, const std::string& text) {
     for (const auto& v : table.subviews())
       if (!v->isHidden() && v->visibleText() == text) return true;
@@ -308,6 +320,80 @@ TEST_F(TabletLayoutTest, TheCityRowsShowTheirStateAndClosingSavesTheConfiguratio
   EXPECT_TRUE(std::filesystem::exists(config)) << "closing saves";
 }
 
+TEST_F(TabletLayoutTest, AnInstalledCityOffersAnUpdateOnlyWhenTheListNamesAnotherVersion) {
+  std::mutex mutex;
+  std::string listed;  // the version the list names; empty: the server has no list
+  ASSERT_NO_FATAL_FAILURE(serveUpdates([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (listed.empty()) return citykit::HttpReply::text(404, "нет");
+    return citykit::HttpReply::text(200, "1|" + town().name + "|town|" + listed + "|37!");
+  }));
+  citykit::HttpServer& server = *updates;
+
+  openTown();
+  ASSERT_TRUE(app->CurrentCity && app->CurrentCity->version);
+  const std::string installed = *app->CurrentCity->version;
+  // The current city's row: the button's title when it shows, else the version label.
+  auto row = [&] {
+    auto cell = std::dynamic_pointer_cast<CityTableCell>(s().CityTable->dataSource()->cellForRowAtIndexPath(*s().CityTable, {0, 0}));
+    if (!cell) return std::string("no cell");
+    return cell->StateButton->isHidden() ? cell->VersionLabel->text() : cell->StateButton->currentTitle();
+  };
+  struct Case {
+    const char* why;
+    std::string listed;
+    std::string after;
+  } cases[] = {
+      {"no list to be had", "", "от " + installed},
+      {"the list names the installed version", installed, "от " + installed},
+      {"the list names another version", installed + ".1", CityTableCell::kUpdateTitle},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      listed = c.listed;
+    }
+    const size_t asked = server.targets().size();
+    tap(*s().OptionsButton);
+    ASSERT_EQ(s().OptionsView->superview(), s().view());
+    if (asked == 0) {
+      EXPECT_EQ(row(), "от " + installed) << "before the list came";
+    }
+    ASSERT_TRUE(pump([&] { return server.targets().size() > asked && URLConnection::activeCount() == 0; }));
+    settle(0.1);
+    ASSERT_EQ(server.targets().size(), asked + 1);
+    EXPECT_EQ(row(), c.after);
+    EXPECT_TRUE(AlertView::visibleAlerts().empty()) << "a known city needs no word on a missing list";
+    tap(*s().TopCloseButton);
+    ASSERT_FALSE(s().OptionsView->superview());
+  }
+}
+
+TEST_F(TabletLayoutTest, TheOptionsPanelKeepsItsTopBarWhenTheCityOpensAgainUnderIt) {
+  openTown();
+  ASSERT_TRUE(app->CurrentCity->TransportExist);
+  tap(*s().OptionsButton);
+  ASSERT_EQ(s().OptionsView->superview(), s().view());
+  // An installed update of the current city ends by opening it again, which selects the first segment.
+  app->SetCity(app->CurrentCity);
+  EXPECT_EQ(s().OptionsView->superview(), s().view());
+  EXPECT_EQ(s().CurrentMode, 3);
+  EXPECT_FALSE(s().TopCloseButton->isHidden());
+  EXPECT_TRUE(s().TopCloseButton->isEnabled());
+  EXPECT_TRUE(s().ChangeSearchControl->isHidden());
+  EXPECT_TRUE(s().WhatSearch->isHidden());
+  // A mode chosen meanwhile is the one the closed panel leaves.
+  s().ChangeSearchControl->setselectedSegmentIndex(1);
+  EXPECT_EQ(s().CurrentMode, 3);
+  EXPECT_FALSE(s().TopCloseButton->isHidden());
+  tap(*s().TopCloseButton);
+  EXPECT_FALSE(s().OptionsView->superview());
+  EXPECT_EQ(s().CurrentMode, 1);
+  EXPECT_TRUE(s().TopCloseButton->isHidden());
+  EXPECT_FALSE(s().BusWhatSearch->isHidden());
+}
+
 TEST_F(TabletLayoutTest, LeavingTheLoginFieldsSavesThemAndLogsInOnlyWithBoth) {
   openTown();
   s().ShowOptions();
@@ -357,11 +443,34 @@ TEST_F(TabletLayoutTest, TheCameraFormPointsAtTheIconOverTheMap) {
   EXPECT_EQ(anchor, CGRectMake(expected.x, expected.y, 1, 1));
   s().CameraPopover->dismissPopoverAnimated(false);
 
-  // The camera button turns the cameras on the map on and off.
+  // The camera button turns the cameras on the map on and off, and looks on while they are.
   app->CurrentCity->CameraExist = true;
   s().UpdateTopBar(0);
+  auto drawn = [&] {
+    const CGSize size = s().CameraButton->bounds().size;
+    Canvas canvas(static_cast<int>(size.width), static_cast<int>(size.height));
+    s().CameraButton->renderContent(canvas);
+    return canvas.toImage();
+  };
+  // The share of the button's pixels that two drawings show in plainly other colours.
+  auto changed = [](const Image& a, const Image& b) {
+    int differ = 0;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) {
+        const uint8_t *p = a.pixel(x, y), *q = b.pixel(x, y);
+        int d = 0;
+        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(p[k] - q[k]));
+        differ += d > 60;
+      }
+    return static_cast<double>(differ) / (a.width * a.height);
+  };
+  const Image off = drawn();
   tap(*s().CameraButton);
   EXPECT_TRUE(gCameraController->CanDrawCameras);
+  EXPECT_TRUE(s().CameraButton->isSelected());
+  const Image on = drawn();
+  EXPECT_GT(changed(off, on), 0.3) << "the button looks the same on as off";
   tap(*s().CameraButton);
   EXPECT_FALSE(gCameraController->CanDrawCameras);
+  EXPECT_EQ(changed(off, drawn()), 0) << "off looks as it did";
 }

@@ -879,6 +879,30 @@ class Builder {
     return {};
   }
 
+  bool inWater(SynthPoint p) const {
+    for (const auto& a : c_.areas)
+      if (a.kind == AreaKind::Water && insidePolygon(p, a.outline)) return true;
+    return false;
+  }
+
+  // A stop stands beside its road on the right of its direction, a little past the middle. Where
+  // that is in the water (a bank, a bridge) it moves along the road, then to the road's other side,
+  // until it stands on land.
+  SynthPoint stopPlace(const SynthRoad& r, bool fwd, int type) const {
+    const double offset = r.width / 2 + (type == kStopTram ? -2.0 : 2.0);
+    auto place = [&](double part, double side) {
+      auto [p, t] = pointAt(r.points, r.length * (fwd ? part : 1 - part));
+      SynthPoint dir = fwd ? t : t * -1.0;
+      return p + rightOf(dir) * (offset * side);
+    };
+    for (double side : {1.0, -1.0})
+      for (double part : {0.6, 0.75, 0.9, 0.45, 0.3, 0.1}) {
+        SynthPoint p = place(part, side);
+        if (!inWater(p)) return p;
+      }
+    return place(0.6, 1);  // a road wholly over water: none in the towns made here
+  }
+
   int64_t stopFor(int road, bool fwd, int type, bool force) {
     const SynthRoad& r = c_.roads[road];
     auto key = std::make_tuple(road, fwd, type);
@@ -906,10 +930,7 @@ class Builder {
     s.name = nit->second;
     s.type = type;
     s.road = road;
-    double along = r.length * (fwd ? 0.6 : 0.4);
-    auto [p, t] = pointAt(r.points, along);
-    SynthPoint dir = fwd ? t : t * -1.0;
-    s.p = p + rightOf(dir) * (r.width / 2 + (type == kStopTram ? -2.0 : 2.0));
+    s.p = stopPlace(r, fwd, type);
     stopSlots_.emplace(key, s.id);
     c_.stops.push_back(std::move(s));
     return c_.stops.back().id;

@@ -235,27 +235,32 @@ void drawMapImages() {
     cairo_fill(cr);
   });
 
-  // Camera icons fill their whole texture (drawn with texture coordinates 0..1), so both are 64 x 64.
-  auto camera = [](cairo_t* cr, double w, double h) {
-    roundRect(cr, 2, 2, w - 4, h - 4, 10);
-    set(cr, RGB{0.15, 0.15, 0.18});
-    cairo_fill_preserve(cr);
-    set(cr, kWhite);
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
-    roundRect(cr, w * 0.14, h * 0.3, w * 0.5, h * 0.4, 5);
-    cairo_fill(cr);
-    cairo_move_to(cr, w * 0.66, h * 0.5);
-    cairo_line_to(cr, w * 0.88, h * 0.32);
-    cairo_line_to(cr, w * 0.88, h * 0.68);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    cairo_arc(cr, w * 0.26, h * 0.41, w * 0.05, 0, 2 * M_PI);
-    set(cr, RGB{0.9, 0.1, 0.1});
-    cairo_fill(cr);
+  // Camera icons fill their whole texture (drawn with texture coordinates 0..1), so all are 64 x 64.
+  // The tablet's camera button is lit, as the GPS button is, while the cameras are shown.
+  auto cameraOver = [](RGB back) {
+    return [back](cairo_t* cr, double w, double h) {
+      roundRect(cr, 2, 2, w - 4, h - 4, 10);
+      set(cr, back);
+      cairo_fill_preserve(cr);
+      set(cr, kWhite);
+      cairo_set_line_width(cr, 3);
+      cairo_stroke(cr);
+      roundRect(cr, w * 0.14, h * 0.3, w * 0.5, h * 0.4, 5);
+      cairo_fill(cr);
+      cairo_move_to(cr, w * 0.66, h * 0.5);
+      cairo_line_to(cr, w * 0.88, h * 0.32);
+      cairo_line_to(cr, w * 0.88, h * 0.68);
+      cairo_close_path(cr);
+      cairo_fill(cr);
+      cairo_arc(cr, w * 0.26, h * 0.41, w * 0.05, 0, 2 * M_PI);
+      set(cr, RGB{0.9, 0.1, 0.1});
+      cairo_fill(cr);
+    };
   };
+  const auto camera = cameraOver(RGB{0.15, 0.15, 0.18});
   save("flagcamera.png", 64, 64, camera);
   save("CameraIcon.png", 64, 64, camera);
+  save("CameraIconSelected.png", 64, 64, cameraOver(RGB{0.1, 0.45, 0.95}));
 
   save("location.png", 40, 40, [](cairo_t* cr, double w, double h) {
     cairo_arc(cr, w / 2, h / 2, w / 2 - 2, 0, 2 * M_PI);

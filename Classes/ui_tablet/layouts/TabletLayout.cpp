@@ -95,6 +95,8 @@ void BuildTopBar(Screen& s, UIView& root) {
   s.PathfindingIndicator = Spinner(CGRectMake(680, 12, 20, 20), UIActivityIndicatorViewStyleWhite);
   s.TopBar->addSubview(s.PathfindingIndicator);
   s.CameraButton = ImageButton(CGRectMake(880, 2, 40, 40), "CameraIcon.png", s, &Screen::CameraButtonClick);
+  // Selected while the cameras are on the map, and seen to be.
+  s.CameraButton->setBackgroundImage(UIImage::imageNamed("CameraIconSelected.png"), UIControlStateSelected);
   s.GpsButton = ImageButton(CGRectMake(926, 0, 44, 44), "gpsHD.png", s, &Screen::GpsButtonClick);
   s.OptionsButton = ImageButton(CGRectMake(976, 7, 38, 30), "member.png", s, &Screen::OptionsButtonClick);
   s.TopCloseButton = Button(CGRectMake(914, 7, 100, 30), "Закрыть", s, &Screen::CloseButtonClick);

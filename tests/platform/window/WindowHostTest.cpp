@@ -187,3 +187,60 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheApplicationAsATerminateRequestDoes
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowPlacement, TheAskedScaleWhereItFitsElseOneAndTheBarsAlwaysOnTheDisplay) {
+  struct Case {
+    const char* why;
+    CGSize points;
+    float scale;
+    CGRect usable;
+    float placedScale;
+    int x, y;
+  } cases[] = {
+      {"tablet at 2 on 1280 x 1024", {1024, 768}, 2, CGRectMake(0, 0, 1280, 1024), 1, 128, 128},
+      {"tablet at 2 on 3840 x 2160", {1024, 768}, 2, CGRectMake(0, 0, 3840, 2160), 2, 896, 312},
+      {"tablet at 2 exactly filling the display", {1024, 768}, 2, CGRectMake(0, 0, 2048, 1536), 2, 0, 0},
+      {"phone at 2 on 1280 x 1024", {320, 480}, 2, CGRectMake(0, 0, 1280, 1024), 2, 320, 32},
+      {"phone at 2 under a panel 24 high", {320, 480}, 2, CGRectMake(0, 24, 1280, 936), 1, 480, 252},
+      {"tablet at 2 on a second display", {1024, 768}, 2, CGRectMake(1280, 0, 1280, 1024), 1, 1408, 128},
+      {"tablet at 1 on 800 x 600: cut at the right and bottom", {1024, 768}, 1, CGRectMake(0, 0, 800, 600), 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const WindowHost::Placement p = WindowHost::Place(c.points, c.scale, c.usable);
+    EXPECT_EQ(p.scale, c.placedScale);
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
+  }
+}
+
+TEST_F(WindowHostTest, ATabletWindowAtScaleTwoOnASmallerDisplayOpensAtScaleOneOnIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  // A window of this size leaves a block in the software GL driver, which is unloaded before the
+  // leak check can name it (at scale 1 as well); the choice itself is checked above in every build.
+  GTEST_SKIP() << "plain build only: the GL driver's block is reported without a name to suppress it by";
+#endif
+  // The fixture's display is 1280 x 1024; the tablet's screen at scale 2 would be 2048 x 1536.
+  auto tablet = std::make_shared<UIWindow>(CGRectMake(0, 0, 1024, 768));
+  std::string why;
+  host = WindowHost::create(*tablet, 2, "test", &why);
+  ASSERT_TRUE(host) << why;
+  EXPECT_EQ(host->scale(), 1);
+  int x = -1, y = -1, w = 0, h = 0;
+  SDL_GetWindowPosition(host->sdlWindow(), &x, &y);
+  SDL_GetWindowSize(host->sdlWindow(), &w, &h);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
+  EXPECT_GE(x, 0);
+  EXPECT_GE(y, 0);
+  EXPECT_LE(x + w, 1280);
+  EXPECT_LE(y + h, 1024);
+  const Image frame = host->frame();
+  EXPECT_EQ(frame.width, 1024);
+  EXPECT_EQ(frame.height, 768);
+  host.reset();
+}
+
+}  // namespace

@@ -18,6 +18,10 @@ UIFont addressFont() { return UIFont::fontWithName("HelveticaNeue", 12); }
 UIFont dateFont() { return UIFont::fontWithName("HelveticaNeue", 10); }
 // Room kept below the date, inside its row.
 constexpr float kDateBottomMargin = 2;
+// The date sits in the row's bottom right corner, where the office line's last words would run under
+// it: the office line wraps short of the date's column instead.
+constexpr float kDateWidth = 60;
+float addressWidth(float tableWidth) { return tableWidth - 15 - kDateWidth; }
 
 float heightOf(const std::string& text, const UIFont& font, float width) {
   return TextMetrics::current().sizeWithFont(text, font, CGSize{width, 10000}, UILineBreakModeWordWrap).height;
@@ -68,7 +72,7 @@ float ResponceTableCell::Height(const VelkorAPISvc_response& review, const std::
   const float width = tableWidth - 15;
   float h = heightOf(review.text().value_or(""), textFont(), width) + 30;
   const std::string line = AddressLine(review, firmName);
-  if (!line.empty()) h += heightOf(line, addressFont(), width);
+  if (!line.empty()) h += heightOf(line, addressFont(), addressWidth(tableWidth));
   return h;
 }
 
@@ -90,15 +94,15 @@ void ResponceTableCell::Apply(const VelkorAPISvc_response& review, const std::st
   Rating->SetValue(value);
 
   const std::string line = AddressLine(review, firmName);
-  const float lineHeight = line.empty() ? 0 : heightOf(line, addressFont(), width);
+  const float lineHeight = line.empty() ? 0 : heightOf(line, addressFont(), addressWidth(w));
   Address->setHidden(line.empty());
   Address->setText(line);
-  Address->setFrame(CGRectMake(10, 20 + textHeight, width, lineHeight));
+  Address->setFrame(CGRectMake(10, 20 + textHeight, addressWidth(w), lineHeight));
 
   // A whole line of its font high and ending above the row's bottom, so that the row's edge does not
   // cut the figures.
   const float dateHeight = std::ceil(static_cast<float>(TextMetrics::current().lineHeight(dateFont())));
   const float rowHeight = textHeight + lineHeight + 30;
-  Date->setFrame(CGRectMake(w - 60, rowHeight - kDateBottomMargin - dateHeight, 60, dateHeight));
+  Date->setFrame(CGRectMake(w - kDateWidth, rowHeight - kDateBottomMargin - dateHeight, kDateWidth, dateHeight));
   Date->setText(review.timestamp() ? DateText(*review.timestamp()) : std::string());
 }

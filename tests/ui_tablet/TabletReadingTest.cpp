@@ -261,7 +261,8 @@ TEST_F(TabletReadingTest, TheNextPageRowReadsWholeAndKeepsNoSelection) {
   EXPECT_FALSE(s().SearchTable->cellForRowAtIndexPath({0, next})->isSelected());
 }
 
-// The date of a review lies inside its row, whole, whatever the review's length.
+// The date of a review lies inside its row, whole, whatever the review's length, and clear of the
+// office line above it however long the office's address.
 TEST_F(TabletReadingTest, ReviewDatesLieWholeInsideTheirRows) {
   openCard();
   tap(*cardButton("Отзывы"));
@@ -275,6 +276,7 @@ TEST_F(TabletReadingTest, ReviewDatesLieWholeInsideTheirRows) {
     review->setText(std::string(text));
     review->setTimestamp(1284465600.0);  // noon of 14.9.2010 (UTC)
     review->setRating(4);
+    review->setAddress(std::string("Майская улица д. 73, второй этаж, вход со двора"));
     gSearchController->ResponcesArray.push_back(review);
   }
   gSearchController->IsThereMoreResponces = true;
@@ -291,6 +293,9 @@ TEST_F(TabletReadingTest, ReviewDatesLieWholeInsideTheirRows) {
     EXPECT_TRUE(showsWhole(*cell->Date));
     EXPECT_LE(date.origin.y + metrics.lineHeight(cell->Date->font()), rowHeight - 1) << "cut by the row's bottom";
     EXPECT_LE(CGRectGetMaxX(date), s().ResponsesTable->bounds().size.width);
+    ASSERT_FALSE(cell->Address->isHidden());
+    EXPECT_TRUE(showsWhole(*cell->Address));
+    EXPECT_TRUE(CGRectIsEmpty(CGRectIntersection(cell->Address->frame(), date))) << "the office line runs under the date";
   }
 }
 

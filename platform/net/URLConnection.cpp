@@ -107,7 +107,7 @@ struct URLConnection::Private {
     const int64_t moved = static_cast<int64_t>(dlnow) + static_cast<int64_t>(ulnow);
     if (moved != c->bytesMoved_) {
       c->bytesMoved_ = moved;
-      c->lastProgress_ = RunLoop::main().now();
+      c->lastProgress_ = RunLoop::realNow();
     }
     return 0;
   }
@@ -183,12 +183,12 @@ std::shared_ptr<URLConnection> URLConnection::start(URLRequest request, URLConne
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, c.get());
   double timeout = c->request_.timeoutInterval > 0 ? c->request_.timeoutInterval : 60;
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000));
-  // The time-out counts silence, not the length of the whole transfer, on the run loop's clock:
-  // libcurl's own low-speed check averages over whole seconds and let a 10 s time-out run to ~16 s.
+  // The time-out counts silence, not the length of the whole transfer, in real time: libcurl's own
+  // low-speed check averages over whole seconds and let a 10 s time-out run to ~16 s.
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, c.get());
-  c->lastProgress_ = RunLoop::main().now();
+  c->lastProgress_ = RunLoop::realNow();
   c->watchSilence(timeout, timeout);
   for (const auto& [k, v] : c->request_.headers)
     c->headerList_ = curl_slist_append(c->headerList_, (k + ": " + v).c_str());
@@ -210,10 +210,10 @@ std::shared_ptr<URLConnection> URLConnection::start(URLRequest request, URLConne
 // what is left of the silence allowed.
 void URLConnection::watchSilence(double seconds, double wait) {
   std::weak_ptr<URLConnection> weak = weak_from_this();
-  silenceTimer_ = RunLoop::main().scheduleTimer(wait, false, [weak, seconds] {
+  silenceTimer_ = RunLoop::main().scheduleRealTimer(wait, [weak, seconds] {
     auto c = weak.lock();
     if (!c || !c->active_) return;
-    const double quiet = RunLoop::main().now() - c->lastProgress_;
+    const double quiet = RunLoop::realNow() - c->lastProgress_;
     if (quiet < seconds) return c->watchSilence(seconds, seconds - quiet);
     c->fail(c, URLError{URLError::TimedOut, "no answer for " + std::to_string(static_cast<int>(std::ceil(seconds))) + " s"});
   });
@@ -240,7 +240,7 @@ void URLConnection::cancel() {
 }
 
 size_t URLConnection::headerLine(const std::string& line) {
-  lastProgress_ = RunLoop::main().now();
+  lastProgress_ = RunLoop::realNow();
   if (line.rfind("HTTP/", 0) == 0) {
     headers_.clear();  // a new response (after a redirect or an interim answer)
     return line.size();
@@ -259,7 +259,7 @@ size_t URLConnection::headerLine(const std::string& line) {
 }
 
 size_t URLConnection::bodyBytes(const uint8_t* data, size_t length) {
-  lastProgress_ = RunLoop::main().now();
+  lastProgress_ = RunLoop::realNow();
   if (!responseReady_) captureResponse();
   pending_.insert(pending_.end(), data, data + length);
   return length;

@@ -3,7 +3,8 @@
 //
 // Callbacks arrive on the run loop, never from inside a start() or cancel() call, in the order
 // response -> data... -> finished, or -> failed at any point. After cancel() (or after the last
-// reference to the connection is dropped) nothing more is delivered. Only http and https URLs are
+// reference to the connection is dropped) nothing more is delivered. Time-outs count real time, on
+// either clock of the run loop (see RunLoop::scheduleRealTimer). Only http and https URLs are
 // fetched; https verifies the peer and its name. No compressed transfer encoding is asked for, so
 // the announced length is the length of the bytes delivered.
 
@@ -134,7 +135,7 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   std::vector<uint8_t> pending_;
   std::string errorBuffer_;
   TimerRef silenceTimer_;
-  double lastProgress_ = 0;  // run loop clock
+  double lastProgress_ = 0;  // real time
   int64_t bytesMoved_ = 0;   // sent and received, as libcurl counts them
 };
 

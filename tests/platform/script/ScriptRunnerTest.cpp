@@ -209,4 +209,53 @@ TEST_F(ScriptRunnerTest, IdleWaitsForARequestInFlightUpToItsBound) {
   }
 }
 
+// The clocks and the network: a request's time-out counts real time, and the virtual clock of a
+// `wait` stops at a time-out it would pass until the answer or the time-out comes in real time; an
+// `idle` keeps the clock still and sees a silent peer time out in real time.
+TEST_F(ScriptRunnerTest, NetworkTimeOutsCountRealTimeOnTheVirtualClock) {
+  struct Case {
+    const char* what;
+    double answerAfter;  // real seconds; < 0: never (the peer stays silent)
+    double timeout;
+    const char* script;
+  };
+  const Case cases[] = {
+      {"a wait longer than the time-out, the answer well within it", 0.3, 1.0, "wait 2\nexpect \"Ответ 200: готово\""},
+      {"a wait longer than the time-out, the answer after it", 3, 0.5, "wait 2\nexpect \"Время ожидания истекло\""},
+      {"an idle while the peer stays silent", -1, 0.5, "idle 4\nexpect \"Время ожидания истекло\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::atomic<bool> release{false};
+    citykit::HttpServer server([&](const citykit::HttpRequest&) {
+      auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(c.answerAfter < 0 ? 10 : c.answerAfter);
+      while (!release && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return citykit::HttpReply::text(200, "готово");
+    });
+    ASSERT_TRUE(server.start());
+    auto label = add(std::make_shared<UILabel>(CGRectMake(0, 440, 320, 30)));
+    URLCallbacks callbacks;
+    long status = 0;
+    callbacks.onResponse = [&](URLConnection&, const URLResponse& r) { status = r.statusCode; };
+    callbacks.onFinish = [&](URLConnection&) { label->setText("Ответ " + std::to_string(status) + ": готово"); };
+    callbacks.onFail = [&](URLConnection&, const URLError& e) {
+      label->setText(e.kind == URLError::TimedOut ? "Время ожидания истекло" : "Ошибка");
+    };
+    const double start = RunLoop::main().now();
+    auto connection = URLConnection::start(URLRequest::get(server.baseURL() + "/slow", c.timeout), &callbacks);
+
+    auto failure = run(c.script);
+    EXPECT_FALSE(failure) << failure->message();
+    EXPECT_EQ(URLConnection::activeCount(), 0);
+    // Waiting for the network does not change how far a wait moves the clock.
+    if (c.script[0] == 'w') {
+      EXPECT_NEAR(RunLoop::main().now() - start, 2.0, 1e-6);
+    }
+
+    connection->cancel();
+    release = true;
+    label->removeFromSuperview();
+  }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/base/Log.h"
+#include "platform/base/Strings.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace platform {
@@ -190,6 +191,7 @@ std::shared_ptr<URLConnection> URLConnection::start(URLRequest request, URLConne
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, c.get());
   c->lastProgress_ = RunLoop::realNow();
   c->watchSilence(timeout, timeout);
+  if (c->request_.minimumBytesPerSecond > 0 && c->request_.rateWindow > 0) c->watchRate();
   for (const auto& [k, v] : c->request_.headers)
     c->headerList_ = curl_slist_append(c->headerList_, (k + ": " + v).c_str());
   if (c->request_.method == "POST") {
@@ -219,12 +221,26 @@ void URLConnection::watchSilence(double seconds, double wait) {
   });
 }
 
+void URLConnection::watchRate() {
+  std::weak_ptr<URLConnection> weak = weak_from_this();
+  windowStartBytes_ = bytesMoved_;
+  rateTimer_ = RunLoop::main().scheduleRealTimer(request_.rateWindow, [weak] {
+    auto c = weak.lock();
+    if (!c || !c->active_) return;
+    const double floor = c->request_.minimumBytesPerSecond, window = c->request_.rateWindow;
+    if (static_cast<double>(c->bytesMoved_ - c->windowStartBytes_) >= floor * window) return c->watchRate();
+    c->fail(c, URLError{URLError::TimedOut, format("less than %g bytes a second over %g s", floor, window)});
+  });
+}
+
 void URLConnection::cancel() {
   if (!active_) return;
   active_ = false;
   --gActive;
-  if (silenceTimer_) silenceTimer_->invalidate();
-  silenceTimer_.reset();
+  for (TimerRef* t : {&silenceTimer_, &rateTimer_}) {
+    if (*t) (*t)->invalidate();
+    t->reset();
+  }
   pending_.clear();
   if (easy_) {
     auto& p = Private::get();

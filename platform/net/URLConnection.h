@@ -30,6 +30,11 @@ struct URLRequest {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;            // sent with POST
   double timeoutInterval = 60;  // seconds without progress (connecting or receiving) before failing
+  // A floor on the rate: fewer than minimumBytesPerSecond x rateWindow bytes moved in a window of
+  // rateWindow seconds (the windows follow each other from the start) fails the transfer as timed
+  // out, so that a peer trickling bytes is given up as one that falls silent is. 0: no floor.
+  double minimumBytesPerSecond = 0;
+  double rateWindow = 60;
 
   static URLRequest get(std::string url, double timeout = 60) {
     URLRequest r;
@@ -121,6 +126,8 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   bool abandoned(const std::shared_ptr<URLConnection>& self);
   // Fails the transfer once `seconds` pass without a byte sent or received; checks in `wait`.
   void watchSilence(double seconds, double wait);
+  // Fails the transfer when a window of the request's rate floor moved too few bytes.
+  void watchRate();
 
   URLRequest request_;
   URLConnectionDelegate* delegate_;
@@ -135,8 +142,10 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   std::vector<uint8_t> pending_;
   std::string errorBuffer_;
   TimerRef silenceTimer_;
+  TimerRef rateTimer_;
   double lastProgress_ = 0;  // real time
   int64_t bytesMoved_ = 0;   // sent and received, as libcurl counts them
+  int64_t windowStartBytes_ = 0;
 };
 
 // The network activity indicator: a count of the transfers running plus the host's own switch. The

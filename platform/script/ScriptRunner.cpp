@@ -12,6 +12,7 @@
 #include "platform/net/URLConnection.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/script/UIDriver.h"
+#include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
 
 namespace platform {
@@ -164,6 +165,8 @@ std::map<int, std::function<bool()>>& pendingWork() {
   return work;
 }
 bool workPending() {
+  // A view still on its way shows neither where it was nor where it goes.
+  if (UIView::animationsRunning()) return true;
   for (const auto& [handle, pending] : pendingWork())
     if (pending()) return true;
   return false;

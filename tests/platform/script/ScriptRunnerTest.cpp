@@ -258,4 +258,33 @@ TEST_F(ScriptRunnerTest, NetworkTimeOutsCountRealTimeOnTheVirtualClock) {
   }
 }
 
+// A tap that slides a panel in, at once or after a delay as a map tap's bubble comes: `idle` returns
+// only once the panel has arrived, so a shot after it shows the panel where it stays.
+TEST_F(ScriptRunnerTest, IdleWaitsForViewAnimationsToEnd) {
+  auto panel = add(std::make_shared<UIView>(CGRectMake(320, 300, 320, 100)));
+  panel->setBackgroundColor(UIColor::redColor());
+  auto show = button(window->subviews().front(), "Показать", CGRectMake(170, 10, 140, 40));
+  double delay = 0;
+  show->addTarget(this, [&](UIControl*) {
+    RunLoop::main().scheduleTimer(delay, false, [&] {
+      UIView::beginAnimations();
+      UIView::setAnimationDuration(0.3);
+      panel->setFrame(CGRectMake(0, 300, 320, 100));
+      UIView::commitAnimations();
+    });
+  }, UIControlEventTouchUpInside);
+  for (double d : {0.0, 0.15}) {
+    SCOPED_TRACE(d);
+    delay = d;
+    panel->setFrame(CGRectMake(320, 300, 320, 100));
+    const double start = RunLoop::main().now();
+    auto failure = run("tap \"Показать\"\nidle 2");
+    ASSERT_FALSE(failure) << failure->message();
+    EXPECT_FALSE(panel->isAnimating());
+    EXPECT_FALSE(UIView::animationsRunning());
+    EXPECT_EQ(panel->presentationFrame().origin.x, 0);
+    EXPECT_GE(RunLoop::main().now() - start, d + 0.3);
+  }
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 //                          no view animation runs and no pending work is left (a map still to draw
 //                          its view or to drop its flag), at most S seconds
 //   tap "TEXT" | tap Controller/Outlet | tap X Y
+//   double-tap ...         two taps at one place, as tap takes it, 0.1 s apart (the second has tap
+//                          count 2)
 //   drag X1 Y1 X2 Y2 [S]   one finger down at X1 Y1, moved to X2 Y2 over S seconds (0.3), lifted
 //   pinch X Y SCALE [S]    two fingers about X Y, their span multiplied by SCALE over S seconds (0.3):
 //                          above 1 they spread, below 1 they close
@@ -58,6 +60,9 @@ class ScriptRunner {
   // some is left (asked between steps of the clock). The handle removes it.
   static int addPendingWork(std::function<bool()> pending);
   static void removePendingWork(int handle);
+
+  // Between the two taps of a double tap.
+  static constexpr double kDoubleTapGap = 0.1;
 
  private:
   std::string execute(const Step& step);

@@ -142,6 +142,9 @@ TEST_F(ScriptRunnerTest, AStepThatCannotBeDoneStopsTheScriptAtItsLine) {
       {"pinch 160 240 twice", 1, "pinch: not a number: twice"},
       {"pinch 160 240 0", 1, "pinch: SCALE is from 0.1 to 10"},
       {"pinch 160 240 8", 1, "a finger at 400 240 would be outside the screen"},
+      {"double-tap 10 20 30", 1, "double-tap: usage double-tap \"TEXT\" | double-tap PATH | double-tap X Y"},
+      {"double-tap \"Дважды\"", 1, "2 views read \"Дважды\""},
+      {"double-tap 400 10", 1, "400 10 is outside the screen"},
   };
   for (const Case& c : cases) {
     log.clear();
@@ -285,6 +288,38 @@ TEST_F(ScriptRunnerTest, IdleWaitsForViewAnimationsToEnd) {
     EXPECT_EQ(panel->presentationFrame().origin.x, 0);
     EXPECT_GE(RunLoop::main().now() - start, d + 0.3);
   }
+}
+
+// Two taps at one place, the second of tap count 2, soon enough for the map's single-tap wait
+// (0.15 s) not to run out between them; at a point, on an outlet and on a text, as `tap` takes them.
+TEST_F(ScriptRunnerTest, DoubleTapTapsTwiceAtOnePlace) {
+  struct Pad : UIView {
+    using UIView::UIView;
+    std::vector<std::string> taps;
+    void touchesEnded(const std::vector<UITouch>& t, const UIEvent&) override {
+      taps.push_back(std::to_string(t.front().tapCount) + " at " + std::to_string(static_cast<int>(t.front().location.x)) +
+                     "," + std::to_string(static_cast<int>(t.front().location.y)) + " @" +
+                     std::to_string(RunLoop::main().now()));
+    }
+  };
+  auto pad = add(std::make_shared<Pad>(CGRectMake(0, 400, 320, 80)));
+  OutletRegistry::registerOutlet("Map", "Pad", pad);
+  struct Case {
+    const char* script;
+    const char* first;   // where the pad sees the taps, in its own points
+  };
+  for (const Case& c : {Case{"double-tap 100 410", "at 100,10"}, Case{"double-tap Map/Pad", "at 160,40"}}) {
+    SCOPED_TRACE(c.script);
+    pad->taps.clear();
+    const double start = RunLoop::main().now();
+    auto failure = run(c.script);
+    ASSERT_FALSE(failure) << failure->message();
+    EXPECT_EQ(pad->taps, (std::vector<std::string>{"1 " + std::string(c.first) + " @" + std::to_string(start),
+                                                   "2 " + std::string(c.first) + " @" + std::to_string(start + 0.1)}));
+  }
+  auto failure = run("double-tap \"Поиск пути\"");
+  ASSERT_FALSE(failure) << failure->message();
+  EXPECT_EQ(log, (std::vector<std::string>{"tap Поиск пути", "tap Поиск пути"}));
 }
 
 }  // namespace

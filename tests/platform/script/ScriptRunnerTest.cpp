@@ -69,6 +69,40 @@ class ScriptRunnerTest : public uitest::UiFixture, public UITableViewDataSource,
     return runner.runText(script);
   }
 
+  // A request to a loopback server that answers "готово" after `answerAfter` real seconds (< 0: not
+  // before the case is over), given up after `timeout`; a label at the bottom tells the outcome.
+  struct LateAnswer {
+    LateAnswer(ScriptRunnerTest& test, double answerAfter, double timeout)
+        : server([this, answerAfter](const citykit::HttpRequest&) {
+            auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(answerAfter < 0 ? 10 : answerAfter);
+            while (!release && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return citykit::HttpReply::text(200, "готово");
+          }) {
+      started = server.start();
+      label = test.add(std::make_shared<UILabel>(CGRectMake(0, 440, 320, 30)));
+      callbacks.onResponse = [this](URLConnection&, const URLResponse& r) { status = r.statusCode; };
+      callbacks.onData = [this](URLConnection&, const uint8_t* d, size_t n) { body.append(reinterpret_cast<const char*>(d), n); };
+      callbacks.onFinish = [this](URLConnection&) { label->setText("Ответ " + std::to_string(status) + ": " + body); };
+      callbacks.onFail = [this](URLConnection&, const URLError& e) {
+        label->setText(e.kind == URLError::TimedOut ? "Время ожидания истекло" : "Ошибка");
+      };
+      connection = URLConnection::start(URLRequest::get(server.baseURL() + "/slow", timeout), &callbacks);
+    }
+    ~LateAnswer() {
+      connection->cancel();
+      release = true;
+      label->removeFromSuperview();
+    }
+    std::atomic<bool> release{false};
+    citykit::HttpServer server;
+    bool started = false;
+    std::shared_ptr<UILabel> label;
+    URLCallbacks callbacks;
+    long status = 0;
+    std::string body;
+    std::shared_ptr<URLConnection> connection;
+  };
+
   std::vector<std::string> log;
   std::shared_ptr<UIButton> path;
   std::shared_ptr<UITextField> field;
@@ -186,29 +220,11 @@ TEST_F(ScriptRunnerTest, IdleWaitsForARequestInFlightUpToItsBound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    std::atomic<bool> release{false};
-    citykit::HttpServer server([&](const citykit::HttpRequest&) {
-      auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(c.answerAfter < 0 ? 10 : c.answerAfter);
-      while (!release && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      return citykit::HttpReply::text(200, "готово");
-    });
-    ASSERT_TRUE(server.start());
-    auto label = add(std::make_shared<UILabel>(CGRectMake(0, 440, 320, 30)));
-    URLCallbacks callbacks;
-    long status = 0;
-    std::string body;
-    callbacks.onResponse = [&](URLConnection&, const URLResponse& r) { status = r.statusCode; };
-    callbacks.onData = [&](URLConnection&, const uint8_t* d, size_t n) { body.append(reinterpret_cast<const char*>(d), n); };
-    callbacks.onFinish = [&](URLConnection&) { label->setText("Ответ " + std::to_string(status) + ": " + body); };
-    auto connection = URLConnection::start(URLRequest::get(server.baseURL() + "/slow", 10), &callbacks);
-
+    LateAnswer request(*this, c.answerAfter, 10);
+    ASSERT_TRUE(request.started);
     auto failure = run(c.script);
     EXPECT_FALSE(failure) << failure->message();
     EXPECT_EQ(URLConnection::activeCount(), c.stillInFlight);
-
-    connection->cancel();
-    release = true;
-    label->removeFromSuperview();
   }
 }
 
@@ -229,24 +245,9 @@ TEST_F(ScriptRunnerTest, NetworkTimeOutsCountRealTimeOnTheVirtualClock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::atomic<bool> release{false};
-    citykit::HttpServer server([&](const citykit::HttpRequest&) {
-      auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(c.answerAfter < 0 ? 10 : c.answerAfter);
-      while (!release && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      return citykit::HttpReply::text(200, "готово");
-    });
-    ASSERT_TRUE(server.start());
-    auto label = add(std::make_shared<UILabel>(CGRectMake(0, 440, 320, 30)));
-    URLCallbacks callbacks;
-    long status = 0;
-    callbacks.onResponse = [&](URLConnection&, const URLResponse& r) { status = r.statusCode; };
-    callbacks.onFinish = [&](URLConnection&) { label->setText("Ответ " + std::to_string(status) + ": готово"); };
-    callbacks.onFail = [&](URLConnection&, const URLError& e) {
-      label->setText(e.kind == URLError::TimedOut ? "Время ожидания истекло" : "Ошибка");
-    };
     const double start = RunLoop::main().now();
-    auto connection = URLConnection::start(URLRequest::get(server.baseURL() + "/slow", c.timeout), &callbacks);
-
+    LateAnswer request(*this, c.answerAfter, c.timeout);
+    ASSERT_TRUE(request.started);
     auto failure = run(c.script);
     EXPECT_FALSE(failure) << failure->message();
     EXPECT_EQ(URLConnection::activeCount(), 0);
@@ -254,10 +255,6 @@ TEST_F(ScriptRunnerTest, NetworkTimeOutsCountRealTimeOnTheVirtualClock) {
     if (c.script[0] == 'w') {
       EXPECT_NEAR(RunLoop::main().now() - start, 2.0, 1e-6);
     }
-
-    connection->cancel();
-    release = true;
-    label->removeFromSuperview();
   }
 }
 

@@ -138,6 +138,11 @@ TimerRef RunLoop::firstRealTimer() const {
   return nullptr;
 }
 
+void RunLoop::waitForRealTimer(const TimerHandle& held) {
+  // In short waits: descriptors that answer may end the transfer and with it the timer.
+  pollFds(static_cast<int>(std::ceil(std::clamp(held.realFireAt_ - realNow(), 0.0, 0.05) * 1000.0)), true);
+}
+
 void RunLoop::pollFds(int timeoutMs, bool realWait) {
   const int wait = virtual_ && !realWait ? 0 : timeoutMs;
   if (watches_.empty()) {
@@ -185,7 +190,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds)
       if (done()) return true;
       if (TimerRef held = firstRealTimer(); held && held->fireAt_ <= virtualNow_) {
         // The clock stands at a real timer's place until it fires: wait for it in real time.
-        pollFds(static_cast<int>(std::ceil(std::clamp(held->realFireAt_ - realNow(), 0.0, 0.05) * 1000.0)), true);
+        waitForRealTimer(*held);
         continue;
       }
       // Nothing more can happen without time passing: move to the next timer (or by a small step
@@ -217,7 +222,7 @@ void RunLoop::advance(double seconds) {
     // The clock would pass a real timer that has not fired yet: it stops at the timer's place and
     // waits for it in real time, taking descriptors meanwhile.
     virtualNow_ = std::max(virtualNow_, held->fireAt_);
-    pollFds(static_cast<int>(std::ceil(std::clamp(held->realFireAt_ - realNow(), 0.0, 0.05) * 1000.0)), true);
+    waitForRealTimer(*held);
   }
   virtualNow_ = target;
   runPostedTasks();

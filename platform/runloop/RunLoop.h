@@ -59,7 +59,7 @@ class RunLoop {
   static double realNow();
 
   // With the virtual clock on, time moves only by advance(): timers due by then fire in order,
-  // posted tasks run between them. File descriptors are still polled (without waiting).
+  // posted tasks run between them (real timers hold it: see scheduleRealTimer). File descriptors are still polled (without waiting).
   void setVirtualClock(bool on);
   bool virtualClock() const { return virtual_; }
   void advance(double seconds);
@@ -93,6 +93,8 @@ class RunLoop {
   void fireDueRealTimers();
   // The real timer with the first place on the virtual clock, or none.
   TimerRef firstRealTimer() const;
+  // Takes descriptors, in real time, for a little while or until `held` is due.
+  void waitForRealTimer(const TimerHandle& held);
   double nextTimerAt() const;
   // Waits up to timeoutMs for descriptors: on the real clock, or on either clock when realWait.
   void pollFds(int timeoutMs, bool realWait = false);

@@ -273,7 +273,10 @@ void CityController::StartDownloadRequest(bool tryUpdate) {
 }
 
 void CityController::startDownloadingURL(const std::string& name) {
-  CityDownloader = platform::URLConnection::start(platform::URLRequest::get(ServerURL(name), kArchiveTimeout), this);
+  platform::URLRequest request = platform::URLRequest::get(ServerURL(name), kArchiveTimeout);
+  request.minimumBytesPerSecond = ArchiveMinimumRate;
+  request.rateWindow = ArchiveRateWindow;
+  CityDownloader = platform::URLConnection::start(std::move(request), this);
 }
 
 void CityController::UpdateAlertMessage() {

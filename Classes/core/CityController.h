@@ -77,6 +77,11 @@ class CityController : public platform::URLConnectionDelegate, public platform::
   // The name of the archive the last download installed (the update, or the full archive the
   // download went on with when the update did not install); empty until one installed.
   std::string InstalledArchive;
+  // The slowest an archive may come: fewer bytes than this a second over a window of
+  // ArchiveRateWindow seconds gives the download up as a silent server is (the 15 s time-out), so
+  // that a server trickling bytes cannot keep an install going for days.
+  double ArchiveMinimumRate = 1024;
+  double ArchiveRateWindow = 60;
 
   // Starts the city list request.
   void LoadList();

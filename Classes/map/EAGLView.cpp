@@ -309,7 +309,7 @@ void EAGLView::SetPosition(CGPoint c) {
 
 bool EAGLView::ViewDrawn() const {
   if (!hasCity_ || !CurrentZoomRect || glFailed_ || (glReady_ && (backingWidth == 0 || backingHeight == 0))) return true;
-  if (AnimateZoom || NeedDecelerate) return false;
+  if (AnimateZoom || NeedDecelerate || (DrawAnimFlag && _flagOffsetY > 0)) return false;
   return drawn_ && *drawn_ == shown();
 }
 

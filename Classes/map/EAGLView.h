@@ -87,7 +87,8 @@ class EAGLView : public platform::UIResponder {
   // One frame, `seconds` after the previous one.
   void update(float seconds);
   // The last frame shows the view as it stands (its level, place and size, with the tiles under it)
-  // and nothing is moving; also true when there is nothing to draw (no city, no level, no GL).
+  // and nothing is moving, the falling flag included; also true when there is nothing to draw (no
+  // city, no level, no GL).
   bool ViewDrawn() const;
 
   // --- tiles ---

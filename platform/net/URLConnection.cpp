@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/base/Log.h"
+#include "platform/base/Strings.h"
 #include "platform/runloop/RunLoop.h"
 
 namespace platform {
@@ -107,7 +108,7 @@ struct URLConnection::Private {
     const int64_t moved = static_cast<int64_t>(dlnow) + static_cast<int64_t>(ulnow);
     if (moved != c->bytesMoved_) {
       c->bytesMoved_ = moved;
-      c->lastProgress_ = RunLoop::main().now();
+      c->lastProgress_ = RunLoop::realNow();
     }
     return 0;
   }
@@ -183,13 +184,14 @@ std::shared_ptr<URLConnection> URLConnection::start(URLRequest request, URLConne
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, c.get());
   double timeout = c->request_.timeoutInterval > 0 ? c->request_.timeoutInterval : 60;
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000));
-  // The time-out counts silence, not the length of the whole transfer, on the run loop's clock:
-  // libcurl's own low-speed check averages over whole seconds and let a 10 s time-out run to ~16 s.
+  // The time-out counts silence, not the length of the whole transfer, in real time: libcurl's own
+  // low-speed check averages over whole seconds and let a 10 s time-out run to ~16 s.
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, c.get());
-  c->lastProgress_ = RunLoop::main().now();
+  c->lastProgress_ = RunLoop::realNow();
   c->watchSilence(timeout, timeout);
+  if (c->request_.minimumBytesPerSecond > 0 && c->request_.rateWindow > 0) c->watchRate();
   for (const auto& [k, v] : c->request_.headers)
     c->headerList_ = curl_slist_append(c->headerList_, (k + ": " + v).c_str());
   if (c->request_.method == "POST") {
@@ -210,12 +212,24 @@ std::shared_ptr<URLConnection> URLConnection::start(URLRequest request, URLConne
 // what is left of the silence allowed.
 void URLConnection::watchSilence(double seconds, double wait) {
   std::weak_ptr<URLConnection> weak = weak_from_this();
-  silenceTimer_ = RunLoop::main().scheduleTimer(wait, false, [weak, seconds] {
+  silenceTimer_ = RunLoop::main().scheduleRealTimer(wait, [weak, seconds] {
     auto c = weak.lock();
     if (!c || !c->active_) return;
-    const double quiet = RunLoop::main().now() - c->lastProgress_;
+    const double quiet = RunLoop::realNow() - c->lastProgress_;
     if (quiet < seconds) return c->watchSilence(seconds, seconds - quiet);
     c->fail(c, URLError{URLError::TimedOut, "no answer for " + std::to_string(static_cast<int>(std::ceil(seconds))) + " s"});
+  });
+}
+
+void URLConnection::watchRate() {
+  std::weak_ptr<URLConnection> weak = weak_from_this();
+  windowStartBytes_ = bytesMoved_;
+  rateTimer_ = RunLoop::main().scheduleRealTimer(request_.rateWindow, [weak] {
+    auto c = weak.lock();
+    if (!c || !c->active_) return;
+    const double floor = c->request_.minimumBytesPerSecond, window = c->request_.rateWindow;
+    if (static_cast<double>(c->bytesMoved_ - c->windowStartBytes_) >= floor * window) return c->watchRate();
+    c->fail(c, URLError{URLError::TimedOut, format("less than %g bytes a second over %g s", floor, window)});
   });
 }
 
@@ -223,8 +237,10 @@ void URLConnection::cancel() {
   if (!active_) return;
   active_ = false;
   --gActive;
-  if (silenceTimer_) silenceTimer_->invalidate();
-  silenceTimer_.reset();
+  for (TimerRef* t : {&silenceTimer_, &rateTimer_}) {
+    if (*t) (*t)->invalidate();
+    t->reset();
+  }
   pending_.clear();
   if (easy_) {
     auto& p = Private::get();
@@ -240,7 +256,7 @@ void URLConnection::cancel() {
 }
 
 size_t URLConnection::headerLine(const std::string& line) {
-  lastProgress_ = RunLoop::main().now();
+  lastProgress_ = RunLoop::realNow();
   if (line.rfind("HTTP/", 0) == 0) {
     headers_.clear();  // a new response (after a redirect or an interim answer)
     return line.size();
@@ -259,7 +275,7 @@ size_t URLConnection::headerLine(const std::string& line) {
 }
 
 size_t URLConnection::bodyBytes(const uint8_t* data, size_t length) {
-  lastProgress_ = RunLoop::main().now();
+  lastProgress_ = RunLoop::realNow();
   if (!responseReady_) captureResponse();
   pending_.insert(pending_.end(), data, data + length);
   return length;

@@ -3,7 +3,8 @@
 //
 // Callbacks arrive on the run loop, never from inside a start() or cancel() call, in the order
 // response -> data... -> finished, or -> failed at any point. After cancel() (or after the last
-// reference to the connection is dropped) nothing more is delivered. Only http and https URLs are
+// reference to the connection is dropped) nothing more is delivered. Time-outs count real time, on
+// either clock of the run loop (see RunLoop::scheduleRealTimer). Only http and https URLs are
 // fetched; https verifies the peer and its name. No compressed transfer encoding is asked for, so
 // the announced length is the length of the bytes delivered.
 
@@ -29,6 +30,11 @@ struct URLRequest {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;            // sent with POST
   double timeoutInterval = 60;  // seconds without progress (connecting or receiving) before failing
+  // A floor on the rate: fewer than minimumBytesPerSecond x rateWindow bytes moved in a window of
+  // rateWindow seconds (the windows follow each other from the start) fails the transfer as timed
+  // out, so that a peer trickling bytes is given up as one that falls silent is. 0: no floor.
+  double minimumBytesPerSecond = 0;
+  double rateWindow = 60;
 
   static URLRequest get(std::string url, double timeout = 60) {
     URLRequest r;
@@ -120,6 +126,8 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   bool abandoned(const std::shared_ptr<URLConnection>& self);
   // Fails the transfer once `seconds` pass without a byte sent or received; checks in `wait`.
   void watchSilence(double seconds, double wait);
+  // Fails the transfer when a window of the request's rate floor moved too few bytes.
+  void watchRate();
 
   URLRequest request_;
   URLConnectionDelegate* delegate_;
@@ -134,8 +142,10 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   std::vector<uint8_t> pending_;
   std::string errorBuffer_;
   TimerRef silenceTimer_;
-  double lastProgress_ = 0;  // run loop clock
+  TimerRef rateTimer_;
+  double lastProgress_ = 0;  // real time
   int64_t bytesMoved_ = 0;   // sent and received, as libcurl counts them
+  int64_t windowStartBytes_ = 0;
 };
 
 // The network activity indicator: a count of the transfers running plus the host's own switch. The

@@ -14,12 +14,12 @@ RunLoop& RunLoop::main() {
   return loop;
 }
 
-double RunLoop::monotonicNow() const {
+double RunLoop::realNow() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-double RunLoop::now() const { return virtual_ ? virtualNow_ : monotonicNow(); }
+double RunLoop::now() const { return virtual_ ? virtualNow_ : realNow(); }
 
 TimerRef RunLoop::scheduleTimer(double seconds, bool repeats, std::function<void()> fire) {
   auto t = std::make_shared<TimerHandle>();
@@ -28,6 +28,13 @@ TimerRef RunLoop::scheduleTimer(double seconds, bool repeats, std::function<void
   t->repeats_ = repeats;
   t->fireAt_ = now() + t->interval_;
   timers_.emplace(std::make_pair(t->fireAt_, seq_++), t);
+  return t;
+}
+
+TimerRef RunLoop::scheduleRealTimer(double seconds, std::function<void()> fire) {
+  TimerRef t = scheduleTimer(seconds, false, std::move(fire));
+  t->real_ = true;
+  t->realFireAt_ = realNow() + t->interval_;
   return t;
 }
 
@@ -53,7 +60,7 @@ void RunLoop::setVirtualClock(bool on) {
   double shift = now() - before;
   std::multimap<std::pair<double, uint64_t>, TimerRef> moved;
   for (auto& [key, t] : timers_) {
-    t->fireAt_ += shift;
+    t->fireAt_ = t->real_ && !on ? t->realFireAt_ : t->fireAt_ + shift;
     moved.emplace(std::make_pair(t->fireAt_, key.second), t);
   }
   timers_.swap(moved);
@@ -76,13 +83,16 @@ double RunLoop::nextTimerAt() const {
 }
 
 bool RunLoop::fireNextDueTimer(double upTo) {
-  while (!timers_.empty()) {
-    auto it = timers_.begin();
+  for (auto it = timers_.begin(); it != timers_.end();) {
     if (!it->second->valid_) {
-      timers_.erase(it);
+      it = timers_.erase(it);
       continue;
     }
     if (it->first.first > upTo) return false;
+    if (virtual_ && it->second->real_) {
+      ++it;
+      continue;
+    }
     TimerRef t = it->second;
     timers_.erase(it);
     if (virtual_ && t->fireAt_ > virtualNow_) virtualNow_ = t->fireAt_;
@@ -102,6 +112,35 @@ bool RunLoop::fireNextDueTimer(double upTo) {
     return true;
   }
   return false;
+}
+
+void RunLoop::fireDueRealTimers() {
+  if (!virtual_) return;
+  const double real = realNow();
+  // Bounded, as a pass of the loop is, in case a callback keeps scheduling new ones.
+  for (int fired = 0; fired < 64; ++fired) {
+    auto it = std::find_if(timers_.begin(), timers_.end(), [real](const auto& kv) {
+      return kv.second->valid_ && kv.second->real_ && kv.second->realFireAt_ <= real;
+    });
+    if (it == timers_.end()) return;
+    TimerRef t = it->second;
+    timers_.erase(it);
+    t->valid_ = false;
+    auto fire = t->fire_;
+    fire();
+  }
+}
+
+TimerRef RunLoop::firstRealTimer() const {
+  if (!virtual_) return nullptr;
+  for (const auto& [key, t] : timers_)
+    if (t->valid_ && t->real_) return t;
+  return nullptr;
+}
+
+void RunLoop::waitForRealTimer(const TimerHandle& held) {
+  // In short waits: descriptors that answer may end the transfer and with it the timer.
+  pollFds(static_cast<int>(std::ceil(std::clamp(held.realFireAt_ - realNow(), 0.0, 0.05) * 1000.0)), true);
 }
 
 void RunLoop::pollFds(int timeoutMs, bool realWait) {
@@ -130,6 +169,7 @@ void RunLoop::pollFds(int timeoutMs, bool realWait) {
 
 void RunLoop::runOnce(double maxWait) {
   runPostedTasks();
+  fireDueRealTimers();
   double current = now();
   int fired = 0;
   // Bound the timers fired in one pass so that descriptors are never starved.
@@ -148,6 +188,11 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds)
     if (virtual_) {
       runOnce(0);
       if (done()) return true;
+      if (TimerRef held = firstRealTimer(); held && held->fireAt_ <= virtualNow_) {
+        // The clock stands at a real timer's place until it fires: wait for it in real time.
+        waitForRealTimer(*held);
+        continue;
+      }
       // Nothing more can happen without time passing: move to the next timer (or by a small step
       // so descriptors get polled again).
       double next = nextTimerAt();
@@ -170,7 +215,14 @@ void RunLoop::advance(double seconds) {
   double target = virtualNow_ + std::max(0.0, seconds);
   for (;;) {
     runPostedTasks();
-    if (!fireNextDueTimer(target)) break;
+    fireDueRealTimers();
+    TimerRef held = firstRealTimer();
+    if (fireNextDueTimer(held ? std::min(target, held->fireAt_) : target)) continue;
+    if (!held || held->fireAt_ >= target) break;
+    // The clock would pass a real timer that has not fired yet: it stops at the timer's place and
+    // waits for it in real time, taking descriptors meanwhile.
+    virtualNow_ = std::max(virtualNow_, held->fireAt_);
+    waitForRealTimer(*held);
   }
   virtualNow_ = target;
   runPostedTasks();

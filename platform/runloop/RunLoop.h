@@ -28,6 +28,8 @@ class TimerHandle {
   double fireAt_ = 0;
   bool repeats_ = false;
   bool valid_ = true;
+  bool real_ = false;       // counts real time whatever the clock (scheduleRealTimer)
+  double realFireAt_ = 0;   // monotonic seconds, for real timers
 };
 using TimerRef = std::shared_ptr<TimerHandle>;
 
@@ -38,6 +40,12 @@ class RunLoop {
 
   // Fires `fire` after `seconds` (and then every `seconds` when repeating) until invalidated.
   TimerRef scheduleTimer(double seconds, bool repeats, std::function<void()> fire);
+  // Fires `fire` once `seconds` of real time have passed, whatever the clock: network time-outs.
+  // On the virtual clock such a timer also has its place on the clock, `seconds` ahead, and time is
+  // not let past that place before the timer fired: the loop stops the clock there and waits for it
+  // in real time (a call that moves the clock then takes real time). Fired early in real time, it
+  // does not move the clock.
+  TimerRef scheduleRealTimer(double seconds, std::function<void()> fire);
   // Runs `task` on a later pass of the loop, after the current call returns; tasks keep their order.
   void post(std::function<void()> task);
 
@@ -47,9 +55,11 @@ class RunLoop {
 
   // Seconds on the loop's clock (monotonic, or the virtual clock).
   double now() const;
+  // Seconds on the monotonic clock, whatever the loop's clock.
+  static double realNow();
 
   // With the virtual clock on, time moves only by advance(): timers due by then fire in order,
-  // posted tasks run between them. File descriptors are still polled (without waiting).
+  // posted tasks run between them (real timers hold it: see scheduleRealTimer). File descriptors are still polled (without waiting).
   void setVirtualClock(bool on);
   bool virtualClock() const { return virtual_; }
   void advance(double seconds);
@@ -77,11 +87,17 @@ class RunLoop {
 
  private:
   void runPostedTasks();
+  // Fires the first timer due by `upTo`; on the virtual clock it passes over real timers.
   bool fireNextDueTimer(double upTo);
+  // On the virtual clock real timers fire here, once their real time has come.
+  void fireDueRealTimers();
+  // The real timer with the first place on the virtual clock, or none.
+  TimerRef firstRealTimer() const;
+  // Takes descriptors, in real time, for a little while or until `held` is due.
+  void waitForRealTimer(const TimerHandle& held);
   double nextTimerAt() const;
   // Waits up to timeoutMs for descriptors: on the real clock, or on either clock when realWait.
   void pollFds(int timeoutMs, bool realWait = false);
-  double monotonicNow() const;
 
   std::multimap<std::pair<double, uint64_t>, TimerRef> timers_;
   std::deque<std::function<void()>> tasks_;

@@ -12,6 +12,7 @@
 #include "platform/net/URLConnection.h"
 #include "platform/runloop/RunLoop.h"
 #include "platform/script/UIDriver.h"
+#include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
 
 namespace platform {
@@ -79,8 +80,9 @@ std::optional<ScriptRunner::Failure> ScriptRunner::parse(const std::string& text
     std::optional<Failure> f;
     const std::string& c = s.command;
     if (c == "wait" || c == "idle") f = want(1, (c + " SECONDS").c_str());
-    else if (c == "tap") {
-      if (s.args.size() != 1 && s.args.size() != 2) f = Failure{s.line, "tap: usage tap \"TEXT\" | tap PATH | tap X Y"};
+    else if (c == "tap" || c == "double-tap") {
+      if (s.args.size() != 1 && s.args.size() != 2)
+        f = Failure{s.line, format("%s: usage %s \"TEXT\" | %s PATH | %s X Y", c.c_str(), c.c_str(), c.c_str(), c.c_str())};
     } else if (c == "drag") {
       if (s.args.size() != 4 && s.args.size() != 5) f = Failure{s.line, "drag: usage drag X1 Y1 X2 Y2 [SECONDS]"};
     } else if (c == "pinch") {
@@ -164,6 +166,8 @@ std::map<int, std::function<bool()>>& pendingWork() {
   return work;
 }
 bool workPending() {
+  // A view still on its way shows neither where it was nor where it goes.
+  if (UIView::animationsRunning()) return true;
   for (const auto& [handle, pending] : pendingWork())
     if (pending()) return true;
   return false;
@@ -234,15 +238,27 @@ std::string ScriptRunner::execute(const Step& s) {
     if (!number(s.args[0], sec) || sec < 0 || sec > 3600) return "not a number of seconds: " + s.args[0];
     return c == "wait" ? waitFor(sec) : idle(sec);
   }
-  if (c == "tap") {
+  if (c == "tap" || c == "double-tap") {
+    CGPoint at{};
+    std::string why;
     if (s.args.size() == 2) {
       double x, y;
-      if (!number(s.args[0], x) || !number(s.args[1], y)) return "tap X Y needs two numbers";
-      return d.tapPoint(CGPointMake(static_cast<float>(x), static_cast<float>(y)));
+      if (!number(s.args[0], x) || !number(s.args[1], y)) return c + " X Y needs two numbers";
+      why = d.pointInWindow(CGPointMake(static_cast<float>(x), static_cast<float>(y)), at);
+    } else if (s.quoted[0]) {
+      why = d.pointOfText(s.args[0], at);
+    } else if (s.args[0].find('/') == std::string::npos) {
+      return c + " needs a \"TEXT\" in quotes or a Controller/Outlet";
+    } else {
+      why = d.pointOfOutlet(s.args[0], at);
     }
-    if (s.quoted[0]) return d.tapText(s.args[0]);
-    if (s.args[0].find('/') == std::string::npos) return "tap needs a \"TEXT\" in quotes or a Controller/Outlet";
-    return d.tapOutlet(s.args[0]);
+    if (!why.empty()) return why;
+    d.tap(at);
+    if (c == "tap") return {};
+    // The second tap comes where the first one went, as quickly as a person taps twice: within the
+    // map's wait for a single tap.
+    waitFor(kDoubleTapGap);
+    return d.tap(at, 2);
   }
   if (c == "drag" || c == "pinch") {
     std::vector<double> n(s.args.size());

@@ -1,10 +1,12 @@
 #pragma once
 // Runs a tour script against the window, one step a line ('#' starts a comment):
 //   wait S                 run S seconds of the clock (virtual headless, real in the window)
-//   idle S                 run until no request is in flight, no one-shot timer is due within 0.5 s
-//                          and no pending work is left (a map still to draw its view), at most S
-//                          seconds
+//   idle S                 run until no request is in flight, no one-shot timer is due within 0.5 s,
+//                          no view animation runs and no pending work is left (a map still to draw
+//                          its view or to drop its flag), at most S seconds
 //   tap "TEXT" | tap Controller/Outlet | tap X Y
+//   double-tap ...         two taps at one place, as tap takes it, 0.1 s apart (the second has tap
+//                          count 2)
 //   drag X1 Y1 X2 Y2 [S]   one finger down at X1 Y1, moved to X2 Y2 over S seconds (0.3), lifted
 //   pinch X Y SCALE [S]    two fingers about X Y, their span multiplied by SCALE over S seconds (0.3):
 //                          above 1 they spread, below 1 they close
@@ -54,10 +56,13 @@ class ScriptRunner {
   std::optional<Failure> run(const std::vector<Step>& steps, const std::function<bool()>& stop = {});
   std::optional<Failure> runText(const std::string& text, const std::function<bool()>& stop = {});
 
-  // Work that `idle` waits for besides requests and timers: `pending` says whether some is left
-  // (asked between steps of the clock). The handle removes it.
+  // Work that `idle` waits for besides requests, timers and view animations: `pending` says whether
+  // some is left (asked between steps of the clock). The handle removes it.
   static int addPendingWork(std::function<bool()> pending);
   static void removePendingWork(int handle);
+
+  // Between the two taps of a double tap.
+  static constexpr double kDoubleTapGap = 0.1;
 
  private:
   std::string execute(const Step& step);

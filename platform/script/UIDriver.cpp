@@ -54,16 +54,15 @@ std::vector<UIView*> UIDriver::visibleViews(const std::function<bool(const std::
   return out;
 }
 
-std::string UIDriver::tapView(UIView& view) {
+std::string UIDriver::pointOfView(UIView& view, CGPoint& at) {
   if (!isVisible(view)) return "the view is not visible: " + view.describe();
   if (!isTouchable(view)) return "the view does not take touches: " + view.describe();
   CGRect r = visibleRect(view);
-  window_.tap(CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r)));
-  RunLoop::main().runOnce(0);
+  at = CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r));
   return {};
 }
 
-std::string UIDriver::tapText(const std::string& text) {
+std::string UIDriver::pointOfText(const std::string& text, CGPoint& at) {
   window_.layoutAll();
   std::vector<UIView*> found = visibleViews([&](const std::string& t) { return t == text; });
   std::vector<UIView*> touchable;
@@ -72,18 +71,23 @@ std::string UIDriver::tapText(const std::string& text) {
   if (touchable.empty())
     return found.empty() ? "no visible view reads \"" + text + "\"" : "\"" + text + "\" does not take touches";
   if (touchable.size() > 1) return format("%zu views read \"%s\"", touchable.size(), text.c_str());
-  return tapView(*touchable[0]);
+  return pointOfView(*touchable[0], at);
 }
 
-std::string UIDriver::tapOutlet(const std::string& path) {
+std::string UIDriver::pointOfOutlet(const std::string& path, CGPoint& at) {
   auto v = OutletRegistry::find(path);
   if (!v) return "no outlet " + path;
-  return tapView(*v);
+  return pointOfView(*v, at);
 }
 
-std::string UIDriver::tapPoint(CGPoint p) {
+std::string UIDriver::pointInWindow(CGPoint p, CGPoint& at) {
   if (!CGRectContainsPoint(window_.bounds(), p)) return format("%g %g is outside the screen", p.x, p.y);
-  window_.tap(p);
+  at = p;
+  return {};
+}
+
+std::string UIDriver::tap(CGPoint at, int tapCount) {
+  window_.tap(at, tapCount);
   RunLoop::main().runOnce(0);
   return {};
 }

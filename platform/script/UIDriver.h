@@ -17,12 +17,15 @@ class UIDriver {
  public:
   explicit UIDriver(UIWindow& window) : window_(window) {}
 
-  // The one visible, touchable view whose title, label or cell text is exactly `text`.
-  std::string tapText(const std::string& text);
-  // An outlet by "Controller/Outlet".
-  std::string tapOutlet(const std::string& path);
-  std::string tapView(UIView& view);
-  std::string tapPoint(CGPoint p);
+  // Where a tap on it lands, into `at`: the one visible, touchable view whose title, label or cell
+  // text is exactly `text`; an outlet by "Controller/Outlet"; a view (the middle of its visible
+  // part); a point of the window.
+  std::string pointOfText(const std::string& text, CGPoint& at);
+  std::string pointOfOutlet(const std::string& path, CGPoint& at);
+  std::string pointOfView(UIView& view, CGPoint& at);
+  std::string pointInWindow(CGPoint p, CGPoint& at);
+  // A tap (tapCount 2: the second of a double tap) there.
+  std::string tap(CGPoint at, int tapCount = 1);
   // Typed into the first responder, character by character.
   std::string type(const std::string& text);
   // Return, Backspace, Escape, Tab.

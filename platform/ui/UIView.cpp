@@ -30,6 +30,11 @@ struct AnimationBlock {
     static std::vector<AnimationBlock> blocks;
     return blocks;
   }
+  // The views given an animation by a commit, until it has run.
+  static std::vector<std::weak_ptr<UIView>>& committed() {
+    static std::vector<std::weak_ptr<UIView>> views;
+    return views;
+  }
 };
 
 UIView::UIView(CGRect frame) : frame_(frame) {}
@@ -340,7 +345,17 @@ void UIView::commitAnimations() {
     }
     if (!(c.fromFrame == v->frame_)) v->frameAnim_ = Anim{now, block.duration, c.fromFrame, v->frame_, 1, 1};
     if (c.fromAlpha != v->alpha_) v->alphaAnim_ = Anim{now, block.duration, {}, {}, c.fromAlpha, v->alpha_};
+    if (v->isAnimating()) AnimationBlock::committed().push_back(c.view);
   }
+}
+
+bool UIView::animationsRunning() {
+  auto& views = AnimationBlock::committed();
+  std::erase_if(views, [](const std::weak_ptr<UIView>& w) {
+    auto v = w.lock();
+    return !v || !v->isAnimating();
+  });
+  return !views.empty();
 }
 
 namespace {

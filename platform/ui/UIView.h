@@ -155,6 +155,8 @@ class UIView : public UIResponder, public std::enable_shared_from_this<UIView> {
   static void setAnimationDuration(double seconds);
   static void commitAnimations();
   static bool insideAnimationBlock();
+  // Whether some view's animation is still running (a driver waits for them before a picture).
+  static bool animationsRunning();
   // What is drawn now, on the run loop's clock.
   CGRect presentationFrame() const;
   double presentationAlpha() const;

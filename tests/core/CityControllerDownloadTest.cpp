@@ -319,4 +319,39 @@ TEST_F(DownloadTest, CorruptArchiveLeavesTheOldCityWorking) {
   EXPECT_EQ(db.getStringEntry("SELECT ver FROM version"), "12");
 }
 
+// A server that trickles an archive, a byte now and then, is never silent for the 15 s time-out;
+// the floor on the rate gives it up (its window shortened here from the product's minute), whether
+// it sends the update or the full archive the download goes on with when there is no update.
+TEST_F(DownloadTest, AnArchiveTricklingBelowTheRateFloorIsGivenUpAndTheCityStaysAsItWas) {
+  installOldCity();
+  EXPECT_EQ(controller()->ArchiveMinimumRate, 1024);
+  EXPECT_EQ(controller()->ArchiveRateWindow, 60);
+  controller()->ArchiveRateWindow = 0.5;
+  const std::string cityFile = docs.file("city5.db3");
+  const auto bytes = platform::readFile(cityFile);
+  ASSERT_TRUE(bytes);
+  const auto filesBefore = docsFiles();
+  citykit::HttpReply trickle = citykit::HttpReply::text(200, std::string(300000, 'z'));
+  trickle.bytesPerSecond = 100;
+  for (const char* trickled : {"city5.update12.zip", "city5.zip"}) {
+    SCOPED_TRACE(trickled);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      replies.erase("city5.update12.zip");
+      replies.erase("city5.zip");
+    }
+    serve(trickled, trickle);
+    platform::AlertView::resetAll();
+    alertTexts.clear();
+    EXPECT_FALSE(download(rowOf(5), 10));
+    EXPECT_EQ(requested().back(), trickled);
+    EXPECT_EQ(visibleAlertTexts(), std::vector<std::string>{CityController::kConnectionErrorText});
+    EXPECT_FALSE(controller()->CityDownloader);
+    EXPECT_EQ(platform::readFile(cityFile), bytes);
+    EXPECT_EQ(docsFiles(), filesBefore);
+    EXPECT_EQ(app->CurrentCity->version, "12");
+    EXPECT_EQ(currentFirm(1), "Старая фирма");
+  }
+}
+
 }  // namespace

@@ -310,8 +310,10 @@ TEST_F(OverlayTest, TheFlagDropsOntoItsPointInAThirdOfASecond) {
   EXPECT_EQ(map->_flagOffsetY, 200);
   draw(0.1f);  // a step is at most 1/30 s
   EXPECT_NEAR(map->_flagOffsetY, 200 - 200 * (1.0f / 30) / 0.3f, 0.01);
+  EXPECT_FALSE(map->ViewDrawn()) << "a script's idle waits for the flag to land";
   for (int i = 0; i < 10; ++i) draw();
   EXPECT_EQ(map->_flagOffsetY, 0);
+  EXPECT_TRUE(map->ViewDrawn());
   // Flag cloth to the right of the pole, about 32 points above the foot.
   EXPECT_TRUE(PixelNear(frame, 150 + 10, 300 - 32, 222, 51, 51, 40));
   map->HideAnimFlag();

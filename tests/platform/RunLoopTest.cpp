@@ -144,3 +144,38 @@ TEST_F(RunLoopTest, RealClockTimerFiresFromRunUntil) {
   EXPECT_TRUE(loop().runUntil([&] { return fired; }, 5.0));
   EXPECT_FALSE(loop().runUntil([] { return false; }, 0.05));  // and a deadline ends the wait
 }
+
+// A real timer on the virtual clock: it fires by real time while the clock stands, and the clock does
+// not pass its place until it has fired, so timers after that place fire after it.
+TEST_F(RunLoopTest, ARealTimerHoldsTheVirtualClockAtItsPlace) {
+  auto record = [this](const char* name) {
+    return [this, name] { events.push_back(std::string(name) + "@" + std::to_string(loop().now())); };
+  };
+  loop().scheduleTimer(0.1, false, record("before"));
+  const double realStart = RunLoop::realNow();
+  TimerRef real = loop().scheduleRealTimer(0.2, record("real"));
+  loop().scheduleTimer(0.3, false, record("after"));
+  loop().advance(1);
+  EXPECT_GE(RunLoop::realNow() - realStart, 0.2);
+  EXPECT_EQ(events, (std::vector<std::string>{"before@" + std::to_string(0.1), "real@" + std::to_string(0.2),
+                                              "after@" + std::to_string(0.3)}));
+  EXPECT_FALSE(real->isValid());
+
+  // Invalidated while the clock waits for it (an answer came): the clock goes on at once.
+  events.clear();
+  TimerRef dropped = loop().scheduleRealTimer(100, record("never"));
+  loop().scheduleRealTimer(0.05, [&] { dropped->invalidate(); });
+  loop().advance(200);
+  EXPECT_TRUE(events.empty());
+  EXPECT_DOUBLE_EQ(loop().now(), 201.0);
+
+  // The clock standing still, it fires by real time alone and leaves the clock where it is.
+  events.clear();
+  loop().scheduleRealTimer(0.05, record("still"));
+  const double until = RunLoop::realNow() + 5;
+  while (events.empty() && RunLoop::realNow() < until) {
+    loop().runOnce(0);
+    ::usleep(1000);
+  }
+  EXPECT_EQ(events, std::vector<std::string>{"still@" + std::to_string(201.0)});
+}

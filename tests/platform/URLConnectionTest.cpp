@@ -202,4 +202,41 @@ TEST_F(URLConnectionTest, RefusedConnectionAndSilentPeerFail) {
   EXPECT_EQ(silent.error.kind, URLError::TimedOut);
 }
 
+// A floor on the rate: a peer that keeps trickling bytes, never silent for the time-out, is given up
+// once a window of the floor moved too little; a transfer above the floor is left alone.
+TEST_F(URLConnectionTest, ATransferBelowItsRateFloorTimesOut) {
+  struct Case {
+    size_t peerBytesPerSecond;
+    size_t bodyBytes;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {40, 4000, "failed"},      // 40 B/s under a floor of 1000 B/s over 0.5 s
+      {40000, 40000, "finished"},  // 40 kB/s for about a second: two windows
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.peerBytesPerSecond);
+    HttpServer server([&](const HttpRequest&) {
+      HttpReply r = HttpReply::text(200, bigBody(c.bodyBytes));
+      r.bytesPerSecond = c.peerBytesPerSecond;
+      return r;
+    }, 0, 1);
+    ASSERT_TRUE(server.start());
+    URLRequest request = URLRequest::get(server.baseURL() + "/archive.zip", 5);
+    request.minimumBytesPerSecond = 1000;
+    request.rateWindow = 0.5;
+    Recorder r;
+    auto connection = URLConnection::start(request, &r);
+    ASSERT_TRUE(runUntil(r.done));
+    EXPECT_EQ(r.events.back(), c.outcome);
+    if (r.events.back() == "failed") {
+      EXPECT_EQ(r.error.kind, URLError::TimedOut);
+      EXPECT_EQ(r.error.message, "less than 1000 bytes a second over 0.5 s");
+      EXPECT_LT(r.body.size(), 100u);
+    } else {
+      EXPECT_EQ(r.body, bigBody(c.bodyBytes));
+    }
+  }
+}
+
 }  // namespace

@@ -69,6 +69,40 @@ class ScriptRunnerTest : public uitest::UiFixture, public UITableViewDataSource,
     return runner.runText(script);
   }
 
+  // A request to a loopback server that answers "готово" after `answerAfter` real seconds (< 0: not
+  // before the case is over), given up after `timeout`; a label at the bottom tells the outcome.
+  struct LateAnswer {
+    LateAnswer(ScriptRunnerTest& test, double answerAfter, double timeout)
+        : server([this, answerAfter](const citykit::HttpRequest&) {
+            auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(answerAfter < 0 ? 10 : answerAfter);
+            while (!release && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return citykit::HttpReply::text(200, "готово");
+          }) {
+      started = server.start();
+      label = test.add(std::make_shared<UILabel>(CGRectMake(0, 440, 320, 30)));
+      callbacks.onResponse = [this](URLConnection&, const URLResponse& r) { status = r.statusCode; };
+      callbacks.onData = [this](URLConnection&, const uint8_t* d, size_t n) { body.append(reinterpret_cast<const char*>(d), n); };
+      callbacks.onFinish = [this](URLConnection&) { label->setText("Ответ " + std::to_string(status) + ": " + body); };
+      callbacks.onFail = [this](URLConnection&, const URLError& e) {
+        label->setText(e.kind == URLError::TimedOut ? "Время ожидания истекло" : "Ошибка");
+      };
+      connection = URLConnection::start(URLRequest::get(server.baseURL() + "/slow", timeout), &callbacks);
+    }
+    ~LateAnswer() {
+      connection->cancel();
+      release = true;
+      label->removeFromSuperview();
+    }
+    std::atomic<bool> release{false};
+    citykit::HttpServer server;
+    bool started = false;
+    std::shared_ptr<UILabel> label;
+    URLCallbacks callbacks;
+    long status = 0;
+    std::string body;
+    std::shared_ptr<URLConnection> connection;
+  };
+
   std::vector<std::string> log;
   std::shared_ptr<UIButton> path;
   std::shared_ptr<UITextField> field;
@@ -142,6 +176,9 @@ TEST_F(ScriptRunnerTest, AStepThatCannotBeDoneStopsTheScriptAtItsLine) {
       {"pinch 160 240 twice", 1, "pinch: not a number: twice"},
       {"pinch 160 240 0", 1, "pinch: SCALE is from 0.1 to 10"},
       {"pinch 160 240 8", 1, "a finger at 400 240 would be outside the screen"},
+      {"double-tap 10 20 30", 1, "double-tap: usage double-tap \"TEXT\" | double-tap PATH | double-tap X Y"},
+      {"double-tap \"Дважды\"", 1, "2 views read \"Дважды\""},
+      {"double-tap 400 10", 1, "400 10 is outside the screen"},
   };
   for (const Case& c : cases) {
     log.clear();
@@ -183,30 +220,103 @@ TEST_F(ScriptRunnerTest, IdleWaitsForARequestInFlightUpToItsBound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    std::atomic<bool> release{false};
-    citykit::HttpServer server([&](const citykit::HttpRequest&) {
-      auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(c.answerAfter < 0 ? 10 : c.answerAfter);
-      while (!release && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      return citykit::HttpReply::text(200, "готово");
-    });
-    ASSERT_TRUE(server.start());
-    auto label = add(std::make_shared<UILabel>(CGRectMake(0, 440, 320, 30)));
-    URLCallbacks callbacks;
-    long status = 0;
-    std::string body;
-    callbacks.onResponse = [&](URLConnection&, const URLResponse& r) { status = r.statusCode; };
-    callbacks.onData = [&](URLConnection&, const uint8_t* d, size_t n) { body.append(reinterpret_cast<const char*>(d), n); };
-    callbacks.onFinish = [&](URLConnection&) { label->setText("Ответ " + std::to_string(status) + ": " + body); };
-    auto connection = URLConnection::start(URLRequest::get(server.baseURL() + "/slow", 10), &callbacks);
-
+    LateAnswer request(*this, c.answerAfter, 10);
+    ASSERT_TRUE(request.started);
     auto failure = run(c.script);
     EXPECT_FALSE(failure) << failure->message();
     EXPECT_EQ(URLConnection::activeCount(), c.stillInFlight);
-
-    connection->cancel();
-    release = true;
-    label->removeFromSuperview();
   }
+}
+
+// The clocks and the network: a request's time-out counts real time, and the virtual clock of a
+// `wait` stops at a time-out it would pass until the answer or the time-out comes in real time; an
+// `idle` keeps the clock still and sees a silent peer time out in real time.
+TEST_F(ScriptRunnerTest, NetworkTimeOutsCountRealTimeOnTheVirtualClock) {
+  struct Case {
+    const char* what;
+    double answerAfter;  // real seconds; < 0: never (the peer stays silent)
+    double timeout;
+    const char* script;
+  };
+  const Case cases[] = {
+      {"a wait longer than the time-out, the answer well within it", 0.3, 1.0, "wait 2\nexpect \"Ответ 200: готово\""},
+      {"a wait longer than the time-out, the answer after it", 3, 0.5, "wait 2\nexpect \"Время ожидания истекло\""},
+      {"an idle while the peer stays silent", -1, 0.5, "idle 4\nexpect \"Время ожидания истекло\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double start = RunLoop::main().now();
+    LateAnswer request(*this, c.answerAfter, c.timeout);
+    ASSERT_TRUE(request.started);
+    auto failure = run(c.script);
+    EXPECT_FALSE(failure) << failure->message();
+    EXPECT_EQ(URLConnection::activeCount(), 0);
+    // Waiting for the network does not change how far a wait moves the clock.
+    if (c.script[0] == 'w') {
+      EXPECT_NEAR(RunLoop::main().now() - start, 2.0, 1e-6);
+    }
+  }
+}
+
+// A tap that slides a panel in, at once or after a delay as a map tap's bubble comes: `idle` returns
+// only once the panel has arrived, so a shot after it shows the panel where it stays.
+TEST_F(ScriptRunnerTest, IdleWaitsForViewAnimationsToEnd) {
+  auto panel = add(std::make_shared<UIView>(CGRectMake(320, 300, 320, 100)));
+  panel->setBackgroundColor(UIColor::redColor());
+  auto show = button(window->subviews().front(), "Показать", CGRectMake(170, 10, 140, 40));
+  double delay = 0;
+  show->addTarget(this, [&](UIControl*) {
+    RunLoop::main().scheduleTimer(delay, false, [&] {
+      UIView::beginAnimations();
+      UIView::setAnimationDuration(0.3);
+      panel->setFrame(CGRectMake(0, 300, 320, 100));
+      UIView::commitAnimations();
+    });
+  }, UIControlEventTouchUpInside);
+  for (double d : {0.0, 0.15}) {
+    SCOPED_TRACE(d);
+    delay = d;
+    panel->setFrame(CGRectMake(320, 300, 320, 100));
+    const double start = RunLoop::main().now();
+    auto failure = run("tap \"Показать\"\nidle 2");
+    ASSERT_FALSE(failure) << failure->message();
+    EXPECT_FALSE(panel->isAnimating());
+    EXPECT_FALSE(UIView::animationsRunning());
+    EXPECT_EQ(panel->presentationFrame().origin.x, 0);
+    EXPECT_GE(RunLoop::main().now() - start, d + 0.3);
+  }
+}
+
+// Two taps at one place, the second of tap count 2, soon enough for the map's single-tap wait
+// (0.15 s) not to run out between them; at a point, on an outlet and on a text, as `tap` takes them.
+TEST_F(ScriptRunnerTest, DoubleTapTapsTwiceAtOnePlace) {
+  struct Pad : UIView {
+    using UIView::UIView;
+    std::vector<std::string> taps;
+    void touchesEnded(const std::vector<UITouch>& t, const UIEvent&) override {
+      taps.push_back(std::to_string(t.front().tapCount) + " at " + std::to_string(static_cast<int>(t.front().location.x)) +
+                     "," + std::to_string(static_cast<int>(t.front().location.y)) + " @" +
+                     std::to_string(RunLoop::main().now()));
+    }
+  };
+  auto pad = add(std::make_shared<Pad>(CGRectMake(0, 400, 320, 80)));
+  OutletRegistry::registerOutlet("Map", "Pad", pad);
+  struct Case {
+    const char* script;
+    const char* first;   // where the pad sees the taps, in its own points
+  };
+  for (const Case& c : {Case{"double-tap 100 410", "at 100,10"}, Case{"double-tap Map/Pad", "at 160,40"}}) {
+    SCOPED_TRACE(c.script);
+    pad->taps.clear();
+    const double start = RunLoop::main().now();
+    auto failure = run(c.script);
+    ASSERT_FALSE(failure) << failure->message();
+    EXPECT_EQ(pad->taps, (std::vector<std::string>{"1 " + std::string(c.first) + " @" + std::to_string(start),
+                                                   "2 " + std::string(c.first) + " @" + std::to_string(start + 0.1)}));
+  }
+  auto failure = run("double-tap \"Поиск пути\"");
+  ASSERT_FALSE(failure) << failure->message();
+  EXPECT_EQ(log, (std::vector<std::string>{"tap Поиск пути", "tap Поиск пути"}));
 }
 
 }  // namespace

@@ -161,6 +161,24 @@ class Layering : public ::testing::Test {
       }
   }
 
+  // Whether the file, through its includes and theirs, reaches a flow or anything above (the
+  // declarations of the process-wide instances aside).
+  bool reachesTheFlows(const std::string& path) {
+    std::set<std::string> seen;
+    std::vector<std::string> next{path};
+    while (!next.empty()) {
+      const std::string p = next.back();
+      next.pop_back();
+      if (!seen.insert(p).second) continue;
+      for (const Include& inc : includes_[p]) {
+        const Floor f = floorOf(inc.file);
+        if ((f == Floor::Flow && !startsWith(inc.file, kGlobals)) || isScreenOrShell(f)) return true;
+        next.push_back(inc.file);
+      }
+    }
+    return false;
+  }
+
   // Every line of the covered files that the rule refuses: "file:line: text".
   std::vector<std::string> offences(const Rule& rule, int* files) {
     std::vector<std::string> out;
@@ -240,6 +258,22 @@ TEST_F(Layering, EachFloorUsesOnlyTheFloorsBelowIt) {
       {"tools/", in(Floor::Tools), "include a screen or the shell",
        [](const std::string& inc) { return isScreenOrShell(floorOf(inc)); }, std::nullopt,
        "the tools start the application without screens and link only the floors up to the flows"},
+  });
+}
+
+// A test or a bench that builds engines alone hands them what they work on, as the flows do; one that
+// sets a process-wide instance besides tests nothing by it, and would hide an engine reading one.
+TEST_F(Layering, TestsOfTheEnginesAloneSetNoProcessWideInstance) {
+  const Globals globals = declaredGlobals();
+  ASSERT_FALSE(globals.all.empty());
+  const std::regex setsGlobal("\\b" + alternatives(globals.all) + R"(\s*=[^=])");
+  check({
+      {"tests/ and bench/ of the engines alone",
+       [this](const std::string& p) {
+         return (startsWith(p, "tests/") || startsWith(p, "bench/")) && !reachesTheFlows(p);
+       },
+       "set a process-wide instance", nullptr, setsGlobal,
+       "an engine takes its database, city and listener from its caller, so its test builds it that way"},
   });
 }
 

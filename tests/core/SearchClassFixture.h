@@ -9,7 +9,6 @@
 #include <string>
 
 #include "citykit/CitySchema.h"
-#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "core/SearchClass.h"
 #include "platform/base/Files.h"
@@ -146,8 +145,7 @@ inline void fill(SQDB& db) {
   ASSERT_TRUE(db.executeSimpleQuery("COMMIT"));
 }
 
-// The queries only read, so one file serves every test of the suite; each test points the current
-// city database at it.
+// The queries only read, so one file serves every test of the suite; the query layer is handed it.
 class SearchCity : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -162,11 +160,7 @@ class SearchCity : public ::testing::Test {
     delete dir_;
     dir_ = nullptr;
   }
-  void SetUp() override {
-    ASSERT_NE(db_, nullptr);
-    gCityDB = db_;
-  }
-  void TearDown() override { gCityDB = nullptr; }
+  void SetUp() override { ASSERT_NE(db_, nullptr); }
 
   static inline platform::TempDir* dir_ = nullptr;
   static inline SQDB* db_ = nullptr;

@@ -13,8 +13,9 @@
 
 // The floors, lowest first: platform; engines (every file of the engine folders but the flows that
 // CMakeLists.txt names); hub and flows (application/, search/ and those named flows); the screens; the
-// shell. A floor uses the floors below it and never one above; this table says which file, which line
-// and which rule, for an include however it is spelled and for a process-wide name.
+// shell. A floor uses the floors below it and never one above. The build links each floor whole on its
+// own ("floors/"), so a call upwards fails there; this table says, before anything links, which file,
+// which line and which rule, for an include however it is spelled and for a process-wide name.
 
 namespace {
 

@@ -80,6 +80,10 @@ inline void fill(SQDB& db) {
   insert(db, "map_guids", {kAbrikos2, 5003, nullptr});
   insert(db, "map_guids", {kNoName5, 5004, nullptr});
   insert(db, "map_guids", {kSadovaya5, 5006, nullptr});
+  // Places: house 5000 has its own, house 5001 none; group 4000 has one, and its id is the lower, so
+  // it would come first by id.
+  insert(db, "HouseInfo", {5000, 110.0, 120.0});
+  insert(db, "HouseInfo", {4000, 130.0, 140.0});
   // id_vchar, vchar, obj_type, id_obj, id_city
   insert(db, "db_vchars_adr", {1, "улица Ленина 9", "adress", kLenina9, 1});
   insert(db, "db_vchars_adr", {2, "улица Ленина 10", "adress", kLenina10, 1});

@@ -25,7 +25,6 @@
 
 #include "citykit/CitySchema.h"
 #include "citykit/SynthCity.h"
-#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "core/SearchClass.h"
 #include "core/SearchIndexes.h"
@@ -137,7 +136,6 @@ bool openCity(const std::string& path, int scale, bool indexes) {
                  static_cast<double>(platform::fileSize(path) - before) / 1e6, static_cast<double>(before) / 1e6,
                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
-  gCityDB = gDB.get();
   std::fprintf(stderr, "%d firms, %d offices, %d addresses\n", gDB->getIntEntry("SELECT count(*) FROM db_branch"),
                gDB->getIntEntry("SELECT count(*) FROM db_office"),
                gDB->getIntEntry("SELECT count(*) FROM map_adress"));
@@ -293,7 +291,6 @@ int main(int argc, char** argv) {
   if (plans) printPlans();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  gCityDB = nullptr;
   gDB.reset();
   gTemp.reset();
   return 0;

@@ -422,6 +422,15 @@ std::optional<SQRow> SearchClass::get_adress_description(int uuid, int goid, boo
   return out;
 }
 
+std::optional<Vec2> SearchClass::get_house_place(int house, int group) {
+  const std::vector<SQRow> rows =
+      group != 0 ? rowsOf("SELECT x,y FROM HouseInfo WHERE id = ?1 OR id = ?2 ORDER BY id = ?1 DESC LIMIT 1",
+                          {intParam(house), intParam(group)})
+                 : rowsOf("SELECT x,y FROM HouseInfo WHERE id = ?1", {intParam(house)});
+  if (rows.empty()) return std::nullopt;
+  return Vec2{lookup(rows.front(), "x").asFloat(), lookup(rows.front(), "y").asFloat()};
+}
+
 // ---- Firm directory ---------------------------------------------------------------------------
 
 std::vector<SQRow> SearchClass::get_rubs(int parent) {

@@ -1,6 +1,11 @@
 #pragma once
-// The query layer: every SQL statement the system runs on a city database, the one its owner hands
-// in. It keeps no state of its own; each call runs its statements to completion and answers with rows
+// The query layer: the directory, address, transport, camera and house-place statements the system
+// runs on a city database, the one its owner hands in. The other statements sit with the class whose
+// job they serve: the city's record (City), the version check and the update merge (CityController),
+// the indexes (SearchIndexes), levels, tiles and road shapes (the map view), the planner's graphs
+// (PathFinding), each connection's set-up (SQDB, SQLiteExtensions).
+//
+// It keeps no state of its own; each call runs its statements to completion and answers with rows
 // (dictionaries keyed by column alias, NULL columns absent) or small records. A failed statement is
 // logged by SQDB and answers as "nothing found".
 //
@@ -17,6 +22,7 @@
 #include "core/City.h"
 #include "core/SQDB.h"
 #include "core/SearchIndexes.h"
+#include "core/Vec2.h"
 
 class SearchClass {
  public:
@@ -59,6 +65,10 @@ class SearchClass {
   std::vector<SQRow> get_adress_only_house(const std::string& text);
   // {adress, street} for a map object, or none.
   std::optional<SQRow> get_adress_description(int uuid, int goid, bool streetOnly);
+  // Where a house stands on the map, or none. With a group, the group's place stands in only when the
+  // house has none of its own: group ids share the id space of houses, and the first row by id may be
+  // another building entirely.
+  std::optional<Vec2> get_house_place(int house, int group = 0);
 
   // ---- Firm directory -------------------------------------------------------------------------
   // Paged results are {"res": up to 20 rows, "count": rows fetched (21 means a next page exists)};

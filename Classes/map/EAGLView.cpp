@@ -14,8 +14,6 @@
 
 using platform::Log;
 
-EAGLView* EAGLView::drawing_ = nullptr;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -79,7 +77,6 @@ EAGLView::~EAGLView() {
                   &metromarkSelected, &myloc, &pam, &FontTexture, &GpsOuter, &image1, &image2, &image3, &image4,
                   &image5, &image6, &image7, &image8})
     t->reset();
-  if (drawing_ == this) drawing_ = nullptr;
 }
 
 void EAGLView::setMachineNameOverride(std::optional<std::string> name) { machineOverride() = std::move(name); }
@@ -318,7 +315,6 @@ void EAGLView::update(float seconds) {
   if (!hasCity_ || !initGL()) return;
   if (backingWidth == 0 || backingHeight == 0) return;
   platform::gl::CurrentContextScope keep;
-  drawing_ = this;
   if (!CurrentZoomRect) {
     // A city without a usable level: the empty background, nothing else.
     context_->makeCurrent();
@@ -427,7 +423,7 @@ void EAGLView::drawFrame(float dt) {
     tiles[i] = DrawSegment(tx + d[0], ty + d[1]);
   }
   for (int i = 0; i < count; ++i)
-    if (tiles[i]) tiles[i]->draw(1);
+    if (tiles[i]) tiles[i]->draw(1, *this);
   glPopMatrix();
 
   glLineWidth(is3gs ? 4.0f : 2.0f);
@@ -452,14 +448,14 @@ void EAGLView::drawFrame(float dt) {
   // it undefined after arrays with colours were drawn.
   glColor4f(1, 1, 1, 1);
   for (int i = 0; i < count; ++i)
-    if (tiles[i]) tiles[i]->draw(2);
+    if (tiles[i]) tiles[i]->draw(2, *this);
   glPopMatrix();
   glDisableClientState(GL_COLOR_ARRAY);
   glEnable(GL_TEXTURE_2D);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glColor4f(1, 1, 1, 1);
   for (int i = 0; i < count; ++i)
-    if (tiles[i]) tiles[i]->draw(3);
+    if (tiles[i]) tiles[i]->draw(3, *this);
 
   drawOverlays(dt);
 }
@@ -569,7 +565,7 @@ MapSegmentGL* EAGLView::DrawSegment(int x, int y) {
     auto h = tile->houses.find(houseId);
     if (h == tile->houses.end()) {
       SelectedHouse.reset();
-      return tile->draw(0);
+      return tile->draw(0, *this);
     }
     SelectedHouse = h->second;
     houseId = 0;
@@ -589,7 +585,7 @@ MapSegmentGL* EAGLView::DrawSegment(int x, int y) {
     }
     tile->LastCheckedHouseNum = SelectedHouseCounter;
   }
-  return tile->draw(0);
+  return tile->draw(0, *this);
 }
 
 void EAGLView::ApplyColorToHouse(const HousePtr& h, bool selected) {

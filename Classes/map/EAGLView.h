@@ -140,8 +140,6 @@ class EAGLView : public platform::UIResponder {
   // Chooses the finest level at which a box of w x h map units fits the view, `start` when none.
   void FitLevel(float w, float h, int start);
 
-  // The view whose frame is being drawn (the tile passes read its textures and scale).
-  static EAGLView* current() { return drawing_; }
   // The device's machine name decides the retina flag; tests may pretend to be another device.
   static void setMachineNameOverride(std::optional<std::string> name);
 
@@ -258,5 +256,4 @@ class EAGLView : public platform::UIResponder {
   bool glReady_ = false;
   bool glFailed_ = false;
   bool hasCity_ = false;
-  static EAGLView* drawing_;
 };

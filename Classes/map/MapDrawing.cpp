@@ -18,12 +18,6 @@ GLsizei bounded(int32_t count, size_t size) {
   return static_cast<GLsizei>(std::min<size_t>(count > 0 ? static_cast<size_t>(count) : 0, size));
 }
 
-// w(a, b): a on a retina screen, b otherwise.
-float w(float retina, float plain) {
-  const EAGLView* view = EAGLView::current();
-  return view && view->is3gs ? retina : plain;
-}
-
 Texture2D* stopImage(const EAGLView& view, const station& st) {
   if (st.guid == view.SelectedStation) {
     switch (st.type) {
@@ -44,12 +38,12 @@ Texture2D* stopImage(const EAGLView& view, const station& st) {
 
 }  // namespace
 
-MapSegmentGL* MapSegmentGL::draw(int pass) {
+MapSegmentGL* MapSegmentGL::draw(int pass, const EAGLView& view) {
   if (empty) return nullptr;
   switch (pass) {
     case 0:
       for (const auto& layer : StaticData)
-        if (layer) layer->Render();
+        if (layer) layer->Render(view.is3gs);
       return this;
     case 1:
       if (!HouseVerts.empty() && !indices.empty() && co != 0 && HouseColor.size() == HouseVerts.size() * 4) {
@@ -59,12 +53,11 @@ MapSegmentGL* MapSegmentGL::draw(int pass) {
       }
       return nullptr;
     case 2: {
-      const EAGLView* view = EAGLView::current();
-      if ((LetterCount == 0 && StaticLetterCount == 0) || !view || !view->FontTexture) return nullptr;
+      if ((LetterCount == 0 && StaticLetterCount == 0) || !view.FontTexture) return nullptr;
       glEnable(GL_TEXTURE_2D);
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
       glDisableClientState(GL_COLOR_ARRAY);
-      glBindTexture(GL_TEXTURE_2D, view->FontTexture->name());
+      glBindTexture(GL_TEXTURE_2D, view.FontTexture->name());
       auto labels = [](const std::vector<TextVertex>& verts, const std::vector<uint16_t>& idx, int letters) {
         if (verts.empty() || letters <= 0 || idx.size() < static_cast<size_t>(letters) * 6) return;
         glVertexPointer(2, GL_FLOAT, sizeof(TextVertex), &verts[0].pos);
@@ -79,11 +72,9 @@ MapSegmentGL* MapSegmentGL::draw(int pass) {
       return nullptr;
     }
     case 3: {
-      const EAGLView* view = EAGLView::current();
-      if (!view) return nullptr;
-      const float v = view->CurrentZoomValueForLayer, k = view->ImageScaleFactor;
+      const float v = view.CurrentZoomValueForLayer, k = view.ImageScaleFactor;
       for (const station& st : stations) {
-        Texture2D* img = stopImage(*view, st);
+        Texture2D* img = stopImage(view, st);
         if (!img) continue;
         img->drawAtPoint({st.x * v, st.y * v - 0.5f * img->contentSize().height * k}, k);
       }
@@ -94,7 +85,9 @@ MapSegmentGL* MapSegmentGL::draw(int pass) {
   }
 }
 
-void MapLayer::Render() const {
+void MapLayer::Render(bool retina) const {
+  // w(a, b): a on a retina screen, b otherwise.
+  auto w = [retina](float wide, float plain) { return retina ? wide : plain; };
   if (type == kLines && !LineVerts.empty() && !LineIndices.empty() && LineCount != 0) {
     glVertexPointer(2, GL_FLOAT, sizeof(MapVertex), &LineVerts[0].pos);
     if (LayerType == kRoads) {

@@ -27,6 +27,6 @@ class MapLayer {
   std::vector<uint16_t> StaticIndices;  // triples
   int32_t StaticCount = 0;              // number of indices
 
-  // Draws the layer. Defined with the drawing code.
-  void Render() const;
+  // Draws the layer, its lines twice as wide on a retina screen. Defined with the drawing code.
+  void Render(bool retina) const;
 };

@@ -148,16 +148,9 @@ void EAGLView::ShowObject(const SearchItemPtr& item, int mode) {
       if (move) FitLevel(box.width(), box.height(), StartZoom + 1);
     }
   } else if (db_) {
-    std::vector<SQRow> rows =
-        // A house of a group falls back to the group's place only when it has none of its own: group
-        // ids share the id space of houses, and the first row by id may be another building entirely.
-        item->goid != 0 ? db_->resultsOfQuery(
-                              "SELECT x,y FROM HouseInfo WHERE id = ?1 OR id = ?2 ORDER BY id = ?1 DESC LIMIT 1",
-                              {item->uuid, item->goid})
-                        : db_->resultsOfQuery("SELECT x,y FROM HouseInfo WHERE id = ?1", {item->uuid});
-    if (!rows.empty()) {
-      x = platform::lookup(rows.front(), "x").asFloat();
-      y = platform::lookup(rows.front(), "y").asFloat();
+    if (const auto place = search_->get_house_place(item->uuid, item->goid)) {
+      x = place->x;
+      y = place->y;
     }
     if (move) SetZoom(8);
   }

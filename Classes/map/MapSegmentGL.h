@@ -14,6 +14,8 @@
 #include "map/road.h"
 #include "map/station.h"
 
+class EAGLView;
+
 class MapSegmentGL {
  public:
   int32_t pos = 0;   // tile number c + r * n
@@ -52,9 +54,10 @@ class MapSegmentGL {
   MapSegmentGL(const MapSegmentGL&) = delete;
   MapSegmentGL& operator=(const MapSegmentGL&) = delete;
 
-  // Draws one pass (0 layers, 1 buildings, 2 labels, 3 stops); pass 0 of a tile with data returns
-  // the tile, everything else returns null. Defined with the drawing code.
-  MapSegmentGL* draw(int pass);
+  // Draws one pass (0 layers, 1 buildings, 2 labels, 3 stops) for the view drawing its frame (its
+  // screen, glyph texture, stop images and scale); pass 0 of a tile with data returns the tile,
+  // everything else returns null. Defined with the drawing code.
+  MapSegmentGL* draw(int pass, const EAGLView& view);
 };
 
 using SegmentPtr = std::shared_ptr<MapSegmentGL>;

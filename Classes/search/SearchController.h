@@ -137,6 +137,9 @@ class SearchController : public platform::AlertViewDelegate {
   void PhotosLoaded(const std::vector<std::shared_ptr<VelkorAPISvc_firmPhoto>>* list);
   // A new card starts from page 1 with no reviews.
   void ResetResponces();
+  // Opening the reviews page (on either device) starts it over: whatever an earlier opening loaded or
+  // still waits for is dropped, and page 1 is asked for.
+  void ReloadResponces();
 
   void alertViewDidDismissWithButtonIndex(platform::AlertView& alert, int buttonIndex) override;
 

@@ -11,6 +11,12 @@ void SearchController::ResetResponces() {
   IsThereMoreResponces = false;
 }
 
+void SearchController::ReloadResponces() {
+  ResetResponces();
+  ResponcesLoading = false;
+  LoadResponces();
+}
+
 void SearchController::LoadResponces() {
   if (!CurrentSearchItem || !gServerController) return;
   ResponcesLoading = true;

@@ -293,10 +293,8 @@ void TransportController::SwapPoints() {
 std::optional<Vec2> TransportController::placeOf(const CheckPointItem& point) {
   switch (point.type) {
     case CheckPointItem::kHouse: {
-      if (gCityDB) {
-        auto rows = gCityDB->resultsOfQuery("SELECT x,y FROM HouseInfo WHERE id = ?1", {Value(point.guid)});
-        if (!rows.empty()) return Vec2{lookup(rows.front(), "x").asFloat(), lookup(rows.front(), "y").asFloat()};
-      }
+      if (gSearchClass)
+        if (auto place = gSearchClass->get_house_place(point.guid)) return *place;
       showAlert("Пункт не найден");
       return std::nullopt;
     }

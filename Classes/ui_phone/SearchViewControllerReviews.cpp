@@ -18,13 +18,8 @@ using namespace reviewsandphotos;
 void SearchViewController::SearchViewShowResponcesClick(UIControl*) {
   resignSearchKeyboards();
   if (!gSearchController) return;
-  SearchController& s = *gSearchController;
-  s.ResponcesArray.clear();
+  gSearchController->ReloadResponces();
   ResponsesTable->reloadData();
-  s.CurrentResponcesPage = 1;
-  s.IsThereMoreResponces = false;
-  s.ResponcesLoading = false;
-  s.LoadResponces();
   ShowSubview(ResponsesView, true, true);
   ResponsesTable->reloadData();
 }

@@ -180,10 +180,7 @@ void TransportViewController::ChangeRFR(UIControl*) {
 }
 
 void TransportViewController::ChangeTransportType(UIControl*) {
-  if (gMapView) {
-    gMapView->paths.clear();
-    gMapView->pathsPoints.clear();
-  }
+  if (gMapView) gMapView->UnselectPath();
   BusDoneButton->setTitle(kMapTitle);
   SetWindowState(1);
 }

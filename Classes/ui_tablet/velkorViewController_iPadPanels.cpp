@@ -293,10 +293,7 @@ void velkorViewController_iPad::setSearchKind(int kind) {
 }
 
 void velkorViewController_iPad::ChangeTransportType(UIControl*) {
-  if (gMapView) {
-    gMapView->paths.clear();
-    gMapView->pathsPoints.clear();
-  }
+  if (gMapView) gMapView->UnselectPath();
   BusSearchResultTable->reloadData();
 }
 

@@ -21,13 +21,8 @@ void velkorViewController_iPad::SearchViewShowResponcesClick(UIControl*) {
   WhatSearch->textField()->resignFirstResponder();
   WhereSearch->textField()->resignFirstResponder();
   if (!gSearchController) return;
-  SearchController& s = *gSearchController;
-  s.ResponcesArray.clear();
+  gSearchController->ReloadResponces();
   ResponsesTable->reloadData();
-  s.CurrentResponcesPage = 1;
-  s.IsThereMoreResponces = false;
-  s.ResponcesLoading = false;
-  s.LoadResponces();
   putCardAside();
   presentModalViewController(ResponsesAddController.get(), true);
   ResponsesTable->reloadData();

@@ -35,6 +35,35 @@ std::function<std::optional<citykit::HttpReply>(const citykit::HttpRequest&)> fa
   };
 }
 
+// Opening the reviews page, on either device, starts the list over from page 1 whatever an earlier
+// opening loaded.
+TEST_F(FirmServiceTest, ReloadingTheReviewsStartsOverFromTheFirstPage) {
+  start();
+  for (int i = 1; i <= 7; ++i) service->addReview(77, 1284400000 + i, "отзыв " + std::to_string(i), 4, "anna");
+  handshake();
+  showFirm(77);
+  SearchController& s = *gSearchController;
+  s.ReloadResponces();
+  ASSERT_TRUE(waitFor([&] { return !s.ResponcesLoading; }));
+  s.LoadResponces();
+  ASSERT_TRUE(waitFor([&] { return !s.ResponcesLoading; }));
+  ASSERT_EQ(s.ResponcesArray.size(), 7u);
+  ASSERT_TRUE(s.IsThereMoreResponces);  // the list is complete
+  ASSERT_EQ(s.CurrentResponcesPage, 3);
+
+  s.ReloadResponces();
+  EXPECT_TRUE(s.ResponcesArray.empty());
+  EXPECT_FALSE(s.IsThereMoreResponces);
+  EXPECT_TRUE(s.ResponcesLoading);
+  ASSERT_TRUE(waitFor([&] { return !s.ResponcesLoading; }));
+  auto request = requestOf(service->calls().back());
+  ASSERT_TRUE(request);
+  EXPECT_EQ(numberField(*request, "page"), 1);
+  EXPECT_EQ(s.ResponcesArray.size(), 5u);
+  EXPECT_EQ(s.CurrentResponcesPage, 2);
+  EXPECT_FALSE(s.IsThereMoreResponces);
+}
+
 TEST_F(FirmServiceTest, FirstStartRegistersThenPingsThenSendsTheWaitingPage) {
   start();
   for (int i = 1; i <= 7; ++i) service->addReview(77, 1284400000 + i, "отзыв " + std::to_string(i), 4, "anna");

@@ -2,7 +2,6 @@
 
 #include "citykit/CitySchema.h"
 #include "core/City.h"
-#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "platform/base/Files.h"
 
@@ -12,9 +11,7 @@ struct CityDbFixture {
   explicit CityDbFixture(const std::string& setup) {
     db = citykit::createCityDatabase(dir.file("city.db3"));
     if (db && !setup.empty()) ok = db->executeSimpleQuery(setup);
-    gCityDB = db.get();
   }
-  ~CityDbFixture() { gCityDB = nullptr; }
   platform::TempDir dir;
   std::unique_ptr<SQDB> db;
   bool ok = true;

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "citykit/CitySchema.h"
-#include "application/Globals.h"
 #include "core/SQDB.h"
 #include "core/SearchClass.h"
 #include "platform/base/Files.h"
@@ -81,6 +80,10 @@ inline void fill(SQDB& db) {
   insert(db, "map_guids", {kAbrikos2, 5003, nullptr});
   insert(db, "map_guids", {kNoName5, 5004, nullptr});
   insert(db, "map_guids", {kSadovaya5, 5006, nullptr});
+  // Places: house 5000 has its own, house 5001 none; group 4000 has one, and its id is the lower, so
+  // it would come first by id.
+  insert(db, "HouseInfo", {5000, 110.0, 120.0});
+  insert(db, "HouseInfo", {4000, 130.0, 140.0});
   // id_vchar, vchar, obj_type, id_obj, id_city
   insert(db, "db_vchars_adr", {1, "улица Ленина 9", "adress", kLenina9, 1});
   insert(db, "db_vchars_adr", {2, "улица Ленина 10", "adress", kLenina10, 1});
@@ -146,8 +149,7 @@ inline void fill(SQDB& db) {
   ASSERT_TRUE(db.executeSimpleQuery("COMMIT"));
 }
 
-// The queries only read, so one file serves every test of the suite; each test points the current
-// city database at it.
+// The queries only read, so one file serves every test of the suite; the query layer is handed it.
 class SearchCity : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -162,11 +164,7 @@ class SearchCity : public ::testing::Test {
     delete dir_;
     dir_ = nullptr;
   }
-  void SetUp() override {
-    ASSERT_NE(db_, nullptr);
-    gCityDB = db_;
-  }
-  void TearDown() override { gCityDB = nullptr; }
+  void SetUp() override { ASSERT_NE(db_, nullptr); }
 
   static inline platform::TempDir* dir_ = nullptr;
   static inline SQDB* db_ = nullptr;

@@ -10,7 +10,6 @@
 #include <map>
 #include <set>
 
-#include "application/Globals.h"
 #include "citykit/CitySchema.h"
 #include "citykit/SynthCity.h"
 #include "core/SQDB.h"
@@ -173,7 +172,6 @@ class SynthPages : public ::testing::Test {
     delete indexed_;
     delete dir_;
   }
-  void TearDown() override { gCityDB = nullptr; }
 
   // Every (what, where) pair of the table read every way, page by page, against the reference.
   void compareAll(const std::vector<std::pair<std::string, std::string>>& texts) {
@@ -191,7 +189,6 @@ class SynthPages : public ::testing::Test {
         {"indexes, broad where texts chosen", indexed_, SearchClass::Walk::Auto, 3},
     };
     for (const auto& [what, where] : texts) {
-      gCityDB = plain_;
       const int total = lookup(referenceWhatWhere(*plain_, what, where, 0), "count").asInt();
       std::set<int> pages{0, 1, 2};
       if (total == 21) {
@@ -200,13 +197,11 @@ class SynthPages : public ::testing::Test {
         pages.insert({n, n + 1});
       }
       for (int page : pages) {
-        gCityDB = plain_;
         const SQRow expected = referenceWhatWhere(*plain_, what, where, page);
         for (const Way& way : ways) {
           SearchClass sc(*way.db);
           sc.walk = way.walk;
           sc.broadWhereRows = way.broad;
-          gCityDB = way.db;
           EXPECT_EQ(render(sc.what_where(what, where, page)), render(expected))
               << "'" << what << "' / '" << where << "' page " << page << ", " << way.name;
         }
@@ -287,13 +282,11 @@ TEST_F(SynthPages, RubricLookupGivesWhatItsStatementGivesForEveryText) {
   ASSERT_GT(texts.size(), 100u);
   int rubrics = 0;
   for (const auto& t : texts) {
-    gCityDB = plain_;
     const std::optional<int> expected = referenceRubric(*plain_, SearchClass::get_search_string(t, false));
     rubrics += expected.has_value();
     // The rubric named (or none) shows as the page: its firm list, or the firms whose names hold the words.
     const SQRow want = referenceWhatWhere(*plain_, t, "", 0);
     for (SQDB* db : {plain_, indexed_}) {
-      gCityDB = db;
       SearchClass sc(*db);
       EXPECT_EQ(render(sc.what_where(t, "", 0)), render(want)) << t << (db == indexed_ ? " (indexes)" : " (plain)");
     }
@@ -328,7 +321,6 @@ TEST_F(SynthPages, FirmCardWhereFilterKeepsTheOriginalOffices) {
           ids ? officesOf(*plain_, firm, "AND (dbo.id_adress is NULL OR dbo.id_adress in (" + *ids + ")) ") : all;
       for (SQDB* db : {plain_, indexed_}) {
         for (int broad : {2000, 3}) {
-          gCityDB = db;
           SearchClass sc(*db);
           sc.broadWhereRows = broad;
           const SQRow card = sc.get_firm(firm, where);
@@ -351,7 +343,6 @@ TEST_F(SynthPages, HostileTextsNeverBreakAnyWayOfReading) {
   for (SQDB* db : {plain_, indexed_}) {
     for (auto walk : {SearchClass::Walk::Always, SearchClass::Walk::Never, SearchClass::Walk::Auto,
                       SearchClass::Walk::Abandon}) {
-      gCityDB = db;
       SearchClass sc(*db);
       sc.walk = walk;
       sc.broadWhereRows = 3;
@@ -386,7 +377,6 @@ TEST_F(SynthPages, WhereAddressesAreBoundNeverWrittenIntoTheStatement) {
     for (int broad : {2000, 3}) {
       std::vector<std::string> statements;
       sqlite3_trace_v2(db->db(), SQLITE_TRACE_STMT, collectStatement, &statements);
-      gCityDB = db;
       SearchClass sc(*db);
       sc.broadWhereRows = broad;
       const SQRow page = sc.what_where("", "улица", 0);

@@ -241,6 +241,23 @@ TEST_F(SearchCity, AddressDescriptionOfAMapObject) {
   EXPECT_FALSE(sc_.get_adress_description(424242, 0, false).has_value());
 }
 
+TEST_F(SearchCity, HousePlaceFallsBackToItsGroupOnlyWhenItHasNoneOfItsOwn) {
+  struct Case {
+    int house, group;
+    std::optional<Vec2> place;
+  } cases[] = {
+      {5000, 0, Vec2{110, 120}}, {5000, 4000, Vec2{110, 120}}, {5001, 4000, Vec2{130, 140}},
+      {5001, 0, std::nullopt},   {424242, 0, std::nullopt},     {424242, 424243, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Vec2> got = sc_.get_house_place(c.house, c.group);
+    ASSERT_EQ(got.has_value(), c.place.has_value()) << c.house << " / " << c.group;
+    if (got) {
+      EXPECT_EQ(*got, *c.place) << c.house << " / " << c.group;
+    }
+  }
+}
+
 TEST_F(SearchCity, HostileTextsNeverBreakTheStatements) {
   const std::string texts[] = {"'",        "''; DROP TABLE dv_stops; --", "\"Ленина", "Ленина\"",
                                "OR",       "ленина OR площадь",           "(",       ")) OR ((",

@@ -95,7 +95,6 @@ TEST(SearchIndexes, AnUpdateKeepsThemAndTheirOrder) {
   EXPECT_EQ(stats.rowsFailed, 0);
   EXPECT_TRUE(SearchIndexes::available(*city).addressMatch);
 
-  gCityDB = city.get();
   SearchClass walking(*city), plain(*city);
   walking.walk = SearchClass::Walk::Always;
   plain.walk = SearchClass::Walk::Never;
@@ -108,5 +107,4 @@ TEST(SearchIndexes, AnUpdateKeepsThemAndTheirOrder) {
       }
     }
   }
-  gCityDB = nullptr;
 }

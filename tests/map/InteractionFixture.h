@@ -33,6 +33,7 @@ class InteractionTest : public ViewTest {
     platform::RunLoop::main().reset();
     platform::RunLoop::main().setVirtualClock(false);
     platform::setDocumentsPath("");
+    gDeviceType = kDevicePhone;
     ViewTest::TearDown();
   }
 

@@ -245,15 +245,11 @@ inline void writeInteractionCity(const std::string& path) {
   ASSERT_TRUE(db->executeSimpleQuery("COMMIT"));
 }
 
-// The city database open as the current one, the device type set, and a view rendering into frames.
+// The city database open and a view over it, built for the device, rendering into frames.
 class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override { open(); }
-  void TearDown() override {
-    view.reset();
-    gCityDB = nullptr;
-    gDeviceType = kDevicePhone;
-  }
+  void TearDown() override { view.reset(); }
 
   using Writer = void (*)(const std::string& path);
   virtual Writer writer() const { return writeTestCity; }
@@ -289,11 +285,9 @@ class ViewTest : public ::testing::Test {
 
   void open(int device = kDevicePhone) {
     view.reset();
-    gDeviceType = device;
     path = cityFile(writer());
     db = std::make_unique<SQDB>();
     ASSERT_TRUE(db->openPath(path));
-    gCityDB = db.get();
     const bool tablet = device == kDeviceTablet;
     view = std::make_unique<EAGLView>(0, 0, tablet ? 1024.f : 320.f, tablet ? 768.f : 480.f,
                                       tablet ? EAGLView::Device::Tablet : EAGLView::Device::Phone);

@@ -54,7 +54,7 @@ class ObservedViewTest : public ViewTest {
   void SetUp() override {
     ViewTest::SetUp();
     ASSERT_EQ(gApp, nullptr);
-    gCityDB = nullptr;  // the view queries the database it is handed, nothing else
+    ASSERT_EQ(gCityDB, nullptr);  // the view queries the database it is handed, nothing else
     platform::RunLoop::main().reset();
     platform::RunLoop::main().setVirtualClock(true);
     view->setObserver(&observer);

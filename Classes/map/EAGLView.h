@@ -137,8 +137,16 @@ class EAGLView : public platform::UIResponder {
   void createCameraBuffers();
   void updateCameraBuffers();
   void drawCameras();
-  // Chooses the finest level at which a box of w x h map units fits the view, `start` when none.
-  void FitLevel(float w, float h, int start);
+  // Points of the view kept clear around a fitted box (what stands out of the box: a path's markers).
+  struct FitRoom {
+    float left = 0, top = 0, right = 0, bottom = 0;
+  };
+  // Chooses the finest level at which a box of w x h map units fits the view less `room`, `start`
+  // when none.
+  void FitLevel(float w, float h, int start, const FitRoom& room);
+  void FitLevel(float w, float h, int start) { FitLevel(w, h, start, FitRoom()); }
+  // The room a path's markers take around the path's box.
+  FitRoom PathMarkerRoom() const;
 
   // The device's machine name decides the retina flag; tests may pretend to be another device.
   static void setMachineNameOverride(std::optional<std::string> name);
@@ -224,6 +232,8 @@ class EAGLView : public platform::UIResponder {
   void drawFrame(float dt);
   void drawOverlays(float dt);
   void drawPathMarkers();
+  // Fits the level to a path's box (map units) with its markers' room, and centres the box in it.
+  void FitPathBox(float x0, float y0, float x1, float y1);
   bool camerasShown() const { return canDrawCameras && canDrawCameras(); }
   bool touchable() const;
   // The cached tile of the current level under a level point, or null.

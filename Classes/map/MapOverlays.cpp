@@ -109,14 +109,38 @@ station marker(Vec2 p, uint8_t type) {
 
 }  // namespace
 
-void EAGLView::FitLevel(float w, float h, int start) {
+void EAGLView::FitLevel(float w, float h, int start, const FitRoom& room) {
   if (mSizes.empty()) return;
+  const float width = frameWidth - room.left - room.right, height = frameHeight - room.top - room.bottom;
   int candidate = std::max(StartZoom, std::min(start, TopZoom()));
   for (const rectGL& r : mSizes) {
-    if (!(w / r.ZoomValue < frameWidth && h / r.ZoomValue < frameHeight)) break;
+    if (!(w / r.ZoomValue < width && h / r.ZoomValue < height)) break;
     candidate = r.z;
   }
   SetZoom(candidate);
+}
+
+EAGLView::FitRoom EAGLView::PathMarkerRoom() const {
+  // A marker is drawn at half its image's size standing on its point (the point at its foot), a
+  // leg's first marker 10 points to the right of it; a few points more keep it off the view's edge,
+  // and so clear of the bars and panels around the view.
+  constexpr float kGap = 4, kFirstMarkerShift = 10;
+  float w = 0, h = 0;
+  for (const auto* image : {&image1, &image2, &image3, &image4, &image5, &image6, &image7, &image8})
+    if (*image) {
+      w = std::max(w, (*image)->contentSize().width * 0.5f);
+      h = std::max(h, (*image)->contentSize().height * 0.5f);
+    }
+  return {w / 2 + kGap, h + kGap, w / 2 + kFirstMarkerShift + kGap, kGap};
+}
+
+void EAGLView::FitPathBox(float x0, float y0, float x1, float y1) {
+  const FitRoom room = PathMarkerRoom();
+  FitLevel(x1 - x0, y1 - y0, StartZoom, room);
+  if (!CurrentZoomRect) return;
+  // The box's centre goes to the middle of what the room leaves of the view.
+  const float zv = CurrentZoomRect->ZoomValue;
+  SetPosition({(x0 + x1) / 2 / zv + (room.right - room.left) / 2, (y0 + y1) / 2 / zv + (room.bottom - room.top) / 2});
 }
 
 void EAGLView::ShowObject(const SearchItemPtr& item, int mode) {
@@ -227,10 +251,7 @@ void EAGLView::ShowPath(const std::vector<Vec2>* v) {
   pathsPoints.push_back(marker(pts.back(), 5));
   Box box;
   for (Vec2 p : pts) box.add(p);
-  FitLevel(box.width(), box.height(), StartZoom);
-  if (!CurrentZoomRect) return;
-  const Vec2 c = box.centre();
-  SetPosition({c.x / CurrentZoomRect->ZoomValue, c.y / CurrentZoomRect->ZoomValue});
+  FitPathBox(box.lo->x, box.lo->y, box.hi->x, box.hi->y);
 }
 
 void EAGLView::ShowPublicRoute(std::span<const vwf_way_res> recs, int variant) {
@@ -257,11 +278,7 @@ void EAGLView::ShowPublicRoute(std::span<const vwf_way_res> recs, int variant) {
     if (lastOfAll || endsItinerary) pathsPoints.push_back(marker(leg.points.back(), 4));
     appendLines(leg.points, &paths);
     for (Vec2 p : leg.points) box.add(p);
-    FitLevel(box.width(), box.height(), StartZoom);
-    if (CurrentZoomRect) {
-      const Vec2 c = box.centre();
-      SetPosition({c.x / CurrentZoomRect->ZoomValue, c.y / CurrentZoomRect->ZoomValue});
-    }
+    FitPathBox(box.lo->x, box.lo->y, box.hi->x, box.hi->y);
   }
 }
 

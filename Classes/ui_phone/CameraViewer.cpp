@@ -1,9 +1,13 @@
 #include "ui_phone/CameraViewer.h"
 
+#include <cmath>
+
 #include "application/Globals.h"
 #include "map/CameraController.h"
 #include "map/EAGLView.h"
 #include "platform/net/URLConnection.h"
+#include "platform/ui/TextMetrics.h"
+#include "ui_phone/FontFitting.h"
 #include "ui_phone/MapViewer.h"
 #include "ui_phone/layouts/CameraViewerLayout.h"
 #include "ui_phone/velkorViewController.h"
@@ -31,6 +35,29 @@ void CameraViewer::Show() {
   // A camera always opens on its picture, however the list was left the last time.
   showPicture();
   CameraView->setFrame(CGRectMake(0, -kStripHeight, CameraView->frame().size.width, kStripHeight));
+}
+
+void CameraViewer::SetCameraName(const std::string& name) {
+  if (auto* item = CameraBar->topItem()) item->setTitle(name);
+  CameraBar->itemsChanged();
+  CameraBar->layoutIfNeeded();
+  // A crossing's name ("пр-т Мира / пер. Карла Маркса") is wider than the room the buttons leave at
+  // any size the bar's one line allows: it takes two lines and the largest size that fits, never
+  // above the bar's own.
+  UILabel& title = *CameraBar->titleLabel();
+  const CGSize room = title.bounds().size;
+  title.setNumberOfLines(2);
+  title.setLineBreakMode(UILineBreakModeWordWrap);
+  UIFont font = FontFitting::Fit(name, true, room.width, room.height, 2);
+  if (font.pointSize() > kTitleSize) font = font.fontWithSize(kTitleSize);
+  // Words wrap before a line is full: smaller still until the wrapped name keeps to its two lines.
+  TextMetrics& metrics = TextMetrics::current();
+  const auto fits = [&](const UIFont& f) {
+    const float h = metrics.sizeWithFont(name, f, CGSizeMake(room.width, 1e6f), UILineBreakModeWordWrap).height;
+    return h <= room.height && std::lround(h / metrics.lineHeight(f)) <= 2;
+  };
+  while (font.pointSize() > kSmallestTitleSize && !fits(font)) font = font.fontWithSize(font.pointSize() - 1);
+  title.setFont(font);
 }
 
 void CameraViewer::showPicture() {

@@ -32,9 +32,14 @@ class CameraViewer : public BaseViewController,
   std::shared_ptr<platform::UIActivityIndicatorView> CameraProgressIndicator;
 
   static constexpr float kStripHeight = 44, kListHeight = 418;
+  // The size of a bar's title, which a camera's name never exceeds, and the least it shrinks to: the
+  // longest crossings of two long names take two lines of 11 points.
+  static constexpr double kTitleSize = 20, kSmallestTitleSize = 10;
 
   // Opens on the picture, the list folded away above the screen.
   void Show() override;
+  // The picture's bar names the camera, the whole name in the room between the bar's buttons.
+  void SetCameraName(const std::string& name);
 
   void ShowMapClick(platform::UIControl* /*sender*/ = nullptr) { ShowCameraView(); }
   void ShowCameraView();

@@ -40,12 +40,19 @@ void ImageView::setMaxMinZoomScalesForCurrentBounds() {
   minScale = std::min(minScale, 1.0);
   setMinimumZoomScale(minScale);
   setMaximumZoomScale(1);
+  // This toolkit zooms by resizing the view rather than by a transform: the picture's view is the
+  // picture's own size at scale 1, so that every zoom, the pinch's too, keeps the picture's shape.
+  Image->setContentMode(UIViewContentModeScaleToFill);
+  const float z = static_cast<float>(zoomScale());
+  Image->setFrame(CGRectMake(0, 0, size.width * z, size.height * z));
   setContentSize(size);
   setZoomScale(minScale);
-  // This toolkit zooms by resizing the view rather than by a transform: the picture's view is set
-  // to the picture at the least zoom, centred in the page while it is smaller, which is what the
-  // page shows at that zoom.
-  Image->setContentMode(UIViewContentModeScaleToFill);
-  const float w = static_cast<float>(size.width * minScale), h = static_cast<float>(size.height * minScale);
-  Image->setFrame(CGRectMake(std::max(0.0f, (page.width - w) / 2), std::max(0.0f, (page.height - h) / 2), w, h));
+}
+
+void ImageView::scrollViewDidZoom(UIScrollView&) {
+  // A picture smaller than the page stands in its middle, whatever the zoom.
+  const CGSize page = bounds().size;
+  CGRect f = Image->frame();
+  f.origin = CGPointMake(std::max(0.0f, (page.width - f.size.width) / 2), std::max(0.0f, (page.height - f.size.height) / 2));
+  Image->setFrame(f);
 }

@@ -32,4 +32,5 @@ class ImageView : public platform::UIScrollView, private platform::UIScrollViewD
 
  private:
   platform::UIView* viewForZoomingInScrollView(platform::UIScrollView& scrollView) override;
+  void scrollViewDidZoom(platform::UIScrollView& scrollView) override;
 };

@@ -146,7 +146,10 @@ void ImageViewer::UpdateImage(ImageView* page) {
           [this, alive](const std::shared_ptr<APIGetRequest>& r) {
             if (!alive.expired()) imageBigLoaded(r);
           },
-          nullptr, false);
+          [this, alive](const std::shared_ptr<APIGetRequest>& r) {
+            if (!alive.expired()) imageBigFailed(r);
+          },
+          false);
       if (request) {
         request->Args0 = std::static_pointer_cast<void>(CImage);
         request->Start();
@@ -165,6 +168,14 @@ void ImageViewer::imageBigLoaded(const std::shared_ptr<APIGetRequest>& request) 
   if (!isPage(page.get()) || !page->Attach) return;
   if (auto picture = Image::decode(request->Data)) page->Attach->fullImage = std::make_shared<Image>(std::move(*picture));
   UpdateImage(page.get());
+}
+
+void ImageViewer::imageBigFailed(const std::shared_ptr<APIGetRequest>& request) {
+  if (!request || !request->Args0) return;
+  auto page = std::static_pointer_cast<ImageView>(request->Args0);
+  request->Args0.reset();
+  // The full picture is not coming: the page keeps the preview it draws, with no spinner over it.
+  if (isPage(page.get())) page->Loading->stopAnimating();
 }
 
 void ImageViewer::scrollViewDidScroll(UIScrollView& scrollView) {

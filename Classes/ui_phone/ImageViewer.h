@@ -43,6 +43,8 @@ class ImageViewer : public platform::UIViewController, public platform::UIScroll
   // fetched (for the centre page only, once).
   void UpdateImage(ImageView* page);
   void imageBigLoaded(const std::shared_ptr<APIGetRequest>& request);
+  // The full picture could not be fetched: the page stops its spinner over the preview.
+  void imageBigFailed(const std::shared_ptr<APIGetRequest>& request);
   void backToAlbum(platform::UIControl* sender = nullptr);
   bool shouldAutorotateToInterfaceOrientation(platform::UIInterfaceOrientation) override { return true; }
 

@@ -130,8 +130,7 @@ void MapViewer::ShowCameraScreen(const std::string& name, Point) {
   DontProcessHideFunction = true;
   if (!gCameraViewer) return;
   if (gMainVC) gMainVC->ShowView(gCameraViewer, true);
-  if (auto* item = gCameraViewer->CameraBar->topItem()) item->setTitle(name);
-  gCameraViewer->CameraBar->itemsChanged();
+  gCameraViewer->SetCameraName(name);
   gCameraViewer->CameraImageView->setImage(nullptr);
   gCameraViewer->CameraProgressIndicator->startAnimating();
 }

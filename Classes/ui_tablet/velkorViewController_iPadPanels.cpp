@@ -690,6 +690,9 @@ void velkorViewController_iPad::didSelectRowAtIndexPath(UITableView& table, NSIn
       searchBarSearchButtonClicked(*WhatSearch);
     }
   } else if (&table == InformationTable.get()) {
+    // A row is chosen only while it acts: the card that comes back, or stays under the phone alert,
+    // shows none chosen.
+    table.deselectRowAtIndexPath(path, true);
     if (gSearchController) gSearchController->SelectInformationCell(path.section, path.row);
   } else if (&table == RubricTable.get()) {
     table.deselectRowAtIndexPath(path, true);

@@ -59,12 +59,16 @@ void UIScrollView::setZoomScale(double scale, bool) {
     zoom_ = scale;
     return;
   }
-  if (!zoomBase_) zoomBase_ = CGSizeMake(v->frame().size.width / static_cast<float>(zoom_),
-                                         v->frame().size.height / static_cast<float>(zoom_));
+  // The view's size at scale 1 is read from its frame now, not kept from an earlier zoom: its owner
+  // may have given it another size since (another picture), at the scale in force.
+  const CGSize base = CGSizeMake(v->frame().size.width / static_cast<float>(zoom_),
+                                 v->frame().size.height / static_cast<float>(zoom_));
   zoom_ = scale;
-  CGSize s = CGSizeMake(zoomBase_->width * static_cast<float>(scale), zoomBase_->height * static_cast<float>(scale));
+  CGSize s = CGSizeMake(base.width * static_cast<float>(scale), base.height * static_cast<float>(scale));
   v->setFrame(CGRectMake(0, 0, s.width, s.height));
   contentSize_ = s;
+  // Zooming out must not leave the page beyond the smaller content.
+  if (CGPoint o = contentOffset(), c = clamp(o); c != o) setContentOffset(c);
   if (delegate_) delegate_->scrollViewDidZoom(*this);
 }
 
@@ -94,7 +98,14 @@ void UIScrollView::touchesMoved(const std::vector<UITouch>& touches, const UIEve
   if (event.allTouches.size() >= 2 && pinchStart_ > 0) {
     CGPoint a = event.allTouches[0].location, b = event.allTouches[1].location;
     float d = std::hypot(a.x - b.x, a.y - b.y);
+    const double before = zoom_;
     setZoomScale(pinchZoom_ * d / pinchStart_);
+    if (zoom_ != before) {
+      // The content under the fingers stays under them.
+      const CGPoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2}, o = contentOffset();
+      const float k = static_cast<float>(zoom_ / before);
+      setContentOffset(clamp(CGPointMake(mid.x * k - (mid.x - o.x), mid.y * k - (mid.y - o.y))));
+    }
     return;
   }
   if (auto outer = handedTo_.lock()) {

@@ -76,7 +76,8 @@ class UIScrollView : public UIView {
   double maximumZoomScale() const { return maxZoom_; }
   void setMaximumZoomScale(double s) { maxZoom_ = s; }
   double zoomScale() const { return zoom_; }
-  // Scales the delegate's zooming view (its size, from the size it had at scale 1) and the content.
+  // Scales the delegate's zooming view (its size, from the size it has at scale 1: its frame over the
+  // scale in force) and the content, the view at the content's origin.
   void setZoomScale(double scale, bool animated = false);
 
   void touchesBegan(const std::vector<UITouch>& touches, const UIEvent& event) override;
@@ -108,7 +109,6 @@ class UIScrollView : public UIView {
   bool bouncesZoom_ = true, showsH_ = true, showsV_ = true, scrollsToTop_ = true;
   double deceleration_ = UIScrollViewDecelerationRateNormal;
   double minZoom_ = 1, maxZoom_ = 1, zoom_ = 1;
-  std::optional<CGSize> zoomBase_;
   bool tracking_ = false, moved_ = false, dragging_ = false;
   CGPoint start_{}, startOffset_{}, startInWindow_{};
   // The scroll view the current drag went to.

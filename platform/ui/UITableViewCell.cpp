@@ -117,7 +117,8 @@ CGRect UITableViewCell::deleteConfirmationRect() const {
 }
 
 CGRect UITableViewCell::reorderControlRect() const {
-  if (!editing_ || !movable_) return {};
+  // The confirmation takes the grip's place: while it shows, the row has no grip to press or draw.
+  if (!editing_ || !movable_ || confirming_) return {};
   const CGSize b = bounds().size;
   return CGRectMake(b.width - kReorderWidth, 0, kReorderWidth, b.height);
 }
@@ -188,7 +189,7 @@ void UITableViewCell::drawRect(Canvas& c, CGRect) {
     c.fillRect(13, my - 1.5, 12, 3, {1, 1, 1, 1});
     c.fillRect(17.5, my - 6, 3, 12, {1, 1, 1, 1});
   }
-  if (editing_ && movable_) {
+  if (!CGRectIsEmpty(reorderControlRect())) {
     CGRect r = reorderControlRect();
     for (int i = -1; i <= 1; ++i) c.fillRect(r.origin.x + 10, my + i * 5 - 1, 18, 2, grey);
   }

@@ -184,25 +184,27 @@ TEST_F(OverlayTest, ShowPathDrawsOneLineWithStartAndEndMarkers) {
   EXPECT_EQ(map->pathsPoints[0].x, 60);
   EXPECT_EQ(map->pathsPoints[1].type, 5);
   EXPECT_EQ(map->pathsPoints[1].x, 260);
-  // 200 x 0 map units fit up to level 5 (level 6 would need 800 points).
+  // 200 x 0 map units fit up to level 5 (level 6 would need 800 points). The box's centre stands in
+  // the middle of what the markers' room leaves (16 points left, 26 right): 5 points right of the view's.
   EXPECT_EQ(map->zoom, 5);
-  EXPECT_NEAR(centreOf(*map).x, 160, 0.01);
-  ASSERT_EQ(map->pos.x, 0);  // the clamp keeps the view on the level; the probes below rely on it
-  ASSERT_EQ(map->pos.y, 0);
+  EXPECT_NEAR(centreOf(*map).x, 165, 0.01);
+  ASSERT_EQ(map->pos.x, 5);
+  ASSERT_EQ(map->pos.y, 0);  // the clamp keeps the view on the level; the probes below rely on it
 
   draw();
-  EXPECT_TRUE(PixelNear(frame, 160, 120, 12, 80, 234));
+  EXPECT_TRUE(PixelNear(frame, 160 - 5, 120, 12, 80, 234));
   // Markers stand on their point (centre a quarter of the image above it): start green, end red.
-  EXPECT_TRUE(PixelNear(frame, 60 - 7, 120 - 12, 26, 153, 51, 40));
-  EXPECT_TRUE(PixelNear(frame, 260 - 7, 120 - 12, 217, 38, 38, 40));
+  EXPECT_TRUE(PixelNear(frame, 60 - 5 - 7, 120 - 12, 26, 153, 51, 40));
+  EXPECT_TRUE(PixelNear(frame, 260 - 5 - 7, 120 - 12, 217, 38, 38, 40));
 }
 
 TEST_F(OverlayTest, FittingScansEveryLevelOfACityStartingAboveZero) {
-  // The first level is 3. Each box: the finest level where it fits 320 x 480 points.
+  // The first level is 3. Each box: the finest level where it fits 320 x 480 points less the room of
+  // the markers (278 x 448).
   struct Row {
     float w, h;
     int level;
-  } rows[] = {{100, 100, 5}, {200, 300, 5}, {600, 100, 4}, {1000, 100, 3}, {5000, 5000, 3}, {0, 0, 6}};
+  } rows[] = {{100, 100, 5}, {200, 300, 5}, {500, 100, 4}, {1000, 100, 3}, {5000, 5000, 3}, {0, 0, 6}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.w << " x " << r.h);
     std::vector<Vec2> path = {{10, 10}, {10 + r.w, 10 + r.h}, {1, -1}};
@@ -303,6 +305,47 @@ TEST_F(OverlayTest, ItineraryMarkersFollowTheLegsAndTheirStops) {
   map->ShowPublicRoute(gTransportController->TransitLegs(), 0);
   EXPECT_TRUE(map->paths.empty());
   EXPECT_TRUE(map->pathsPoints.empty());
+}
+
+TEST_F(OverlayTest, APlannedPathsMarkersStandWholeInsideTheView) {
+  // Boxes that fill the view to a few points at the finest level where they fit without room, away
+  // from the level's edges (so that the view is free to centre them). Every marker's picture (24 x 24
+  // points standing on its point, a leg's first one 10 points to the right) lies inside the view.
+  const auto inside = [&](const char* what) {
+    SCOPED_TRACE(what);
+    const float v = map->CurrentZoomValueForLayer, zv = map->CurrentZoomRect->ZoomValue;
+    ASSERT_FALSE(map->pathsPoints.empty());
+    for (size_t i = 0; i < map->pathsPoints.size(); ++i) {
+      const station& m = map->pathsPoints[i];
+      const float dx = i == 0 && m.type != 5 ? 10 : 0;
+      const float x = m.x / zv * v - map->pos.x + dx, y = m.y / zv * v - map->pos.y;
+      EXPECT_GE(x - 12, 0) << i;
+      EXPECT_LE(x + 12, map->frameWidth) << i;
+      EXPECT_GE(y - 24, 0) << i;
+      EXPECT_LE(y, map->frameHeight) << i;
+    }
+  };
+  struct Row {
+    const char* what;
+    Vec2 from, to;
+  } rows[] = {
+      {"down the view", {1000, 800}, {1000, 1275}},
+      {"up the view", {1000, 1275}, {1000, 800}},
+      {"across the view", {800, 1000}, {1115, 1000}},
+      {"back across", {1115, 1000}, {800, 1000}},
+      {"corner to corner", {800, 800}, {1115, 1275}},
+  };
+  for (const Row& r : rows) {
+    std::vector<Vec2> path = {r.from, r.to, {1, -1}};
+    map->ShowPath(&path);
+    inside(r.what);
+  }
+  // An itinerary: a walk to the stop and a ride from it, as tall as the view.
+  PathFinding& pf = *gTransportController->pathFinding;
+  pf.path = {leg(0, -1, {}, {{1000, 800}, {1000, 810}}), leg(1, 1, {7}, {{1000, 810}, {1000, 1275}})};
+  pf.path_count = static_cast<int>(pf.path.size());
+  map->ShowPublicRoute(gTransportController->TransitLegs(), 0);
+  inside("an itinerary");
 }
 
 TEST_F(OverlayTest, TheFlagDropsOntoItsPointInAThirdOfASecond) {

@@ -371,6 +371,29 @@ TEST_F(FirmPagesTest, PhotoRowsPreviewsAndTheViewersPages) {
   ASSERT_TRUE(pump([] { return !gSearchController->PhotosLoading; }));
 }
 
+TEST_F(FirmPagesTest, AFullPictureThatCannotComeLeavesThePreviewWithoutTheSpinner) {
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_GT(service->addPhoto(kCafe, 1700000000, "фото", png(480, 360, 90), "гость"), 0);
+  }
+  showCard(kCafe, "Кафе Уют");
+  screen().SearchViewShowPhotosClick();
+  ASSERT_TRUE(pump([] { return gSearchController->PhotosArray.size() == 1; }));
+  rows(*screen().PhotosTable);
+  ASSERT_TRUE(pump([] { return gSearchController->PhotosArray[0]->previewImage != nullptr; }));
+  // The service goes away before the person opens the photo.
+  server->stop();
+  window->layoutAll();
+  tap(*dynamic_cast<PhotoTableCell*>(screen().PhotosTable->cellForRowAtIndexPath({0, 0}))->Buttons[0]);
+  ImageViewer& viewer = *screen().PhotoViewer;
+  ASSERT_TRUE(viewer.CImage);
+  EXPECT_TRUE(viewer.CImage->Loading->isAnimating()) << "while the full picture is on the way";
+  EXPECT_TRUE(pump([&] { return !viewer.CImage->Loading->isAnimating(); }));
+  EXPECT_TRUE(viewer.CImage->Loading->isHidden());
+  EXPECT_TRUE(viewer.CImage->Image->image()) << "the preview stays drawn";
+  EXPECT_FALSE(viewer.CImage->Attach->fullImage);
+}
+
 TEST_F(FirmPagesTest, APreviewArrivingForAListNoLongerShownChangesNothing) {
   {
     std::lock_guard lock(mutex);

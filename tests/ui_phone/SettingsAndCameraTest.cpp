@@ -19,6 +19,7 @@
 #include "ui_phone/Config.h"
 #include "ui_phone/MapViewer.h"
 #include "ui_phone/Menu.h"
+#include "support/WholeText.h"
 
 using namespace platform;
 
@@ -175,6 +176,33 @@ TEST_F(PhoneShellTest, CameraScreenSlidesItsStripAndGoesBackToTheMapAsItWas) {
   EXPECT_FALSE(gMapViewer->DontProcessHideFunction);
   RunLoop::main().advance(0.15);
   EXPECT_LT(gMapViewer->view()->presentationFrame().origin.x, 0) << "the map comes back from the left";
+}
+
+// A camera is named by its crossing; the longest names of the demo town read whole in the title's room
+// between the bar's buttons, in the font they are drawn in, and a short one keeps the bar's own size.
+TEST_F(PhoneShellTest, TheCameraScreensTitleReadsWhole) {
+  font.reset();
+  TextMetrics::setCurrent(nullptr);
+  openCity();
+  startPhone();
+  gMenu->MapClick();
+  settle();
+  for (const std::string name : {"пр-т Мира / пер. Новый", "пр-т Мира / пер. Карла Маркса", "пр-т Мира / Комсомольская ул.",
+                                 "ул. Розы Люксембург / пр-т Менделеева"}) {
+    SCOPED_TRACE(name);
+    gMapViewer->ShowCameraScreen(name, {});
+    settle();
+    UILabel& title = *gCameraViewer->CameraBar->titleLabel();
+    window->layoutAll();
+    EXPECT_EQ(title.text(), name);
+    EXPECT_TRUE(uitest::showsWhole(title));
+    EXPECT_GE(title.fittedFont().pointSize(), 10) << "still a size to read";
+    gCameraViewer->HideCamera();
+    settle();
+  }
+  gMapViewer->ShowCameraScreen("Вокзал", {});
+  settle();
+  EXPECT_EQ(gCameraViewer->CameraBar->titleLabel()->fittedFont().pointSize(), 20);
 }
 
 // A person on a camera picture opens the list and must find a way out of it, each time.

@@ -181,6 +181,52 @@ TEST_F(TabletPanelsTest, TheCardPointsLeftAtItsRowOrUpAtTheBookmarksWithTheWayBa
   EXPECT_FALSE(s().BookmarksTable->scrollsToTop());
 }
 
+TEST_F(TabletPanelsTest, ACardRowIsChosenOnlyWhileItActs) {
+  searchFirms();
+  ASSERT_TRUE(s().SearchTable->userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
+  settle();
+  ASSERT_TRUE(s().FirmInfoPopover->isPopoverVisible());
+  const SearchController& c = *gSearchController;
+  ASSERT_FALSE(c.AddressArray.empty());
+  ASSERT_FALSE(c.AddressArray.front()->Phones.empty());
+  ASSERT_NE(c.AddressArray.front()->uuid, 0);
+  ASSERT_NE(c.EmailSectionNum, -1);
+  UITableView& card = *s().InformationTable;
+  // A finger on the row, through the popover.
+  const auto tapRow = [&](NSIndexPath p) {
+    card.scrollToRowAtIndexPath(p, UITableViewScrollPositionTop, false);
+    window->layoutAll();
+    const CGRect r = card.rectForRowAtIndexPath(p);
+    window->tap(card.convertPointToView(CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r)), nullptr));
+    window->layoutAll();
+  };
+
+  // A phone: the alert, answered "Отмена"; the card stays, its row not chosen.
+  tapRow({0, 1});
+  ASSERT_EQ(AlertView::visibleAlerts().size(), 1u);
+  EXPECT_EQ(AlertView::visibleAlerts()[0]->buttons().front(), "Отмена");
+  AlertView::visibleAlerts()[0]->clickButton(0);
+  settle();
+  EXPECT_TRUE(s().FirmInfoPopover->isPopoverVisible());
+  EXPECT_FALSE(card.indexPathForSelectedRow());
+
+  // An e-mail: the mail opens, the row is not left chosen.
+  tapRow({c.EmailSectionNum, 0});
+  settle();
+  EXPECT_FALSE(card.indexPathForSelectedRow());
+
+  // The address: the map and its bubble; "Назад в информацию" brings the card back with no row chosen.
+  tapRow({0, 0});
+  settle();
+  EXPECT_FALSE(s().FirmInfoPopover->isPopoverVisible());
+  ASSERT_EQ(s().MapInfoButton->currentTitle(), "Назад в информацию");
+  tap(*s().MapInfoButton);
+  settle();
+  ASSERT_TRUE(s().FirmInfoPopover->isPopoverVisible());
+  EXPECT_FALSE(card.indexPathForSelectedRow());
+  for (UITableViewCell* cell : card.visibleCells()) EXPECT_FALSE(cell->isSelected()) << cell->text();
+}
+
 TEST_F(TabletPanelsTest, BookmarksMoveDeleteAndRenameAsThePhoneDoes) {
   addFavourites(5);
   s().ShowBookmarksPopover(CGRectMake(100, 100, 10, 10));

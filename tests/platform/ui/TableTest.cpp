@@ -140,6 +140,27 @@ TEST_F(TableTest, EditingDeletesThroughTheConfirmationAndMovesByTheGrip) {
   EXPECT_EQ(rows.log.back(), "select 3");
 }
 
+TEST_F(TableTest, EveryPointOfTheConfirmationDeletesEvenOverTheGrip) {
+  // The confirmation stands where the grip of a movable row is: while it shows, a press there is
+  // the button's, from its left edge to its right one.
+  const float fromLeft[] = {1, 36, 44, 50, 71};
+  for (float dx : fromLeft) {
+    SCOPED_TRACE(dx);
+    Rows rows;
+    auto t = table(rows, 3);
+    t->setEditing(true);
+    window->layoutAll();
+    UITableViewCell* c1 = t->cellForRowAtIndexPath({0, 1});
+    window->tap(inRow(*t, 1, 15));
+    ASSERT_TRUE(c1->showingDeleteConfirmation());
+    const CGRect confirm = c1->deleteConfirmationRect();
+    ASSERT_EQ(confirm.size.width, 72);
+    window->tap(inRow(*t, 1, confirm.origin.x + dx));
+    EXPECT_EQ(rows.log, std::vector<std::string>{"delete строка 1"});
+    t->removeFromSuperview();
+  }
+}
+
 TEST_F(TableTest, EditingStylesAndRowsThatCannotMove) {
   Rows rows;
   rows.movable = false;

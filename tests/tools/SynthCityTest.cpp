@@ -423,8 +423,8 @@ TEST(SynthCity, HousesStandBesideTheRoadsNotOnThemNorInTheRiver) {
 }
 
 TEST(SynthCity, StopsStandOnLandBesideTheirRoads) {
-  // The tests' small towns and the demo city of the main job.
-  const std::pair<int, uint64_t> towns[] = {{1, 3}, {1, 9}, {3, 2026}};
+  // The tests' small towns, the town of the README's map pictures and the demo city of the main job.
+  const std::pair<int, uint64_t> towns[] = {{1, 3}, {1, 9}, {4, 7}, {3, 2026}};
   for (const auto& [scale, seed] : towns) {
     SCOPED_TRACE("scale " + std::to_string(scale) + ", seed " + std::to_string(seed));
     SynthCity c = citykit::makeSynthCity(scale, seed);

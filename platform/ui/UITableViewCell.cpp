@@ -189,8 +189,7 @@ void UITableViewCell::drawRect(Canvas& c, CGRect) {
     c.fillRect(13, my - 1.5, 12, 3, {1, 1, 1, 1});
     c.fillRect(17.5, my - 6, 3, 12, {1, 1, 1, 1});
   }
-  if (!CGRectIsEmpty(reorderControlRect())) {
-    CGRect r = reorderControlRect();
+  if (const CGRect r = reorderControlRect(); !CGRectIsEmpty(r)) {
     for (int i = -1; i <= 1; ++i) c.fillRect(r.origin.x + 10, my + i * 5 - 1, 18, 2, grey);
   }
   if (confirming_) {

@@ -35,6 +35,14 @@ struct AnimationBlock {
     static std::vector<std::weak_ptr<UIView>> views;
     return views;
   }
+  // Drops the views whose animation has run (or that are gone). Done at every commit as well as when
+  // asked, so that a run nobody asks (no script) keeps no more than the views animating now.
+  static void dropFinished() {
+    std::erase_if(committed(), [](const std::weak_ptr<UIView>& w) {
+      auto v = w.lock();
+      return !v || !v->isAnimating();
+    });
+  }
 };
 
 UIView::UIView(CGRect frame) : frame_(frame) {}
@@ -335,6 +343,7 @@ void UIView::commitAnimations() {
   AnimationBlock block = std::move(blocks.back());
   blocks.pop_back();
   const double now = RunLoop::main().now();
+  AnimationBlock::dropFinished();
   for (auto& c : block.changes) {
     auto v = c.view.lock();
     if (!v) continue;
@@ -350,12 +359,8 @@ void UIView::commitAnimations() {
 }
 
 bool UIView::animationsRunning() {
-  auto& views = AnimationBlock::committed();
-  std::erase_if(views, [](const std::weak_ptr<UIView>& w) {
-    auto v = w.lock();
-    return !v || !v->isAnimating();
-  });
-  return !views.empty();
+  AnimationBlock::dropFinished();
+  return !AnimationBlock::committed().empty();
 }
 
 namespace {

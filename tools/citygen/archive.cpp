@@ -30,7 +30,8 @@ int archive(const citykit::CommandArgs& args) {
   // An update between one version and itself would be served as a change that changes nothing.
   if (!full) {
     std::error_code error;
-    if (std::filesystem::equivalent(old, city, error)) args.reject("NEW.db3", "the same file as OLD.db3: there is no update to make");
+    if (std::filesystem::equivalent(old, city, error))
+      args.reject("NEW.db3", "the same file as OLD.db3: there is no update to make");
     const std::string version = versionOf(city);
     if (!version.empty() && version == versionOf(old))
       args.reject("NEW.db3", "version " + version + ", the same as OLD.db3's: there is no update to make");

@@ -172,6 +172,12 @@ TEST_F(VelkorBinaryTest, BadOptionsAreRefusedInOneLine) {
     EXPECT_EQ(velkor.wait(10), 2) << c.args[0] << ": " << velkor.output();
     EXPECT_EQ(velkor.output(), c.line);
   }
+  // The usage the line points at.
+  auto help = testsupport::runTool("velkor", "--help", testsupport::StdErr::Capture);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: velkor [--tablet]", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("  --location SOURCE "), std::string::npos) << help.out;
+  EXPECT_EQ(help.err, "");
 }
 
 TEST_F(VelkorBinaryTest, ADamagedConfigIsSaidInTheLineOfTheProgramThatFoundIt) {

@@ -15,6 +15,7 @@
 #include "application/velkorAppDelegate.h"
 #include "platform/base/Files.h"
 #include "platform/base/FolderLock.h"
+#include "platform/base/Log.h"
 #include "platform/base/ServiceAddresses.h"
 #include "platform/contacts/AddressBook.h"
 #include "platform/location/LocationSources.h"
@@ -74,6 +75,8 @@ std::string defaultDocuments() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What the application logs is velkor's to say, in the form of the lines below.
+  platform::setLogSink([](const std::string& line) { std::fprintf(stderr, "velkor: %s\n", line.c_str()); });
   bool tablet = false;
   bool headless = false;
   float scale = 1;
@@ -114,8 +117,7 @@ int main(int argc, char** argv) {
       usage(stdout);
       return 0;
     } else {
-      std::fprintf(stderr, "velkor: unknown option %s\n", arg.c_str());
-      usage(stderr);
+      std::fprintf(stderr, "velkor: %s: unknown option (velkor --help lists them)\n", arg.c_str());
       return 2;
     }
   }

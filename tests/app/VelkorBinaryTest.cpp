@@ -156,14 +156,50 @@ TEST_F(VelkorBinaryTest, HeadlessRunSelectsTheSavedCityAndSavesOnSignal) {
   }
 }
 
-TEST_F(VelkorBinaryTest, BadOptionsAreRefused) {
-  const std::vector<std::string> cases[] = {
-      {"--bogus"}, {"--documents"}, {"--update-server", "ftp://127.0.0.1/"}, {"--api-server", "127.0.0.1:80"},
-      {"--ca-file", "/nonexistent/authorities.pem"}};
-  for (const auto& args : cases) {
-    Process velkor(args);
+TEST_F(VelkorBinaryTest, BadOptionsAreRefusedInOneLine) {
+  const struct {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {{"--bogus"}, "velkor: --bogus: unknown option (velkor --help lists them)\n"},
+      {{"--documents"}, "velkor: --documents needs a value\n"},
+      {{"--update-server", "ftp://127.0.0.1/"}, "velkor: ftp://127.0.0.1/ is not an http or https address\n"},
+      {{"--api-server", "127.0.0.1:80"}, "velkor: 127.0.0.1:80 is not an http or https address\n"},
+      {{"--ca-file", "/nonexistent/authorities.pem"}, "velkor: --ca-file: no such file: /nonexistent/authorities.pem\n"}};
+  for (const auto& c : cases) {
+    Process velkor(c.args);
     ASSERT_TRUE(velkor.started());
-    EXPECT_EQ(velkor.wait(10), 2) << args[0] << ": " << velkor.output();
+    EXPECT_EQ(velkor.wait(10), 2) << c.args[0] << ": " << velkor.output();
+    EXPECT_EQ(velkor.output(), c.line);
+  }
+  // The usage the line points at.
+  auto help = testsupport::runTool("velkor", "--help", testsupport::StdErr::Capture);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: velkor [--tablet]", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("  --location SOURCE "), std::string::npos) << help.out;
+  EXPECT_EQ(help.err, "");
+}
+
+TEST_F(VelkorBinaryTest, ADamagedConfigIsSaidInTheLineOfTheProgramThatFoundIt) {
+  ASSERT_TRUE(platform::writeFileAtomic(docs.file("tour.txt"), "wait 0.1\n"));
+  const std::string documents = testsupport::shellQuote(docs.path());
+  const struct {
+    const char* tool;
+    std::string args;
+    const char* prefix;
+  } cases[] = {
+      {"velkor", "--headless --documents " + documents + " --script " + testsupport::shellQuote(docs.file("tour.txt")),
+       "velkor: "},
+      {"cityctl", "bookmarks list 1 --documents " + documents, "cityctl bookmarks: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    ASSERT_TRUE(platform::writeFileAtomic(docs.file("config.dat"), "not a configuration", 0600));
+    auto r = testsupport::runTool(c.tool, c.args, testsupport::StdErr::Capture);
+    const std::string line = std::string(c.prefix) + "config.dat could not be read (";
+    EXPECT_TRUE(r.err.rfind(line, 0) == 0 || r.err.find("\n" + line) != std::string::npos) << r.err;
+    EXPECT_TRUE(platform::fileExists(docs.file("config.dat.bad"))) << "the line said what was done";
+    std::filesystem::remove(docs.file("config.dat.bad"));
   }
 }
 

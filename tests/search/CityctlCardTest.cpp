@@ -84,3 +84,26 @@ TEST_F(CityctlCardTest, OfficesAtAPlaceAndAllAddresses) {
   EXPECT_NE(filtered.out.find("section 2\t\n  2.0\tПоказать все адреса\n"), std::string::npos) << filtered.out;
   EXPECT_NE(filtered.out.find("  2.0\tУЛИЦА ЛЕНИНА Д. 11\n"), std::string::npos) << "the card again, all addresses";
 }
+
+TEST_F(CityctlCardTest, ARowTheCardDoesNotHaveIsAWrongArgument) {
+  const auto before = platform::readFile(platform::joinPath(documents, "config.dat"));
+  struct Case {
+    const char* tap;
+    const char* message;
+  } cases[] = {
+      {"0 99", "cityctl card: --tap: section 0 has no row 99 (it has 0 to 4)\n"},
+      {"9 0", "cityctl card: --tap: the card has no section 9 (it has 0 to 4)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tap);
+    auto r = runTool("cityctl", "card --documents " + shellQuote(documents) + " 1 --tap " + c.tap,
+                     testsupport::StdErr::Capture);
+    EXPECT_EQ(r.status, 2);
+    // The fixture's city has no map: the application says so before the refusal, its last line.
+    const std::string message = c.message;
+    EXPECT_TRUE(r.err.size() >= message.size() && r.err.compare(r.err.size() - message.size(), message.size(), message) == 0)
+        << r.err;
+    EXPECT_EQ(r.out, "") << "nothing of the card before the refusal";
+    EXPECT_EQ(platform::readFile(platform::joinPath(documents, "config.dat")), before) << "the card was recorded";
+  }
+}

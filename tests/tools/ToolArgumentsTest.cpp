@@ -45,11 +45,12 @@ class ToolArguments : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new platform::TempDir;
     const std::string d = dir_->path();
-    // A real city (map levels 6 to 9, 1589 x 1291 metres; level 7 is 794.5 level units wide), one
-    // without map levels, a text file named like a city, a drawing with a broken directive, a folder
-    // with a file in it.
+    // A real city (map levels 6 to 9, 1589 x 1291 metres; level 7 is 794.5 level units wide) and a
+    // copy of it (the same version), one without map levels, a text file named like a city, a drawing
+    // with a broken directive, a folder with a file in it.
     ToolRun made = testsupport::runTool("citygen", "synth --scale 1 --seed 7 " + d + "/city.db3", testsupport::StdErr::Merge);
     ASSERT_EQ(made.status, 0) << made.out;
+    ASSERT_TRUE(fs::copy_file(d + "/city.db3", d + "/copy.db3"));
     ASSERT_TRUE(citykit::createCityDatabase(d + "/nolevels.db3"));
     ASSERT_TRUE(platform::writeFileAtomic(d + "/text.db3", "not a city\n"));
     ASSERT_TRUE(platform::writeFileAtomic(d + "/bad.txt", "A--B\n--\nroute x\n"));
@@ -104,7 +105,7 @@ const Case kCases[] = {
     {"cityctl", "firm {d}/city.db3 x1", 2, "cityctl firm: ID: not a whole number: x1"},
     {"cityctl", "firm {d}/city.db3 -3", 2, "cityctl firm: ID: -3 is out of range"},
     {"cityctl", "firm {d}/text.db3 1", 2, "cityctl firm: FILE.db3: not a city database: "},
-    {"cityctl", "firm {d}/city.db3 999999", 1, "cityctl firm: no firm 999999"},
+    {"cityctl", "firm {d}/city.db3 999999", 2, "cityctl firm: ID: no firm 999999"},
 
     // mapshot: the level and the centre must be in the city, and a city without levels gives no
     // blank picture.
@@ -122,6 +123,16 @@ const Case kCases[] = {
     {"cityctl", "mapshot {d}/city.db3 --out {d}/text.db3", 2, "cityctl mapshot: --out: will not replace "},
     {"cityctl", "mapshot {d}/city.db3 --out {d}/folder", 2, "cityctl mapshot: --out: a folder, not a file: "},
     {"cityctl", "mapshot {d}/city.db3 --resources {d}/none --out {d}/m.png", 2, "cityctl mapshot: --resources: no such folder: "},
+    // ... and so must what it is asked to show: no empty frame for a thing the city does not have.
+    {"cityctl", "mapshot {d}/city.db3 --show house:999999 --out {d}/m.png", 2, "cityctl mapshot: --show: no house 999999"},
+    {"cityctl", "mapshot {d}/city.db3 --show street:999999 --out {d}/m.png", 2, "cityctl mapshot: --show: no street 999999"},
+    {"cityctl", "mapshot {d}/city.db3 --show route:NOPE --out {d}/m.png", 2, "cityctl mapshot: --show: no route NOPE"},
+    {"cityctl", "mapshot {d}/city.db3 --show bus:999999 --out {d}/m.png", 2, "cityctl mapshot: --show: no stop 999999"},
+    {"cityctl", "mapshot {d}/city.db3 --path 300 300 300 300 --out {d}/m.png", 2, "cityctl mapshot: --path: the end is the start"},
+    {"cityctl", "mapshot {d}/city.db3 --transit 300 300 1200 1000 --variant 4 --out {d}/m.png", 2,
+     "cityctl mapshot: --variant: there is no variant 4: 3 itineraries were found (variants 0 to 2)"},
+    {"cityctl", "mapshot {d}/city.db3 --gps 91,40 --out {d}/m.png", 2,
+     "cityctl mapshot: --gps: expected LAT,LON in degrees (latitude -90 to 90, longitude -180 to 180), not 91,40"},
 
     // route and transit: one rule for both.
     {"cityctl", "route {d}/city.db3 1 2 3", 2, "cityctl route: Y2: missing"},
@@ -161,6 +172,9 @@ const Case kCases[] = {
     {"citygen", "archive full {d}/city.db3 {d}/text.db3", 2, "citygen archive: OUT.zip: will not replace "},
     {"citygen", "archive update {d}/none.db3 {d}/city.db3 {d}/o.zip", 2, "citygen archive: OLD.db3: no such file: "},
     {"citygen", "archive update {d}/city.db3 {d}/text.db3 {d}/o.zip", 2, "citygen archive: NEW.db3: not a city database: "},
+    {"citygen", "archive update {d}/city.db3 {d}/city.db3 {d}/o.zip", 2, "citygen archive: NEW.db3: the same file as OLD.db3"},
+    {"citygen", "archive update {d}/city.db3 {d}/copy.db3 {d}/o.zip", 2,
+     "citygen archive: NEW.db3: version 2026.12.01, the same as OLD.db3's"},
     {"citygen", "ascii {d}/none.txt {d}/o.db3", 2, "citygen ascii: DRAWING.txt: no such file: "},
     {"citygen", "ascii {d}/bad.txt {d}/o.db3", 2, "bad.txt: directive 1 not understood: route x"},
     {"citygen", "ascii {d}/bad.txt {d}/text.db3", 2, "citygen ascii: OUT.db3: will not replace "},

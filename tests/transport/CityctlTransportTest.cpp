@@ -79,3 +79,12 @@ TEST_F(CityctlTransportTest, StopsARouteAndAPlanByRoadAndByTransit) {
   auto opened = runTool("cityctl", "bookmarks open 0 --documents " + shellQuote(docs.path()));
   EXPECT_NE(opened.out.find("map: " + from), std::string::npos) << opened.out;
 }
+
+TEST_F(CityctlTransportTest, ARouteNameThatMatchesNothingIsAWrongArgument) {
+  const auto before = platform::readFile(docs.file("config.dat"));
+  auto r = runTool("cityctl", "transport route НЕТ-ТАКОГО --documents " + shellQuote(docs.path()), testsupport::StdErr::Capture);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "cityctl transport: NAME: no route НЕТ-ТАКОГО in this city\n");
+  EXPECT_EQ(r.out, "") << "no empty sections";
+  EXPECT_EQ(platform::readFile(docs.file("config.dat")), before) << "the search was recorded";
+}

@@ -62,8 +62,12 @@ PlannerArgs::PlannerArgs(const citykit::CommandArgs& args, PathFinding& planner)
   };
   check(start_, "X1 Y1");
   check(end_, "X2 Y2");
-  if (start_ == end_) args.reject("X2 Y2", "the end is the start: there is no journey to plan");
+  checkJourney(args, "X2 Y2", start_, end_);
   ok_ = true;
+}
+
+void PlannerArgs::checkJourney(const citykit::CommandArgs& args, const std::string& name, Vec2 start, Vec2 end) {
+  if (start == end) args.reject(name, "the end is the start: there is no journey to plan");
 }
 
 }  // namespace cityctl

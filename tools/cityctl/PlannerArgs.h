@@ -25,6 +25,9 @@ class PlannerArgs {
   // CommandArgs::Error when an argument is wrong. `ok()` is false when the file would not open.
   PlannerArgs(const citykit::CommandArgs& args, PathFinding& planner);
 
+  // Refuses, as argument `name`, a journey that ends where it starts.
+  static void checkJourney(const citykit::CommandArgs& args, const std::string& name, Vec2 start, Vec2 end);
+
   bool ok() const { return ok_; }
   SQDB& db() { return db_; }
   Vec2 start() const { return start_; }

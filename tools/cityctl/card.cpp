@@ -58,6 +58,18 @@ int card(const citykit::CommandArgs& args) {
   firm->Name = platform::lookup(rows.front(), "name").asText();
   s.screen.where = args.text("--where");
   sc.ShowInformation(firm, args.has("--where"), s.app().CurrentCity->idnum, false);
+  // A row the card does not have is refused before the card is printed or recorded.
+  if (tapped) {
+    auto among = [](size_t n) {
+      return n == 0 ? std::string(" (it has none)") : " (it has 0 to " + std::to_string(n - 1) + ")";
+    };
+    const int sections = sc.NumberSections();
+    if (section >= sections)
+      args.reject("--tap", "the card has no section " + std::to_string(section) + among(static_cast<size_t>(sections)));
+    const size_t rows = sc.InformationRows(section).size();
+    if (static_cast<size_t>(row) >= rows)
+      args.reject("--tap", "section " + std::to_string(section) + " has no row " + std::to_string(row) + among(rows));
+  }
   printCard(sc, s.screen.rubrics);
 
   if (tapped) {

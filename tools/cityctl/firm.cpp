@@ -24,10 +24,7 @@ int firmCommand(const citykit::CommandArgs& args) {
   SQRow card = sc.get_firm(firm, where);
 
   const auto& offices = platform::lookup(card, "offices").array();
-  if (offices.empty()) {
-    std::fprintf(stderr, "cityctl firm: no firm %d in %s\n", firm, path.c_str());
-    return citykit::CommandArgs::kFailed;
-  }
+  if (offices.empty()) args.reject("ID", "no firm " + std::to_string(firm) + " in " + path);
   bool named = false;
   const std::string name = db->getStringEntry("SELECT name FROM db_branch WHERE id_branch = ?1",
                                               {Value(static_cast<int64_t>(firm))}, &named);

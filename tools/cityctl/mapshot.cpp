@@ -13,6 +13,7 @@
 #include "application/Globals.h"
 #include "citykit/Command.h"
 #include "citykit/PendingOutput.h"
+#include "cityctl/PlannerArgs.h"
 #include "core/City.h"
 #include "core/SQDB.h"
 #include "core/SearchClass.h"
@@ -70,7 +71,8 @@ bool wholeNumber(const std::string& t, int* out) {
   return true;
 }
 
-// --show house:ID | street:ID[:GOID] | route:NAME | bus:STOPID, as the search would hand it over.
+// --show house:ID | street:ID[:GOID] | route:NAME | bus:STOPID, as the search would hand it over; one
+// the view would not find in the city is refused rather than drawn as an empty frame.
 SearchItemPtr objectToShow(const citykit::CommandArgs& args, SQDB& db) {
   const std::string what = args.text("--show");
   const size_t colon = what.find(':');
@@ -79,6 +81,7 @@ SearchItemPtr objectToShow(const citykit::CommandArgs& args, SQDB& db) {
   auto item = std::make_shared<SearchItem>();
   if (kind == "route") {
     if (rest.empty()) args.reject("--show", "route: needs a name");
+    if (SearchClass(db).get_route_points(rest).empty()) args.reject("--show", "no route " + rest);
     item->Type = "route";
     item->Name = rest;
     return item;
@@ -88,6 +91,7 @@ SearchItemPtr objectToShow(const citykit::CommandArgs& args, SQDB& db) {
   if (!wholeNumber(ids[0], &id) || (ids.size() > 1 && (kind != "street" || ids.size() > 2 || !wholeNumber(ids[1], &goid))))
     args.reject("--show", "expected house:ID, street:ID[:GOID], route:NAME or bus:STOPID, not " + what);
   if (kind == "house" || kind == "street") {
+    if (!SearchClass(db).get_house_place(id, goid)) args.reject("--show", "no " + kind + " " + rest);
     item->Type = kind;
     item->uuid = id;
     item->goid = goid;
@@ -149,6 +153,7 @@ int mapshot(const citykit::CommandArgs& args) {
   auto journey = [&](const char* name) {
     const std::vector<double> v = args.numbers(name, 0, std::max(mapW, mapH));
     if (v[0] > mapW || v[2] > mapW || v[1] > mapH || v[3] > mapH) args.reject(name, "a point lies outside the city");
+    cityctl::PlannerArgs::checkJourney(args, name, {float(v[0]), float(v[1])}, {float(v[2]), float(v[3])});
     return v;
   };
   const std::vector<double> path = args.has("--path") ? journey("--path") : std::vector<double>{};
@@ -163,10 +168,13 @@ int mapshot(const citykit::CommandArgs& args) {
   if (args.has("--gps") && args.has("--location")) args.reject("--gps", "give --gps or --location, not both");
   std::shared_ptr<platform::LocationSource> source;
   if (args.has("--gps") || args.has("--location")) {
-    const std::string name = args.has("--gps") ? "--gps" : "--location";
+    const bool fixed = args.has("--gps");
     std::string why;
-    source = platform::MakeLocationSource(args.has("--gps") ? "fixed:" + args.text("--gps") : args.text("--location"), &why);
-    if (!source) args.reject(name, why);
+    source = platform::MakeLocationSource(fixed ? "fixed:" + args.text("--gps") : args.text("--location"), &why);
+    // The source's own words would speak of the fixed: form, which --gps spares the user.
+    if (!source && fixed)
+      args.reject("--gps", "expected LAT,LON in degrees (latitude -90 to 90, longitude -180 to 180), not " + args.text("--gps"));
+    if (!source) args.reject("--location", why);
   }
   const double after = args.number("--after", 0, 3600, 1);
   if (args.has("--after") && !args.has("--location")) args.reject("--after", "needs --location");
@@ -187,6 +195,13 @@ int mapshot(const citykit::CommandArgs& args) {
   platform::Image frame;
   ctx->setFrameSink([&](platform::Image&& img) { frame = std::move(img); });
   int rc = 0;
+  // However the frame ends (a variant the plan does not have ends it early), the process-wide state goes back.
+  struct Restore {
+    ~Restore() {
+      platform::setLocationSource(nullptr);
+      platform::RunLoop::main().reset();
+    }
+  } restore;
   platform::setLocationSource(source);
   {
     Application app(tablet ? kDeviceTablet : kDevicePhone);
@@ -209,25 +224,34 @@ int mapshot(const citykit::CommandArgs& args) {
     if (shown) view.ShowObject(shown, 1);
     PathFinding& planner = *gTransportController->pathFinding;
     if (!path.empty() || !transit.empty()) planner.PreloadData(database);
-    if (!path.empty()) {
-      std::vector<Vec2> points;
-      if (planner.SearchPut2(&points, {float(path[0]), float(path[1])}, {float(path[2]), float(path[3])}) &&
-          points.size() > 2) {
-        view.ShowPath(&points);
-        std::printf("path: %zu points, %.0f m\n", points.size() - 1, points.back().x);
-      } else {
-        std::printf("path: none\n");
-      }
+    // Both plans are made before anything is said: the itinerary asked for may not be among them.
+    std::vector<Vec2> points;
+    const bool pathFound = !path.empty() &&
+                           planner.SearchPut2(&points, {float(path[0]), float(path[1])}, {float(path[2]), float(path[3])}) &&
+                           points.size() > 2;
+    const bool transitFound =
+        !transit.empty() && planner.SearchRout(float(transit[0]), float(transit[1]), float(transit[2]), float(transit[3]));
+    int itineraries = 0;
+    if (transitFound)
+      for (const auto& rec : planner.path) itineraries += rec.leg_no == 0;
+    if (variant > 0 && variant >= itineraries) {
+      const std::string found = itineraries == 0   ? "no itinerary was found"
+                                : itineraries == 1 ? "1 itinerary was found (variant 0)"
+                                                   : std::to_string(itineraries) + " itineraries were found (variants 0 to " +
+                                                         std::to_string(itineraries - 1) + ")";
+      args.reject("--variant", "there is no variant " + std::to_string(variant) + ": " + found);
     }
-    if (!transit.empty()) {
-      if (planner.SearchRout(float(transit[0]), float(transit[1]), float(transit[2]), float(transit[3]))) {
-        int itineraries = 0;
-        for (const auto& rec : planner.path) itineraries += rec.leg_no == 0;
-        view.ShowPublicRoute(gTransportController->TransitLegs(), variant);
-        std::printf("transit: %d itineraries, showing %d\n", itineraries, variant < itineraries ? variant : 0);
-      } else {
-        std::printf("transit: none\n");
-      }
+    if (pathFound) {
+      view.ShowPath(&points);
+      std::printf("path: %zu points, %.0f m\n", points.size() - 1, points.back().x);
+    } else if (!path.empty()) {
+      std::printf("path: none\n");
+    }
+    if (transitFound) {
+      view.ShowPublicRoute(gTransportController->TransitLegs(), variant);
+      std::printf("transit: %d itineraries, showing %d\n", itineraries, variant);
+    } else if (!transit.empty()) {
+      std::printf("transit: none\n");
     }
     if (!tap.empty()) {
       frameStep();  // camera icons and a new level's tiles are in place before the finger lands
@@ -272,8 +296,6 @@ int mapshot(const citykit::CommandArgs& args) {
                   view.stats.tilesLoaded, view.stats.loadSeconds * 1000, frame.width, frame.height, out.c_str());
     }
   }
-  platform::setLocationSource(nullptr);
-  loop.reset();
   return rc;
 }
 

@@ -65,9 +65,10 @@ bool enterPoint(TransportController& t, PanelWithoutWindow& panel, int field, co
 int transport(const citykit::CommandArgs& args) {
   const std::string documents = args.directory("--documents");
   const int pick = static_cast<int>(args.integer("--pick", 1, INT_MAX, 1));
+  // Outlives the session: a refused argument leaves while the controller still points at it.
+  PanelWithoutWindow panel;
   Session s("transport", documents);
   if (!s.ready()) return citykit::CommandArgs::kFailed;
-  PanelWithoutWindow panel;
   TransportController& t = *gTransportController;
   t.Screen = &panel;
   if (args.has("--here")) {
@@ -84,6 +85,7 @@ int transport(const citykit::CommandArgs& args) {
     route.Name = args.required("NAME");
     t.CurrentSearchItem = std::make_shared<SearchItem>(route);
     t.LoadRoute(route);
+    if (t.SearchDoneList.empty()) args.reject("NAME", "no route " + route.Name + " in this city");
     printRows(t);
   } else if (args.has("stop")) {
     SearchItem stop;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/base/Log.h"
+
 namespace citykit {
 
 std::vector<CommandInfo>& commandRegistry() {
@@ -42,6 +44,9 @@ int dispatchCommand(const char* tool, int argc, char** argv) {
   for (const auto& c : reg) {
     if (c.name != name) continue;
     CommandArgs args(std::string(tool) + " " + c.name, c.synopsis, c.summary);
+    // What the application says while the command runs it is the command's line like any other.
+    const std::string prefix = args.program() + ": ";
+    platform::setLogSink([prefix](const std::string& line) { std::fprintf(stderr, "%s%s\n", prefix.c_str(), line.c_str()); });
     return args.run(std::vector<std::string>(argv + 2, argv + argc), c.fn);
   }
   std::fprintf(stderr, "%s: %s: unknown command (%s --help lists them)\n", tool, name, tool);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <string>
 
@@ -42,6 +43,22 @@ TEST(CityctlSql, PrintsRowsUnderAHeaderAndFailsWithTheDatabaseMessage) {
   Result missing = cityctl("sql '" + dir.file("none.db3") + "' 'SELECT 1'");
   EXPECT_EQ(missing.status, 2);
   EXPECT_FALSE(platform::fileExists(dir.file("none.db3")));
+}
+
+// Blanks, comments and stray semicolons after the statement are no second statement.
+TEST(CityctlSql, RunsTheStatementWhateverBlanksAndCommentsFollowIt) {
+  platform::TempDir dir;
+  const std::string path = dir.file("c.db3");
+  ASSERT_TRUE(citykit::createCityDatabase(path));
+  for (const char* tail : {"", ";", "  ;\n", "; -- the end", ";\n/* two\n lines */ ;; ", " -- no semicolon"}) {
+    SCOPED_TRACE(tail);
+    const std::string n = std::to_string(std::strlen(tail));
+    Result r = cityctl("sql '" + path + "' " + testsupport::shellQuote("INSERT INTO map_city VALUES (" + n + ", 'Омск', NULL)" + tail));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    Result row = cityctl("sql '" + path + "' " + testsupport::shellQuote("SELECT name FROM map_city WHERE id_city = " + n));
+    EXPECT_EQ(row.out, "name\nОмск\n") << row.err;
+  }
 }
 
 // What an update killed halfway leaves: the city file with some pages of the change written, and

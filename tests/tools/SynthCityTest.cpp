@@ -381,6 +381,15 @@ double segmentDistance(citykit::SynthPoint p, citykit::SynthPoint a, citykit::Sy
   return std::sqrt(ex * ex + ey * ey);
 }
 
+// True when segments ab and cd cross (touching counts).
+bool segmentsCross(citykit::SynthPoint a, citykit::SynthPoint b, citykit::SynthPoint c, citykit::SynthPoint d) {
+  auto turn = [](citykit::SynthPoint o, citykit::SynthPoint p, citykit::SynthPoint q) {
+    const double z = (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+    return (z > 0) - (z < 0);
+  };
+  return turn(a, b, c) * turn(a, b, d) <= 0 && turn(c, d, a) * turn(c, d, b) <= 0;
+}
+
 // Even-odd rule; the outline is closed implicitly.
 bool insidePolygon(citykit::SynthPoint p, const citykit::SynthLine& poly) {
   bool in = false;
@@ -389,6 +398,17 @@ bool insidePolygon(citykit::SynthPoint p, const citykit::SynthLine& poly) {
         p.x < (poly[j].x - poly[i].x) * (p.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
       in = !in;
   return in;
+}
+
+// True when the straight way from a to b runs into the water anywhere.
+bool crossesWater(citykit::SynthPoint a, citykit::SynthPoint b, const SynthCity& c) {
+  for (const auto& area : c.areas) {
+    if (area.kind != citykit::AreaKind::Water) continue;
+    if (insidePolygon(a, area.outline) || insidePolygon(b, area.outline)) return true;
+    for (size_t i = 0, j = area.outline.size() - 1; i < area.outline.size(); j = i++)
+      if (segmentsCross(a, b, area.outline[j], area.outline[i])) return true;
+  }
+  return false;
 }
 
 bool samePoint(citykit::SynthPoint a, citykit::SynthPoint b) { return std::fabs(a.x - b.x) < 1e-6 && std::fabs(a.y - b.y) < 1e-6; }
@@ -431,7 +451,9 @@ TEST(SynthCity, StopsStandOnLandBesideTheirRoads) {
     int waters = 0;
     for (const auto& a : c.areas) waters += a.kind == citykit::AreaKind::Water;
     ASSERT_GT(waters, 0);
-    int surface = 0;
+    std::map<std::string, int> streetByName;
+    for (size_t i = 0; i < c.streets.size(); ++i) streetByName[c.streets[i].shortName] = static_cast<int>(i);
+    int surface = 0, namedAfterStreets = 0;
     for (const auto& s : c.stops) {
       for (const auto& a : c.areas) {
         if (a.kind == citykit::AreaKind::Water) {
@@ -445,8 +467,24 @@ TEST(SynthCity, StopsStandOnLandBesideTheirRoads) {
       for (size_t i = 1; i < road.points.size(); ++i)
         nearest = std::min(nearest, segmentDistance(s.p, road.points[i - 1], road.points[i]));
       EXPECT_LE(nearest, road.width / 2 + 3) << s.name << " is not at its road " << road.id;
+      // A stop named after a street is named after a crossing at an end of its road, and stands on
+      // that crossing's bank, moved out of the river or not: the straight way there stays on land.
+      const auto named = streetByName.find(s.name);
+      if (named == streetByName.end()) continue;  // a landmark
+      ++namedAfterStreets;
+      bool crossing = false, sameBank = false;
+      for (int end : {road.from, road.to})
+        for (int ri : c.nodes[end].roads)
+          if (c.roads[ri].street == named->second) {
+            crossing = true;
+            sameBank = sameBank || !crossesWater(s.p, c.nodes[end].p, c);
+          }
+      EXPECT_TRUE(crossing) << "stop " << s.id << " " << s.name << " on " << c.streets[road.street].shortName;
+      EXPECT_TRUE(sameBank) << "stop " << s.id << " " << s.name << " on " << c.streets[road.street].shortName
+                            << " is across the water from its crossing";
     }
     EXPECT_GT(surface, 10);
+    EXPECT_GT(namedAfterStreets, 10);
   }
 }
 

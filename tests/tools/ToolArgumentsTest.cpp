@@ -97,6 +97,11 @@ const Case kCases[] = {
     {"cityctl", "tiles {d}/city.db3 more", 2, "cityctl tiles: more: unexpected argument"},
     {"cityctl", "tiles --fast {d}/city.db3", 2, "cityctl tiles: --fast: unknown option"},
     {"cityctl", "sql {d}/text.db3 'SELECT 1'", 2, "cityctl sql: FILE.db3: not a city database: "},
+    // One statement, or a combined change would be applied in part.
+    {"cityctl", "sql {d}/city.db3 'DELETE FROM db_branch; DELETE FROM map_street'", 2,
+     "cityctl sql: SQL: more follows the first statement; give one statement at a time"},
+    {"cityctl", "sql {d}/city.db3 'SELECT 1; DELETE FROM db_branch'", 2, "cityctl sql: SQL: more follows the first statement"},
+    {"cityctl", "sql {d}/city.db3 'UPDATE version SET ver = 2; -- done\n  oops'", 2, "cityctl sql: SQL: more follows the first statement"},
     {"cityctl", "search {d}/none.db3 кафе", 2, "cityctl search: FILE.db3: no such file: "},
     {"cityctl", "search {d}/text.db3 кафе", 2, "cityctl search: FILE.db3: not a city database: "},
     {"cityctl", "search {d}/city.db3", 2, "cityctl search: WHAT: missing"},

@@ -47,9 +47,16 @@ int runSql(const citykit::CommandArgs& args) {
     return 1;
   }
   std::vector<std::string> names;
-  if (sqlite3_stmt* stmt = nullptr; sqlite3_prepare_v2(db.db(), sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) == SQLITE_OK) {
+  const char* tail = nullptr;
+  if (sqlite3_stmt* stmt = nullptr; sqlite3_prepare_v2(db.db(), sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) == SQLITE_OK) {
     for (int c = 0; stmt && c < sqlite3_column_count(stmt); ++c) names.push_back(sqlite3_column_name(stmt, c));
     sqlite3_finalize(stmt);
+    // Only the first statement would run: a second one is refused before either does, so that a
+    // combined change is never applied in part. Blanks, comments and empty statements prepare to nothing.
+    sqlite3_stmt* next = nullptr;
+    const int more = sqlite3_prepare_v2(db.db(), tail, static_cast<int>(sql.data() + sql.size() - tail), &next, nullptr);
+    sqlite3_finalize(next);
+    if (more != SQLITE_OK || next) args.reject("SQL", "more follows the first statement; give one statement at a time");
   }
   auto rows = db.resultsOfQueryArray(sql);
   int rc = sqlite3_errcode(db.db());
@@ -73,7 +80,7 @@ int runSql(const citykit::CommandArgs& args) {
 }  // namespace
 
 REGISTER_COMMAND("sql", "FILE.db3 SQL",
-                 "Runs one SQL statement on a city file.\n"
+                 "Runs one SQL statement on a city file (refusing any text after it but blanks and comments).\n"
                  "Works on update databases too; undoes a change that was cut short, as velkor does, when it may\n"
                  "write the file (and says so, or what it found when it may not); prints the rows tab-separated\n"
                  "under a header line; tabs and line breaks in cells as \\t and \\n, NULL as NULL, blobs as X'..'.",

@@ -405,21 +405,35 @@ std::string CommandArgs::cityFile(const std::string& name) const {
 // A city file whose change was cut short (a process killed while it updated the file) has the
 // journal of that change beside it, and cannot be read until the change is undone. The first
 // connection that may write does that as it reads, as the application does at its start; a command
-// does the same and says so, and only says what it found when it may not write.
+// does the same and says so, and only says what it found when it may not write. A journal that a
+// live process is writing through is never touched: the command says the file is being written.
 void CommandArgs::undoUnfinishedChange(const std::string& path) const {
   const std::string journal = path + "-journal";
   if (platform::fileSize(journal) <= 0 || !hasCityFileHeader(path) || !velkor::registerCityFileLayer()) return;
   std::string folder = std::filesystem::path(path).parent_path().string();
   if (folder.empty()) folder = ".";
-  const std::string found = path + " holds a change that was cut short (its journal " + journal + " is beside it)";
-  if (::access(path.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK) != 0)
-    throw Failure(found + "; it can be read once a process that may write the file and its folder has undone it, "
-                          "as velkor does at its start");
+  const bool mayWrite = ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, velkor::kCityVfsName);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &db, mayWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, velkor::kCityVfsName);
+  // The journal of a change still being made is no leftover: as SQLite decides, a journal is one to
+  // undo only while no process holds the file's RESERVED lock. A writer that takes the file after
+  // this look answers the read below with SQLITE_BUSY, and so does another process undoing it.
+  int writing = 0;
+  sqlite3_file* file = nullptr;
+  if (rc == SQLITE_OK && sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+      file->pMethods)
+    file->pMethods->xCheckReservedLock(file, &writing);
+  if (rc == SQLITE_OK && !writing && mayWrite)
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   const std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   sqlite3_close_v2(db);
+  if (writing || rc == SQLITE_BUSY)
+    throw Failure(path + " is being written by another process (its journal " + journal +
+                  " is in use); try again once that process has finished");
+  const std::string found = path + " holds a change that was cut short (its journal " + journal + " is beside it)";
+  if (!mayWrite)
+    throw Failure(found + "; it can be read once a process that may write the file and its folder has undone it, "
+                          "as velkor does at its start");
   if (rc != SQLITE_OK) throw Failure(found + ", and undoing it failed: " + why);
   // A journal that was no unfinished change (one left empty, say) stays: SQLite passes it by.
   if (!platform::fileExists(journal))

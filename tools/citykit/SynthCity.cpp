@@ -887,20 +887,24 @@ class Builder {
 
   // A stop stands beside its road on the right of its direction, a little past the middle. Where
   // that is in the water (a bank, a bridge) it moves along the road, then to the road's other side,
-  // until it stands on land.
-  SynthPoint stopPlace(const SynthRoad& r, bool fwd, int type) const {
+  // until it stands on land. Returns the place and, for a stop moved along the road, the node at the
+  // end it now stands nearer (else -1).
+  std::pair<SynthPoint, int> stopPlace(const SynthRoad& r, bool fwd, int type) const {
     const double offset = r.width / 2 + (type == kStopTram ? -2.0 : 2.0);
     auto place = [&](double part, double side) {
       auto [p, t] = pointAt(r.points, r.length * (fwd ? part : 1 - part));
       SynthPoint dir = fwd ? t : t * -1.0;
       return p + rightOf(dir) * (offset * side);
     };
+    constexpr double kMiddle = 0.6;
     for (double side : {1.0, -1.0})
-      for (double part : {0.6, 0.75, 0.9, 0.45, 0.3, 0.1}) {
+      for (double part : {kMiddle, 0.75, 0.9, 0.45, 0.3, 0.1}) {
         SynthPoint p = place(part, side);
-        if (!inWater(p)) return p;
+        if (inWater(p)) continue;
+        if (part == kMiddle) return {p, -1};
+        return {p, (fwd ? part : 1 - part) < 0.5 ? r.from : r.to};
       }
-    return place(0.6, 1);  // a road wholly over water: none in the towns made here
+    return {place(kMiddle, 1), -1};  // a road wholly over water: none in the towns made here
   }
 
   int64_t stopFor(int road, bool fwd, int type, bool force) {
@@ -930,7 +934,14 @@ class Builder {
     s.name = nit->second;
     s.type = type;
     s.road = road;
-    s.p = stopPlace(r, fwd, type);
+    int movedTo = -1;
+    std::tie(s.p, movedTo) = stopPlace(r, fwd, type);
+    // Both ways share the name of the crossing one of them heads for; a stop moved out of the river
+    // may stand at the road's other end, across the water from that crossing, and takes the name of
+    // the street it stands beside there. A landmark's name names no bank and stays.
+    if (movedTo >= 0 && (s.name == crossName(r.from, r.street) || s.name == crossName(r.to, r.street))) {
+      if (std::string beside = crossName(movedTo, r.street); !beside.empty()) s.name = beside;
+    }
     stopSlots_.emplace(key, s.id);
     c_.stops.push_back(std::move(s));
     return c_.stops.back().id;

@@ -24,7 +24,8 @@ bool sideOk(long w, long h) { return w > 0 && h > 0 && w <= Image::kMaxSide && h
 const std::vector<uint8_t>& linearTo8() {
   static const std::vector<uint8_t> table = [] {
     std::vector<uint8_t> t(65536);
-    for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<uint8_t>(std::lround(255 * std::pow(i / 65535.0, 1 / 2.2)));
+    for (size_t i = 0; i < t.size(); ++i)
+      t[i] = static_cast<uint8_t>(std::lround(255 * std::pow(i / 65535.0, 1 / 2.2)));
     return t;
   }();
   return table;

@@ -131,7 +131,8 @@ TEST_F(CatalogTest, AListBelowTheRateFloorFailsAndASlowOneAboveItLoads) {
   EXPECT_EQ(controller()->TransferFloor.window, 60);
   controller()->TransferFloor.window = 0.5;
   std::string list;
-  for (int id = 1; list.size() < 4000; ++id) list += std::to_string(id) + "|Город " + std::to_string(id) + "|c" + std::to_string(id) + "|1|37!";
+  for (int id = 1; list.size() < 4000; ++id)
+    list += std::to_string(id) + "|Город " + std::to_string(id) + "|c" + std::to_string(id) + "|1|37!";
   const struct {
     size_t bytesPerSecond;
     bool loads;

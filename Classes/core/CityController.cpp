@@ -159,7 +159,9 @@ void CityController::LoadList() {
   ListFailed = false;
   Data.clear();
   if (CityListLoader) CityListLoader->cancel();
-  CityListLoader = platform::URLConnection::start(platform::URLRequest::get(ServerURL(kListName)), this);
+  platform::URLRequest request = platform::URLRequest::get(ServerURL(kListName));
+  request.setRateFloor(TransferFloor);
+  CityListLoader = platform::URLConnection::start(std::move(request), this);
   auto* list = cities();
   if ((!list || list->empty() || !gApp->CurrentCity) && Screen) Screen->setBackButtonHidden(true);
 }
@@ -274,8 +276,7 @@ void CityController::StartDownloadRequest(bool tryUpdate) {
 
 void CityController::startDownloadingURL(const std::string& name) {
   platform::URLRequest request = platform::URLRequest::get(ServerURL(name), kArchiveTimeout);
-  request.minimumBytesPerSecond = ArchiveMinimumRate;
-  request.rateWindow = ArchiveRateWindow;
+  request.setRateFloor(TransferFloor);
   CityDownloader = platform::URLConnection::start(std::move(request), this);
 }
 

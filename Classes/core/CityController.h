@@ -77,11 +77,10 @@ class CityController : public platform::URLConnectionDelegate, public platform::
   // The name of the archive the last download installed (the update, or the full archive the
   // download went on with when the update did not install); empty until one installed.
   std::string InstalledArchive;
-  // The slowest an archive may come: fewer bytes than this a second over a window of
-  // ArchiveRateWindow seconds gives the download up as a silent server is (the 15 s time-out), so
-  // that a server trickling bytes cannot keep an install going for days.
-  double ArchiveMinimumRate = 1024;
-  double ArchiveRateWindow = 60;
+  // The slowest the city list and an archive may come: a server trickling bytes fails them as a
+  // silent one does, so that it can neither keep an install going for days nor hold a first start
+  // on an empty list.
+  platform::RateFloor TransferFloor;
 
   // Starts the city list request.
   void LoadList();

@@ -47,7 +47,9 @@ void CameraController::ShowCamera(const CameraItemPtr& camera) {
   platform::setNetworkActivityIndicatorVisible(true);
   const std::string url = platform::serviceAddresses().mapServer + "/live/?c=" + std::to_string(camera->idnum);
   CameraData.emplace();
-  connection_ = platform::URLConnection::start(platform::URLRequest::get(url, RequestTimeout), this);
+  platform::URLRequest request = platform::URLRequest::get(url, RequestTimeout);
+  request.setRateFloor(PictureFloor);
+  connection_ = platform::URLConnection::start(std::move(request), this);
 }
 
 void CameraController::connectionDidReceiveData(platform::URLConnection& connection, const uint8_t* data, size_t length) {

@@ -39,6 +39,8 @@ class CameraController : public platform::URLConnectionDelegate {
   CameraItemPtr ShownCamera;
   // Seconds without progress before a picture request fails (tests shorten it).
   double RequestTimeout = 15;
+  // A picture takes as long as a slow link needs, above this floor (tests shorten its window).
+  platform::RateFloor PictureFloor;
 
   // A picture is a few hundred kilobytes; a reply beyond this is not one.
   static constexpr size_t kMaxPictureBytes = 8u << 20;

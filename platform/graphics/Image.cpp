@@ -2,6 +2,8 @@
 
 #include <png.h>
 // jpeglib.h needs FILE and size_t declared first.
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,37 @@ namespace {
 
 bool sideOk(long w, long h) { return w > 0 && h > 0 && w <= Image::kMaxSide && h <= Image::kMaxSide; }
 
+// The 8-bit value that shows a linear light of i / 65535. libpng's own 8-bit output encodes with a
+// power of 2.2 and so does this, so that a 16-bit picture reads the same whichever way it went.
+const std::vector<uint8_t>& linearTo8() {
+  static const std::vector<uint8_t> table = [] {
+    std::vector<uint8_t> t(65536);
+    for (size_t i = 0; i < t.size(); ++i)
+      t[i] = static_cast<uint8_t>(std::lround(255 * std::pow(i / 65535.0, 1 / 2.2)));
+    return t;
+  }();
+  return table;
+}
+
+// libpng's simplified reader misplaces rows of an interlaced 16-bit picture when it narrows it to 8
+// bits, and reads it right at 16: 16-bit pictures come as linear 16-bit RGBA, colour premultiplied by
+// alpha, and are narrowed here.
+bool finishRead16(png_image& img, Image& out) {
+  img.format = PNG_FORMAT_LINEAR_RGB_ALPHA;
+  std::vector<uint16_t> wide(static_cast<size_t>(img.width) * img.height * 4);
+  if (!png_image_finish_read(&img, nullptr, wide.data(), 0, nullptr)) return false;
+  const auto& encode = linearTo8();
+  for (size_t i = 0; i < wide.size(); i += 4) {
+    const uint32_t a = wide[i + 3];
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t straight = a ? std::min<uint32_t>(65535, (wide[i + c] * 65535u + a / 2) / a) : 0;
+      out.pixels[i + c] = encode[straight];
+    }
+    out.pixels[i + 3] = static_cast<uint8_t>((a * 255 + 32767) / 65535);
+  }
+  return true;
+}
+
 std::optional<Image> decodePNG(std::string_view bytes) {
   png_image img;
   std::memset(&img, 0, sizeof img);
@@ -28,9 +61,12 @@ std::optional<Image> decodePNG(std::string_view bytes) {
   }
   const bool alpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
   const bool linear = (img.format & PNG_FORMAT_FLAG_LINEAR) != 0;
-  img.format = PNG_FORMAT_RGBA;
+  // Without gAMA, sRGB or iCCP the 16-bit samples are taken as what the screen shows, as viewers
+  // take them, not as linear light (libpng's default), which would show the picture too light.
+  img.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   Image out(static_cast<int>(img.width), static_cast<int>(img.height));
-  if (!png_image_finish_read(&img, nullptr, out.pixels.data(), 0, nullptr)) {
+  img.format = PNG_FORMAT_RGBA;
+  if (!(linear ? finishRead16(img, out) : png_image_finish_read(&img, nullptr, out.pixels.data(), 0, nullptr))) {
     png_image_free(&img);
     return std::nullopt;
   }

@@ -24,6 +24,15 @@ namespace platform {
 
 class URLConnection;
 
+// The slowest the application's transfers from its servers may come (the city list, a city archive, a
+// camera picture): fewer than `bytesPerSecond` bytes a second over a window of `window` seconds
+// gives the transfer up as a silent server is, so that a server trickling bytes cannot hold it for
+// good, while a slow link that works finishes however long it takes. Tests shorten the window.
+struct RateFloor {
+  double bytesPerSecond = 1024;
+  double window = 60;
+};
+
 struct URLRequest {
   std::string url;
   std::string method = "GET";  // GET or POST (any other token is sent as given)
@@ -35,6 +44,11 @@ struct URLRequest {
   // out, so that a peer trickling bytes is given up as one that falls silent is. 0: no floor.
   double minimumBytesPerSecond = 0;
   double rateWindow = 60;
+
+  void setRateFloor(const RateFloor& floor) {
+    minimumBytesPerSecond = floor.bytesPerSecond;
+    rateWindow = floor.window;
+  }
 
   static URLRequest get(std::string url, double timeout = 60) {
     URLRequest r;

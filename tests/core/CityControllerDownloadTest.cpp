@@ -324,9 +324,9 @@ TEST_F(DownloadTest, CorruptArchiveLeavesTheOldCityWorking) {
 // it sends the update or the full archive the download goes on with when there is no update.
 TEST_F(DownloadTest, AnArchiveTricklingBelowTheRateFloorIsGivenUpAndTheCityStaysAsItWas) {
   installOldCity();
-  EXPECT_EQ(controller()->ArchiveMinimumRate, 1024);
-  EXPECT_EQ(controller()->ArchiveRateWindow, 60);
-  controller()->ArchiveRateWindow = 0.5;
+  EXPECT_EQ(controller()->TransferFloor.bytesPerSecond, 1024);
+  EXPECT_EQ(controller()->TransferFloor.window, 60);
+  controller()->TransferFloor.window = 0.5;
   const std::string cityFile = docs.file("city5.db3");
   const auto bytes = platform::readFile(cityFile);
   ASSERT_TRUE(bytes);

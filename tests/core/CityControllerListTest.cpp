@@ -123,6 +123,47 @@ TEST_F(CatalogTest, ListFailureAlertsOnlyWhenNoCityIsKnown) {
   EXPECT_FALSE(screen.backHidden);
 }
 
+// A server trickling the list, never silent for the time-out, is given up by the floor on the rate
+// (its window shortened here from the minute) as one that does not answer; a slow list above the
+// floor loads however many windows it takes.
+TEST_F(CatalogTest, AListBelowTheRateFloorFailsAndASlowOneAboveItLoads) {
+  EXPECT_EQ(controller()->TransferFloor.bytesPerSecond, 1024);
+  EXPECT_EQ(controller()->TransferFloor.window, 60);
+  controller()->TransferFloor.window = 0.5;
+  std::string list;
+  for (int id = 1; list.size() < 4000; ++id)
+    list += std::to_string(id) + "|Город " + std::to_string(id) + "|c" + std::to_string(id) + "|1|37!";
+  const struct {
+    size_t bytesPerSecond;
+    bool loads;
+  } cases[] = {
+      {20, false},   // a byte every 50 ms: the list would take minutes
+      {3000, true},  // about three times the floor, over a few windows
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytesPerSecond);
+    platform::AlertView::resetAll();
+    app->CityArray.clear();
+    citykit::HttpReply reply = citykit::HttpReply::text(200, list);
+    reply.bytesPerSecond = c.bytesPerSecond;
+    serve("update2.php?t=1", reply);
+    const size_t before = listResults.size();
+    controller()->LoadList();
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return listResults.size() > before; }, 10));
+    EXPECT_EQ(listResults.back(), c.loads);
+    EXPECT_FALSE(controller()->CityListLoader);
+    EXPECT_TRUE(screen.touches);
+    if (c.loads) {
+      EXPECT_EQ(app->CityArray.size(), static_cast<size_t>(std::count(list.begin(), list.end(), '!')));
+      EXPECT_TRUE(platform::AlertView::visibleAlerts().empty());
+    } else {
+      EXPECT_TRUE(app->CityArray.empty());
+      EXPECT_EQ(visibleAlertTexts(), std::vector<std::string>{CityController::kListFailedText});
+      EXPECT_EQ(controller()->EmptyListHint(), CityController::kEmptyListHint);
+    }
+  }
+}
+
 // A list past the cap is refused whole, whether its length is announced or only found while it
 // arrives: nothing of it is merged, and it fails as a list that could not be loaded.
 TEST_F(CatalogTest, AListLargerThanTheCapIsAFailedLoad) {

@@ -4,7 +4,8 @@
   tests/fuzz/corpus/zip_extract_fuzz/  archives: stored, deflated, with a data descriptor, a folder,
                                        a name with backslashes, a name leading outside, a link, zip64
   tests/fuzz/corpus/image_data_fuzz/   PNG (grey, grey and alpha, a palette with transparency,
-                                       16 bits, interlaced) and baseline JPEG (grey, colour 4:2:0,
+                                       16 bits, interlaced, 16 bits interlaced in each
+                                       form with and without gAMA) and baseline JPEG (grey, colour 4:2:0,
                                        colour with restart markers)
 
 Without seeds a fuzzer spends its runs guessing the signatures; with them it starts inside the
@@ -156,13 +157,44 @@ def pngs():
     rgb16 = [b"".join(struct.pack(">HHH", x * 20000, y * 20000, 65535 - x * y * 4000) for x in range(4))
              for y in range(4)]
     rgb = [bytes(v for x in range(4) for v in (x * 60, y * 60, 200)) for y in range(4)]
-    return {
+    out = {
         "grey-4x4.png": png(4, 4, 0, 8, grey),
         "grey-alpha-2x2.png": png(2, 2, 4, 8, grey_alpha),
         "palette-transparent-4x4.png": png(4, 4, 3, 8, indexed, extra=palette),
         "rgb16-4x4.png": png(4, 4, 2, 16, rgb16),
         "rgb-interlaced-4x4.png": png(4, 4, 2, 8, rgb, interlace=1),
     }
+    # 16 bits interlaced, every pass filled: each form without colour information (its values shown
+    # as they stand, as on any screen) and with a gAMA chunk saying they are linear.
+    linear = chunk(b"gAMA", struct.pack(">I", 100000))
+    for form, color_type, components in (("grey", 0, (deep_grey,)), ("grey-alpha", 4, (deep_grey, deep_alpha)),
+                                         ("rgb", 2, (deep_red, deep_green, deep_blue)),
+                                         ("rgba", 6, (deep_red, deep_green, deep_blue, deep_alpha))):
+        rows = [b"".join(struct.pack(">H", f(x, y)) for x in range(8) for f in components) for y in range(8)]
+        out[form + "16-interlaced-8x8.png"] = png(8, 8, color_type, 16, rows, interlace=1)
+        out[form + "16-interlaced-linear-8x8.png"] = png(8, 8, color_type, 16, rows, interlace=1, extra=linear)
+    return out
+
+
+# The 16-bit samples of pixel x, y; tests/platform/ImageFuzzSeedsTest.cpp computes the same.
+def deep_grey(x, y):
+    return x * 7000 + y * 900 + 123
+
+
+def deep_red(x, y):
+    return x * 8000 + y * 500 + 77
+
+
+def deep_green(x, y):
+    return y * 8000 + x * 500 + 201
+
+
+def deep_blue(x, y):
+    return 65535 - (x + y) * 3000
+
+
+def deep_alpha(x, y):
+    return 65535 - (x * 8 + y) * 900
 
 
 # ---- baseline JPEG -----------------------------------------------------------------------------

@@ -153,6 +153,43 @@ TEST_F(CameraTest, BrokenTransfersGiveTheAlertAndStopTheSpinner) {
   EXPECT_EQ(alertTexts(), std::vector<std::string>{kFailureAlert});
 }
 
+// A picture comes as slowly as a working link brings it, over many times the silence time-out; a
+// reply trickling below the floor on the rate (its window shortened here from the minute), never
+// silent for the time-out, is given up with the alert.
+TEST_F(CameraTest, APictureTakesAsLongAsItNeedsAboveTheRateFloor) {
+  EXPECT_EQ(gCameraController->PictureFloor.bytesPerSecond, 1024);
+  EXPECT_EQ(gCameraController->PictureFloor.window, 60);
+  gCameraController->PictureFloor.window = 0.5;
+  // A comment segment after the start marker makes the picture some kilobytes long.
+  std::string picture = jpeg(32, 24);
+  const std::string comment(4000, 'c');
+  picture.insert(2, std::string("\xFF\xFE") + static_cast<char>((comment.size() + 2) >> 8) +
+                        static_cast<char>((comment.size() + 2) & 0xFF) + comment);
+  const struct {
+    size_t bytesPerSecond;
+    bool shown;
+  } cases[] = {
+      {20, false},   // a byte every 50 ms: the picture would take minutes
+      {3000, true},  // about three times the floor, over a few windows and time-outs
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytesPerSecond);
+    screens.calls.clear();
+    platform::AlertView::resetAll();
+    citykit::HttpReply reply = citykit::HttpReply::text(200, picture);
+    reply.bytesPerSecond = c.bytesPerSecond;
+    serve([reply](const citykit::HttpRequest&) { return reply; });
+    gCameraController->ShowCamera(camera(5, "Пятая"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(screens.with("ShowCameraImage"),
+              c.shown ? std::vector<std::string>{"ShowCameraImage 32x24"} : std::vector<std::string>{});
+    EXPECT_EQ(alertTexts(), c.shown ? std::vector<std::string>{} : std::vector<std::string>{kFailureAlert});
+    EXPECT_EQ(screens.with("StopCameraLoading").size(), 1u);
+    EXPECT_FALSE(platform::networkActivityIndicatorVisible());
+    server.reset();
+  }
+}
+
 TEST_F(CameraTest, ASecondCameraReplacesThePictureOnItsWay) {
   serve([](const citykit::HttpRequest& r) {
     citykit::HttpReply reply;

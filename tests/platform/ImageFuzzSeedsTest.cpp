@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -63,6 +64,44 @@ TEST(ImageFuzzSeeds, EachDecodesToThePictureItWasMadeFrom) {
   Image interlaced = take("rgb-interlaced-4x4.png", 4, 4);
   for (int y = 0; y < interlaced.height; ++y)
     for (int x = 0; x < interlaced.width; ++x) expectPixel(interlaced, x, y, {x * 60, y * 60, 200, 255}, 0);
+  // 16 bits interlaced, every pixel of every pass in its place, in each form. Without colour
+  // information the samples show as they stand, as dark as any viewer shows them; with a gAMA of 1
+  // they are linear light and come out brighter. The samples are make_seeds.py's deep_* functions.
+  struct DeepForm {
+    const char* name;
+    bool colour, alpha, linear;
+  };
+  const DeepForm deepForms[] = {
+      {"grey16-interlaced-8x8.png", false, false, false},
+      {"grey16-interlaced-linear-8x8.png", false, false, true},
+      {"grey-alpha16-interlaced-8x8.png", false, true, false},
+      {"grey-alpha16-interlaced-linear-8x8.png", false, true, true},
+      {"rgb16-interlaced-8x8.png", true, false, false},
+      {"rgb16-interlaced-linear-8x8.png", true, false, true},
+      {"rgba16-interlaced-8x8.png", true, true, false},
+      {"rgba16-interlaced-linear-8x8.png", true, true, true},
+  };
+  for (const DeepForm& form : deepForms) {
+    SCOPED_TRACE(form.name);
+    Image image = take(form.name, 8, 8);
+    EXPECT_EQ(image.bitsPerComponent, 16);
+    EXPECT_EQ(image.hasAlpha, form.alpha);
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const int alpha = form.alpha ? static_cast<int>(std::lround((65535 - (x * 8 + y) * 900) / 257.0)) : 255;
+        auto shown = [&](int sample) {
+          const double f = sample / 65535.0;
+          const int straight = static_cast<int>(std::lround(255 * (form.linear ? std::pow(f, 1 / 2.2) : f)));
+          return (straight * alpha + 127) / 255;
+        };
+        const int grey = shown(x * 7000 + y * 900 + 123);
+        expectPixel(image, x, y,
+                    form.colour ? std::array<int, 4>{shown(x * 8000 + y * 500 + 77), shown(y * 8000 + x * 500 + 201),
+                                                     shown(65535 - (x + y) * 3000), alpha}
+                                : std::array<int, 4>{grey, grey, grey, alpha},
+                    1);
+      }
+  }
   // Baseline JPEG: grey, colour with halved chroma, colour with a restart after every block.
   expectPixel(take("grey-8x8.jpg", 8, 8), 4, 4, {96, 96, 96, 255}, 6);
   for (const char* colour : {"colour-420-16x16.jpg", "colour-restarts-16x16.jpg"}) {

@@ -253,6 +253,35 @@ TEST_F(CitySelectorScreenTest, AFirstStartWithoutTheListAsksAgainWhenTheEmptyLis
   EXPECT_TRUE(AlertView::visibleAlerts().empty());
 }
 
+// A server that trickles the list, a byte now and then, is never silent for the time-out: the floor
+// on the rate (its window shortened here from the minute) ends the first start's wait with the same
+// alert and the same retry as a server that has no list.
+TEST_F(CitySelectorScreenTest, AFirstStartWhoseListTricklesGetsTheAlertAndTheRetry) {
+  citykit::HttpReply trickle = citykit::HttpReply::text(200, std::string(2000, '5'));
+  trickle.bytesPerSecond = 20;
+  serve("update2.php?t=1", trickle);
+  newApp();
+  gSearchController->Screen = &searchScreen;
+  gCityController->TransferFloor.window = 0.5;
+  startPhone();
+  ASSERT_EQ(root->currentView, gCitySelector);
+  UITableView& table = *gCitySelector->CityTable;
+  ASSERT_TRUE(pump([] { return !AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(AlertView::visibleAlerts()[0]->message(), CityController::kListFailedText);
+  EXPECT_FALSE(networkActivityIndicatorVisible());
+  AlertView::visibleAlerts()[0]->clickButton(0);
+  settle();
+  EXPECT_TRUE(gCitySelector->BackButton->isHidden());
+  EXPECT_TRUE(table.userInteractionEnabled());
+  EXPECT_TRUE(tableShows(table, CityController::kEmptyListHint));
+
+  serve("update2.php?t=1", citykit::HttpReply::text(200, "5|Велигорск|town|1.0|45!"));
+  tap(table);
+  ASSERT_TRUE(pump([&] { return !app->CityArray.empty() && table.userInteractionEnabled(); }));
+  EXPECT_EQ(requests(), 2u);
+  EXPECT_EQ(rowText(0), "Велигорск | Скачать | -");
+}
+
 TEST_F(CitySelectorScreenTest, ALeftSelectorFetchesNothingAndTurnsItsIndicatorOff) {
   openCity();
   serve("update2.php?t=1", citykit::HttpReply::text(200, "1|Город|city1|1.0|45!"));

@@ -60,8 +60,12 @@ int camera(const citykit::CommandArgs& args) {
   {
     CameraController controller;
     controller.ShowCamera(cam);
-    // The request's own time-out ends it; the loop only needs a bound in case of a fault.
-    platform::RunLoop::main().runUntil([&] { return screens.done; }, controller.RequestTimeout + 5);
+    // The request ends itself, by silence or by the rate floor, however slow a working link is; the
+    // loop's bound, the longest the largest picture may take above the floor, is only against a fault.
+    const platform::RateFloor& floor = controller.PictureFloor;
+    platform::RunLoop::main().runUntil([&] { return screens.done; },
+                                       CameraController::kMaxPictureBytes / floor.bytesPerSecond + floor.window +
+                                           controller.RequestTimeout);
     if (!alert.empty()) {
       std::fprintf(stderr, "camera %d: %s\n", id, alert.c_str());
       rc = citykit::CommandArgs::kFailed;

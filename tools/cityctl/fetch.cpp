@@ -80,7 +80,12 @@ int fetch(const citykit::CommandArgs& args) {
     listOk = ok;
   };
   cc.LoadList();
-  if (!loop.runUntil([&] { return listDone; }, 120) || !listOk) {
+  // The list ends itself, by silence or by the rate floor, however slow a working link is; the loop's
+  // bound, the longest the largest list may take above the floor, is only against a fault.
+  const platform::URLRequest& list = cc.CityListLoader->request();
+  const double listBound = CityController::kMaxListBytes / list.minimumBytesPerSecond + list.rateWindow +
+                           list.timeoutInterval;
+  if (!loop.runUntil([&] { return listDone; }, listBound) || !listOk) {
     std::fprintf(stderr, "cityctl fetch: the city list could not be loaded\n");
     // A folder made for this run holds nothing worth keeping yet.
     if (!created.empty()) platform::removeTree(created);

@@ -23,6 +23,9 @@ void velkorViewController_iPad::SearchViewShowResponcesClick(UIControl*) {
   if (!gSearchController) return;
   gSearchController->ReloadResponces();
   ResponsesTable->reloadData();
+  // The list starts over from its first page, for this firm or another: it opens at its top. A page
+  // appended later keeps the place the person reads at.
+  ResponsesTable->setContentOffset(CGPointMake(0, 0));
   putCardAside();
   presentModalViewController(ResponsesAddController.get(), true);
   ResponsesTable->reloadData();

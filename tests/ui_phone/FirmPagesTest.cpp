@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <mutex>
 
 #include "SearchScreenFixture.h"
@@ -197,6 +198,59 @@ TEST_F(FirmPagesTest, ReviewsComeFivePerPageWithALoadRowUntilTheLastPage) {
   ASSERT_TRUE(reviewsLoaded());
   EXPECT_EQ(rows(table), std::vector<std::string>{"Нет отзывов"});
   EXPECT_FLOAT_EQ(d->heightForRowAtIndexPath(table, {0, 0}), 44);
+}
+
+// A list opened for another firm starts at its top, wherever the last firm's list was scrolled; a
+// further page of the same firm's reviews keeps the place it was read at.
+TEST_F(FirmPagesTest, AListOpenedForAnotherFirmStartsAtItsTop) {
+  {
+    std::lock_guard lock(mutex);
+    for (int k = 1; k <= 12; ++k)
+      ASSERT_GT(service->addReview(kCafe, 1700000000 + k * 86400, "Отзыв " + letters(40, "долго "), 4, "гость", ""), 0);
+    for (int k = 0; k < 10; ++k) ASSERT_GT(service->addPhoto(kCafe, 1700000000 + k, "фото", png(60, 40, 90), "гость"), 0);
+  }
+  SearchViewController& s = screen();
+  const struct {
+    const char* page;
+    std::function<void()> open, close;
+    UITableView& table;
+    std::function<bool()> loaded;
+    const char* emptyRow;
+    bool paged;  // its last row loads a further page
+  } cases[] = {
+      {"reviews", [&] { s.SearchViewShowResponcesClick(); }, [&] { s.HideResponses(); }, *s.ResponsesTable,
+       [this] { return reviewsLoaded(); }, "Нет отзывов", true},
+      {"photos", [&] { s.SearchViewShowPhotosClick(); }, [&] { s.HidePhotos(); }, *s.PhotosTable,
+       [this] { return pump([] { return !gSearchController->PhotosLoading; }); }, "Нет фотографий", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    showCard(kCafe, "Кафе Уют");
+    c.open();
+    ASSERT_TRUE(c.loaded());
+    window->layoutAll();
+    const int last = c.table.numberOfRowsInSection(0) - 1;
+    c.table.scrollToRowAtIndexPath({0, last}, UITableViewScrollPositionBottom, false);
+    window->layoutAll();
+    const CGPoint read = c.table.contentOffset();
+    ASSERT_GT(read.y, 0) << "the firm's list is longer than the page";
+    if (c.paged) {
+      ASSERT_TRUE(dynamic_cast<LoadingTableCell*>(c.table.cellForRowAtIndexPath({0, last})));
+      ASSERT_TRUE(c.table.userSelectRow({0, last}));
+      ASSERT_TRUE(c.loaded());
+      window->layoutAll();
+      EXPECT_GT(c.table.numberOfRowsInSection(0), last + 1);
+      EXPECT_EQ(c.table.contentOffset(), read) << "a further page keeps the place";
+    }
+    c.close();
+    showCard(kQuiet, "Кафе Тихое");
+    c.open();
+    ASSERT_TRUE(c.loaded());
+    window->layoutAll();
+    EXPECT_EQ(rows(c.table), std::vector<std::string>{c.emptyRow});
+    EXPECT_EQ(c.table.contentOffset(), CGPointMake(0, 0)) << "the other firm's list starts at its top";
+    c.close();
+  }
 }
 
 TEST_F(FirmPagesTest, AReviewIsWrittenRatedCheckedForLengthSentAndFoundOnTheServer) {

@@ -25,6 +25,7 @@
 #include "ui_phone/PhotoTableCell.h"
 #include "ui_phone/ProgressBar.h"
 #include "ui_phone/ResponceTableCell.h"
+#include "support/SoapFault.h"
 #include "support/WholeText.h"
 
 using namespace platform;
@@ -72,6 +73,7 @@ class FirmPagesTest : public SearchScreenTest {
     server = std::make_unique<citykit::HttpServer>(
         [this](const citykit::HttpRequest& r) -> citykit::HttpReply {
           std::lock_guard lock(mutex);
+          if (answerReview && r.body.find("addFirmResponse") != std::string::npos) return *answerReview;
           if (r.path.rfind("/photos/", 0) == 0) return service->handlePhoto(r);
           if (r.path.rfind("/api/", 0) == 0) return service->handleAPI(r);
           return citykit::HttpReply::text(404, "not found\n");
@@ -130,6 +132,12 @@ class FirmPagesTest : public SearchScreenTest {
     return pump([] { return !gSearchController->ResponcesLoading; });
   }
 
+  // What the server answers to the sending of a review in the service's place, when set.
+  void answer(citykit::HttpReply reply) {
+    std::lock_guard lock(mutex);
+    answerReview = std::move(reply);
+  }
+  std::optional<citykit::HttpReply> answerReview;
   std::optional<std::string> savedTZ;
   TempDir serviceRoot;
   std::mutex mutex;
@@ -298,12 +306,13 @@ TEST_F(FirmPagesTest, AReviewIsWrittenRatedCheckedForLengthSentAndFoundOnTheServ
   tap(*s.ResponceAddButton);
   EXPECT_TRUE(shownAlerts().empty());
   EXPECT_FALSE(s.entryPanelShown());
-  EXPECT_EQ(s.ResponceTextView->text(), "");
+  EXPECT_EQ(s.ResponceTextView->text(), letters(69) + "!") << "kept until the service has taken it";
   EXPECT_FALSE(s.ResponceTextView->isFirstResponder());
   EXPECT_EQ(s.ResponceBackButton->currentTitle(), "  Инфо");
   EXPECT_EQ(s.ResponceAddButton->currentTitle(), "Добавить");
   ASSERT_TRUE(pump([&] { return reviewsStored(kCafe) == 1 && !AlertView::visibleAlerts().empty(); }));
   EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: Отзыв добавлен"}) << "the server's answer";
+  EXPECT_EQ(s.ResponceTextView->text(), "");
   dismissAlerts();
 
   // Reopened, the list has it.
@@ -315,15 +324,78 @@ TEST_F(FirmPagesTest, AReviewIsWrittenRatedCheckedForLengthSentAndFoundOnTheServ
   EXPECT_EQ(gSearchController->ResponcesArray[0]->text(), letters(69) + "!");
   EXPECT_EQ(gSearchController->ResponcesArray[0]->rating(), 3);
 
-  // Back while writing only closes the panel, sending nothing.
+  // Back while writing only closes the panel, sending nothing. The next review starts afresh.
   tap(*s.ResponceAddButton);
   ASSERT_TRUE(s.entryPanelShown());
+  EXPECT_EQ(s.ResponceTextView->text(), "");
+  EXPECT_EQ(s.StarRating, 5);
   window->sendText(letters(80));
   s.HideResponses();
   EXPECT_FALSE(s.entryPanelShown());
   EXPECT_EQ(s.currentView, s.ResponsesView);
   settle(0.5);
   EXPECT_EQ(reviewsStored(kCafe), 1);
+}
+
+// A review the service did not take stays in the field with its rating for another try, whether the
+// service said no, answered an error or a fault, or is not there; a firm opened next starts afresh.
+TEST_F(FirmPagesTest, AReviewThatWasNotTakenStaysWithItsRating) {
+  logIn();
+  showCard(kCafe, "Кафе Уют");
+  screen().SearchViewShowResponcesClick();
+  ASSERT_TRUE(reviewsLoaded());
+  SearchViewController& s = screen();
+  const std::string review = letters(86, "ю");
+  const struct {
+    const char* name;
+    std::function<void()> fail;
+  } cases[] = {
+      {"a wrong password", [] { gApp->APIPass = "не тот"; }},
+      {"HTTP error", [this] { answer(citykit::HttpReply::text(500, "Internal Server Error\n")); }},
+      {"SOAP fault", [this] { answer(testsupport::soapFaultReply("soap:Server", "База недоступна")); }},
+      {"service down", [this] { server->stop(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.fail();
+    tap(*s.ResponceAddButton);
+    ASSERT_TRUE(s.entryPanelShown());
+    tap(*s.StarButtons[1]);
+    s.ResponceTextView->setText(review);
+    tap(*s.ResponceAddButton);
+    EXPECT_FALSE(s.entryPanelShown());
+    ASSERT_TRUE(pump([] { return !AlertView::visibleAlerts().empty(); }));
+    EXPECT_NE(shownAlerts(), std::vector<std::string>{"VelKor: Отзыв добавлен"});
+    dismissAlerts();
+    EXPECT_EQ(s.ResponceTextView->text(), review);
+
+    // Opened again, the panel has the review and its two stars.
+    tap(*s.ResponceAddButton);
+    ASSERT_TRUE(s.entryPanelShown());
+    EXPECT_EQ(s.ResponceTextView->text(), review);
+    EXPECT_EQ(s.StarRating, 2);
+    for (size_t i = 0; i < 5; ++i)
+      EXPECT_EQ(s.StarButtons[i]->currentBackgroundImage(), UIImage::imageNamed(i < 2 ? "green1_star.png" : "grey_star.png"))
+          << i;
+    s.HideResponses();
+  }
+  EXPECT_EQ(reviewsStored(kCafe), 0);
+
+  // Not carried over to another firm's reviews.
+  tap(*s.ResponceAddButton);
+  s.ResponceTextView->setText(review);
+  tap(*s.ResponceAddButton);
+  ASSERT_TRUE(pump([] { return !AlertView::visibleAlerts().empty(); }));
+  dismissAlerts();
+  s.HideResponses();
+  showCard(kQuiet, "Кафе Тихое");
+  s.SearchViewShowResponcesClick();
+  ASSERT_TRUE(pump([] { return !gSearchController->ResponcesLoading; }));
+  dismissAlerts();
+  tap(*s.ResponceAddButton);
+  ASSERT_TRUE(s.entryPanelShown());
+  EXPECT_EQ(s.ResponceTextView->text(), "");
+  EXPECT_EQ(s.StarRating, 5);
 }
 
 TEST_F(FirmPagesTest, TypingStopsAtTheCapAndAPastedLongerTextIsCutWhenSent) {

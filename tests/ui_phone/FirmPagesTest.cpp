@@ -25,6 +25,7 @@
 #include "ui_phone/PhotoTableCell.h"
 #include "ui_phone/ProgressBar.h"
 #include "ui_phone/ResponceTableCell.h"
+#include "support/FirmServiceServer.h"
 #include "support/SoapFault.h"
 #include "support/WholeText.h"
 
@@ -70,19 +71,8 @@ class FirmPagesTest : public SearchScreenTest {
     options.root = serviceRoot.path();
     service = std::make_unique<citykit::FirmService>(options);
     ASSERT_TRUE(service->open());
-    server = std::make_unique<citykit::HttpServer>(
-        [this](const citykit::HttpRequest& r) -> citykit::HttpReply {
-          std::lock_guard lock(mutex);
-          if (answerReview && r.body.find("addFirmResponse") != std::string::npos) return *answerReview;
-          if (r.path.rfind("/photos/", 0) == 0) return service->handlePhoto(r);
-          if (r.path.rfind("/api/", 0) == 0) return service->handleAPI(r);
-          return citykit::HttpReply::text(404, "not found\n");
-        },
-        0, 400);
-    ASSERT_TRUE(server->start());
-    ServiceAddresses a;
-    a.apiServer = server->baseURL();
-    setServiceAddresses(a);
+    server = testsupport::serveFirmService(*service, mutex, answerReview);
+    ASSERT_TRUE(server);
     openCity(fillCity);
     startPhone();
     settle();

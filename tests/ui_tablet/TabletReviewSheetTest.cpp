@@ -19,6 +19,7 @@
 #include "platform/base/ServiceAddresses.h"
 #include "platform/net/URLConnection.h"
 #include "search/SearchController.h"
+#include "support/FirmServiceServer.h"
 #include "support/SoapFault.h"
 
 using namespace platform;
@@ -39,18 +40,8 @@ class TabletReviewSheetTest : public TabletTest {
     options.root = serviceRoot.path();
     service = std::make_unique<citykit::FirmService>(options);
     ASSERT_TRUE(service->open());
-    server = std::make_unique<citykit::HttpServer>(
-        [this](const citykit::HttpRequest& r) -> citykit::HttpReply {
-          std::lock_guard lock(mutex);
-          if (answerReview && r.body.find("addFirmResponse") != std::string::npos) return *answerReview;
-          if (r.path.rfind("/api/", 0) == 0) return service->handleAPI(r);
-          return citykit::HttpReply::text(404, "not found\n");
-        },
-        0, 400);
-    ASSERT_TRUE(server->start());
-    ServiceAddresses a;
-    a.apiServer = server->baseURL();
-    setServiceAddresses(a);
+    server = testsupport::serveFirmService(*service, mutex, answerReview);
+    ASSERT_TRUE(server);
     openTown();
     {
       std::lock_guard lock(mutex);

@@ -70,7 +70,8 @@ void SearchViewController::WriteResponse(UIControl* sender) {
     ResponceAddButton->setTitle("Отправить");
     ResponceTextView->becomeFirstResponder();
     // A new review starts at five stars; one kept has its own.
-    StarPressed(StarButtons[ResponceTextView->text().empty() ? 4 : static_cast<size_t>(std::clamp(StarRating, 1, 5) - 1)].get());
+    const int rating = ResponceTextView->text().empty() ? 5 : std::clamp(StarRating, 1, 5);
+    StarPressed(StarButtons[static_cast<size_t>(rating - 1)].get());
   }
   UIView::commitAnimations();
   showEntryPanel(!shown);

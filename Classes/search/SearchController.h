@@ -135,6 +135,10 @@ class SearchController : public platform::AlertViewDelegate {
   // The answers; none when the request failed. An answer while nothing is loading is dropped.
   void ResponcesLoaded(const std::vector<std::shared_ptr<VelkorAPISvc_response>>* list);
   void PhotosLoaded(const std::vector<std::shared_ptr<VelkorAPISvc_firmPhoto>>* list);
+  // The service took the review sent: the screen lets its text go.
+  void ResponceAdded() {
+    if (Screen) Screen->reviewTaken();
+  }
   // A new card starts from page 1 with no reviews.
   void ResetResponces();
   // Opening the reviews page (on either device) starts it over: whatever an earlier opening loaded or

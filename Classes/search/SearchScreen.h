@@ -50,4 +50,7 @@ class SearchScreen {
   // ---- The firm card's reviews and photos ----
   virtual void reloadResponsesTable() {}
   virtual void reloadPhotosTable() {}
+  // The service took the review last sent; until then its text stays, for another try when it is
+  // not taken.
+  virtual void reviewTaken() {}
 };

@@ -34,6 +34,12 @@ std::string firmName() {
                                                                    : std::string();
 }
 
+int firmId() {
+  return gSearchController && gSearchController->CurrentSearchItem
+             ? static_cast<int>(gSearchController->CurrentSearchItem->idnum.asInt())
+             : 0;
+}
+
 std::string cutAtUnits(const std::string& text, size_t units) {
   std::u16string u = toUtf16(text);
   if (u.size() <= units) return text;

@@ -29,6 +29,8 @@ void message(const char* text);
 
 // The name of the firm shown, or empty.
 std::string firmName();
+// The id of the firm shown, or 0.
+int firmId();
 
 // The first `units` UTF-16 units of the text, never half a surrogate pair.
 std::string cutAtUnits(const std::string& text, size_t units);

@@ -64,6 +64,10 @@ class SearchViewController : public BaseViewController,
   std::shared_ptr<platform::UIView> ResponsesEnterView;
   std::array<std::shared_ptr<platform::UIButton>, 5> StarButtons;  // StarButton1 .. StarButton5
   int StarRating = 5;
+  // The firm whose reviews were opened last (the text view's review is for it), and the text last
+  // sent, which stays in the view until the service has taken it.
+  int ResponceFirm = 0;
+  std::string SentResponce;
 
   // ---- photos ----
   std::shared_ptr<platform::UITableView> PhotosTable;
@@ -140,6 +144,7 @@ class SearchViewController : public BaseViewController,
   void reloadInformationTable() override;
   void reloadResponsesTable() override;
   void reloadPhotosTable() override;
+  void reviewTaken() override;
 
   // ---- the tables ----
   int numberOfSectionsInTableView(platform::UITableView& table) override;

@@ -78,6 +78,8 @@ void SearchViewController::SearchViewShowPhotosClick(UIControl*) {
   // Requests in flight and the viewer keep their own references to the records dropped here.
   s.PhotosArray.clear();
   PhotosTable->reloadData();
+  // The album of this firm or another opens at its top.
+  PhotosTable->setContentOffset(CGPointMake(0, 0));
   s.PhotosLoading = false;
   s.LoadPhotos();
   ShowSubview(PhotosView, true, true);

@@ -1,6 +1,8 @@
 // The reviews page of the directory screen: the list paged from the server with its load row, and the
 // entry panel where a logged-in person writes a review and rates the firm.
 
+#include <algorithm>
+
 #include "addition/API/APITypes.h"
 #include "addition/API/ServerController.h"
 #include "application/Application.h"
@@ -18,8 +20,14 @@ using namespace reviewsandphotos;
 void SearchViewController::SearchViewShowResponcesClick(UIControl*) {
   resignSearchKeyboards();
   if (!gSearchController) return;
+  // A review kept for another firm is not carried over to this one.
+  if (firmId() != ResponceFirm) ResponceTextView->setText("");
+  ResponceFirm = firmId();
   gSearchController->ReloadResponces();
   ResponsesTable->reloadData();
+  // The list starts over from its first page, for this firm or another: it opens at its top. A page
+  // appended later keeps the place the person reads at.
+  ResponsesTable->setContentOffset(CGPointMake(0, 0));
   ShowSubview(ResponsesView, true, true);
   ResponsesTable->reloadData();
 }
@@ -51,17 +59,26 @@ void SearchViewController::WriteResponse(UIControl* sender) {
       // A pasted text may be longer than typing allows; what is sent stops at the same place.
       gServerController->SendResponce(cutAtUnits(ResponceTextView->text(), kMaximumReviewLength), StarRating,
                                       static_cast<int>(gSearchController->CurrentSearchItem->idnum.asInt()));
+      SentResponce = ResponceTextView->text();
     }
-    ResponceTextView->setText("");
+    // A review sent stays, with its rating, until the service has taken it: one that fails is there
+    // to send again. Closed without sending, it is dropped.
+    if (!sender) ResponceTextView->setText("");
     ResponceTextView->resignFirstResponder();
   } else {
     ResponceBackButton->setTitle(" Отмена");
     ResponceAddButton->setTitle("Отправить");
     ResponceTextView->becomeFirstResponder();
-    StarPressed(StarButtons[4].get());
+    // A new review starts at five stars; one kept has its own.
+    const int rating = ResponceTextView->text().empty() ? 5 : std::clamp(StarRating, 1, 5);
+    StarPressed(StarButtons[static_cast<size_t>(rating - 1)].get());
   }
   UIView::commitAnimations();
   showEntryPanel(!shown);
+}
+
+void SearchViewController::reviewTaken() {
+  if (ResponceTextView->text() == SentResponce) ResponceTextView->setText("");
 }
 
 void SearchViewController::showEntryPanel(bool shown) {

@@ -116,6 +116,10 @@ class velkorViewController_iPad : public platform::UIViewController,
   std::shared_ptr<platform::UIView> ResponsesEnterView, ResponsesHeaderView;
   std::shared_ptr<platform::UIButton> StarButton1, StarButton2, StarButton3, StarButton4, StarButton5;
   int StarRating = 0;
+  // The firm whose reviews were opened last (the text view's review is for it), and the text last
+  // sent, which stays in the view until the service has taken it.
+  int ResponceFirm = 0;
+  std::string SentResponce;
   // ---- photos ----
   std::shared_ptr<platform::UIView> PhotosView, SelectionView;
   std::unique_ptr<ImageViewer> PhotoViewer;
@@ -180,11 +184,15 @@ class velkorViewController_iPad : public platform::UIViewController,
   void HideResponcesAdd(platform::UIControl* sender = nullptr);
   void WriteResponse(platform::UIControl* sender = nullptr);
   void StarPressed(platform::UIControl* sender);
+  // Stars 1 to `lit` in the colour of that rating, the others grey. They rate the review being
+  // written: with none lit (over the list) they take no tap.
+  void showStars(int lit);
   // A review is being written: the list has faded out.
   bool inReviewEntry() const { return ResponsesTable->alpha() != 1; }
   static constexpr size_t kMinimumReviewLength = 70;
   static constexpr size_t kMaximumReviewLength = 3990;
   void reloadResponsesTable() override { ResponsesTable->reloadData(); }
+  void reviewTaken() override;
   void textViewDidBeginEditing(platform::UITextView& view) override;
   void textViewDidEndEditing(platform::UITextView& view) override;
   bool textViewShouldChangeTextInRange(platform::UITextView& view, platform::NSRange range, const std::string& text) override;

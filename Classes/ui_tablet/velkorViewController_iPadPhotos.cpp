@@ -35,6 +35,8 @@ void velkorViewController_iPad::SearchViewShowPhotosClick(UIControl*) {
   // Requests in flight and the viewer keep their own references to the records dropped here.
   s.PhotosArray.clear();
   PhotosTable->reloadData();
+  // The album of this firm or another opens at its top.
+  PhotosTable->setContentOffset(CGPointMake(0, 0));
   s.PhotosLoading = false;
   s.LoadPhotos();
   PhotoViewer->view()->setHidden(true);

@@ -21,8 +21,14 @@ void velkorViewController_iPad::SearchViewShowResponcesClick(UIControl*) {
   WhatSearch->textField()->resignFirstResponder();
   WhereSearch->textField()->resignFirstResponder();
   if (!gSearchController) return;
+  // A review kept for another firm is not carried over to this one.
+  if (firmId() != ResponceFirm) ResponceTextView->setText("");
+  ResponceFirm = firmId();
   gSearchController->ReloadResponces();
   ResponsesTable->reloadData();
+  // The list starts over from its first page, for this firm or another: it opens at its top. A page
+  // appended later keeps the place the person reads at.
+  ResponsesTable->setContentOffset(CGPointMake(0, 0));
   putCardAside();
   presentModalViewController(ResponsesAddController.get(), true);
   ResponsesTable->reloadData();
@@ -40,6 +46,7 @@ void velkorViewController_iPad::HideResponcesAdd(UIControl*) {
   UIView::setAnimationDuration(0.3);
   ResponsesTable->setAlpha(1);
   UIView::commitAnimations();
+  showStars(0);
   ResponceCancelButton->setTitle("Закрыть");
   ResponceAddButton->setTitle("Добавить");
   ResponceTextView->resignFirstResponder();
@@ -52,11 +59,13 @@ void velkorViewController_iPad::WriteResponse(UIControl*) {
       message(kReviewTooShort);
       return;
     }
-    if (gServerController && gSearchController && gSearchController->CurrentSearchItem)
+    if (gServerController && gSearchController && gSearchController->CurrentSearchItem) {
       // A pasted text may be longer than typing allows; what is sent stops at the same place.
       gServerController->SendResponce(cutAtUnits(ResponceTextView->text(), kMaximumReviewLength), StarRating,
                                       static_cast<int>(gSearchController->CurrentSearchItem->idnum.asInt()));
-    ResponceTextView->setText("");
+      // It stays, with its rating, until the service has taken it: one that fails is there to send again.
+      SentResponce = ResponceTextView->text();
+    }
     HideResponcesAdd(nullptr);
     return;
   }
@@ -65,7 +74,9 @@ void velkorViewController_iPad::WriteResponse(UIControl*) {
     return;
   }
   ResponceTextView->becomeFirstResponder();
-  StarPressed(StarButton5.get());
+  // A new review starts at five stars; one kept has its own.
+  StarRating = ResponceTextView->text().empty() ? 5 : std::clamp(StarRating, 1, 5);
+  showStars(StarRating);
   UIView::beginAnimations();
   UIView::setAnimationDuration(0.3);
   ResponsesTable->setAlpha(0);
@@ -81,7 +92,19 @@ void velkorViewController_iPad::StarPressed(UIControl* sender) {
     if (stars[i] == sender) k = i + 1;
   if (k == 0) return;
   StarRating = k;
-  for (int i = 1; i <= 5; ++i) stars[i - 1]->setBackgroundImage(UIImage::imageNamed(i <= k ? kStarImages[k - 1] : "grey_star.png"));
+  showStars(k);
+}
+
+void velkorViewController_iPad::showStars(int lit) {
+  UIButton* stars[5] = {StarButton1.get(), StarButton2.get(), StarButton3.get(), StarButton4.get(), StarButton5.get()};
+  for (int i = 1; i <= 5; ++i) {
+    stars[i - 1]->setBackgroundImage(UIImage::imageNamed(i <= lit ? kStarImages[lit - 1] : "grey_star.png"));
+    stars[i - 1]->setEnabled(lit > 0);
+  }
+}
+
+void velkorViewController_iPad::reviewTaken() {
+  if (ResponceTextView->text() == SentResponce) ResponceTextView->setText("");
 }
 
 void velkorViewController_iPad::textViewDidBeginEditing(UITextView& view) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <mutex>
 
 #include "SearchScreenFixture.h"
@@ -24,6 +25,8 @@
 #include "ui_phone/PhotoTableCell.h"
 #include "ui_phone/ProgressBar.h"
 #include "ui_phone/ResponceTableCell.h"
+#include "support/FirmServiceServer.h"
+#include "support/SoapFault.h"
 #include "support/WholeText.h"
 
 using namespace platform;
@@ -68,18 +71,8 @@ class FirmPagesTest : public SearchScreenTest {
     options.root = serviceRoot.path();
     service = std::make_unique<citykit::FirmService>(options);
     ASSERT_TRUE(service->open());
-    server = std::make_unique<citykit::HttpServer>(
-        [this](const citykit::HttpRequest& r) -> citykit::HttpReply {
-          std::lock_guard lock(mutex);
-          if (r.path.rfind("/photos/", 0) == 0) return service->handlePhoto(r);
-          if (r.path.rfind("/api/", 0) == 0) return service->handleAPI(r);
-          return citykit::HttpReply::text(404, "not found\n");
-        },
-        0, 400);
-    ASSERT_TRUE(server->start());
-    ServiceAddresses a;
-    a.apiServer = server->baseURL();
-    setServiceAddresses(a);
+    server = testsupport::serveFirmService(*service, mutex, answerReview);
+    ASSERT_TRUE(server);
     openCity(fillCity);
     startPhone();
     settle();
@@ -129,6 +122,12 @@ class FirmPagesTest : public SearchScreenTest {
     return pump([] { return !gSearchController->ResponcesLoading; });
   }
 
+  // What the server answers to the sending of a review in the service's place, when set.
+  void answer(citykit::HttpReply reply) {
+    std::lock_guard lock(mutex);
+    answerReview = std::move(reply);
+  }
+  std::optional<citykit::HttpReply> answerReview;
   std::optional<std::string> savedTZ;
   TempDir serviceRoot;
   std::mutex mutex;
@@ -199,6 +198,59 @@ TEST_F(FirmPagesTest, ReviewsComeFivePerPageWithALoadRowUntilTheLastPage) {
   EXPECT_FLOAT_EQ(d->heightForRowAtIndexPath(table, {0, 0}), 44);
 }
 
+// A list opened for another firm starts at its top, wherever the last firm's list was scrolled; a
+// further page of the same firm's reviews keeps the place it was read at.
+TEST_F(FirmPagesTest, AListOpenedForAnotherFirmStartsAtItsTop) {
+  {
+    std::lock_guard lock(mutex);
+    for (int k = 1; k <= 12; ++k)
+      ASSERT_GT(service->addReview(kCafe, 1700000000 + k * 86400, "Отзыв " + letters(40, "долго "), 4, "гость", ""), 0);
+    for (int k = 0; k < 10; ++k) ASSERT_GT(service->addPhoto(kCafe, 1700000000 + k, "фото", png(60, 40, 90), "гость"), 0);
+  }
+  SearchViewController& s = screen();
+  const struct {
+    const char* page;
+    std::function<void()> open, close;
+    UITableView& table;
+    std::function<bool()> loaded;
+    const char* emptyRow;
+    bool paged;  // its last row loads a further page
+  } cases[] = {
+      {"reviews", [&] { s.SearchViewShowResponcesClick(); }, [&] { s.HideResponses(); }, *s.ResponsesTable,
+       [this] { return reviewsLoaded(); }, "Нет отзывов", true},
+      {"photos", [&] { s.SearchViewShowPhotosClick(); }, [&] { s.HidePhotos(); }, *s.PhotosTable,
+       [this] { return pump([] { return !gSearchController->PhotosLoading; }); }, "Нет фотографий", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    showCard(kCafe, "Кафе Уют");
+    c.open();
+    ASSERT_TRUE(c.loaded());
+    window->layoutAll();
+    const int last = c.table.numberOfRowsInSection(0) - 1;
+    c.table.scrollToRowAtIndexPath({0, last}, UITableViewScrollPositionBottom, false);
+    window->layoutAll();
+    const CGPoint read = c.table.contentOffset();
+    ASSERT_GT(read.y, 0) << "the firm's list is longer than the page";
+    if (c.paged) {
+      ASSERT_TRUE(dynamic_cast<LoadingTableCell*>(c.table.cellForRowAtIndexPath({0, last})));
+      ASSERT_TRUE(c.table.userSelectRow({0, last}));
+      ASSERT_TRUE(c.loaded());
+      window->layoutAll();
+      EXPECT_GT(c.table.numberOfRowsInSection(0), last + 1);
+      EXPECT_EQ(c.table.contentOffset(), read) << "a further page keeps the place";
+    }
+    c.close();
+    showCard(kQuiet, "Кафе Тихое");
+    c.open();
+    ASSERT_TRUE(c.loaded());
+    window->layoutAll();
+    EXPECT_EQ(rows(c.table), std::vector<std::string>{c.emptyRow});
+    EXPECT_EQ(c.table.contentOffset(), CGPointMake(0, 0)) << "the other firm's list starts at its top";
+    c.close();
+  }
+}
+
 TEST_F(FirmPagesTest, AReviewIsWrittenRatedCheckedForLengthSentAndFoundOnTheServer) {
   showCard(kCafe, "Кафе Уют");
   screen().SearchViewShowResponcesClick();
@@ -244,12 +296,13 @@ TEST_F(FirmPagesTest, AReviewIsWrittenRatedCheckedForLengthSentAndFoundOnTheServ
   tap(*s.ResponceAddButton);
   EXPECT_TRUE(shownAlerts().empty());
   EXPECT_FALSE(s.entryPanelShown());
-  EXPECT_EQ(s.ResponceTextView->text(), "");
+  EXPECT_EQ(s.ResponceTextView->text(), letters(69) + "!") << "kept until the service has taken it";
   EXPECT_FALSE(s.ResponceTextView->isFirstResponder());
   EXPECT_EQ(s.ResponceBackButton->currentTitle(), "  Инфо");
   EXPECT_EQ(s.ResponceAddButton->currentTitle(), "Добавить");
   ASSERT_TRUE(pump([&] { return reviewsStored(kCafe) == 1 && !AlertView::visibleAlerts().empty(); }));
   EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: Отзыв добавлен"}) << "the server's answer";
+  EXPECT_EQ(s.ResponceTextView->text(), "");
   dismissAlerts();
 
   // Reopened, the list has it.
@@ -261,15 +314,78 @@ TEST_F(FirmPagesTest, AReviewIsWrittenRatedCheckedForLengthSentAndFoundOnTheServ
   EXPECT_EQ(gSearchController->ResponcesArray[0]->text(), letters(69) + "!");
   EXPECT_EQ(gSearchController->ResponcesArray[0]->rating(), 3);
 
-  // Back while writing only closes the panel, sending nothing.
+  // Back while writing only closes the panel, sending nothing. The next review starts afresh.
   tap(*s.ResponceAddButton);
   ASSERT_TRUE(s.entryPanelShown());
+  EXPECT_EQ(s.ResponceTextView->text(), "");
+  EXPECT_EQ(s.StarRating, 5);
   window->sendText(letters(80));
   s.HideResponses();
   EXPECT_FALSE(s.entryPanelShown());
   EXPECT_EQ(s.currentView, s.ResponsesView);
   settle(0.5);
   EXPECT_EQ(reviewsStored(kCafe), 1);
+}
+
+// A review the service did not take stays in the field with its rating for another try, whether the
+// service said no, answered an error or a fault, or is not there; a firm opened next starts afresh.
+TEST_F(FirmPagesTest, AReviewThatWasNotTakenStaysWithItsRating) {
+  logIn();
+  showCard(kCafe, "Кафе Уют");
+  screen().SearchViewShowResponcesClick();
+  ASSERT_TRUE(reviewsLoaded());
+  SearchViewController& s = screen();
+  const std::string review = letters(86, "ю");
+  const struct {
+    const char* name;
+    std::function<void()> fail;
+  } cases[] = {
+      {"a wrong password", [] { gApp->APIPass = "не тот"; }},
+      {"HTTP error", [this] { answer(citykit::HttpReply::text(500, "Internal Server Error\n")); }},
+      {"SOAP fault", [this] { answer(testsupport::soapFaultReply("soap:Server", "База недоступна")); }},
+      {"service down", [this] { server->stop(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.fail();
+    tap(*s.ResponceAddButton);
+    ASSERT_TRUE(s.entryPanelShown());
+    tap(*s.StarButtons[1]);
+    s.ResponceTextView->setText(review);
+    tap(*s.ResponceAddButton);
+    EXPECT_FALSE(s.entryPanelShown());
+    ASSERT_TRUE(pump([] { return !AlertView::visibleAlerts().empty(); }));
+    EXPECT_NE(shownAlerts(), std::vector<std::string>{"VelKor: Отзыв добавлен"});
+    dismissAlerts();
+    EXPECT_EQ(s.ResponceTextView->text(), review);
+
+    // Opened again, the panel has the review and its two stars.
+    tap(*s.ResponceAddButton);
+    ASSERT_TRUE(s.entryPanelShown());
+    EXPECT_EQ(s.ResponceTextView->text(), review);
+    EXPECT_EQ(s.StarRating, 2);
+    for (size_t i = 0; i < 5; ++i)
+      EXPECT_EQ(s.StarButtons[i]->currentBackgroundImage(), UIImage::imageNamed(i < 2 ? "green1_star.png" : "grey_star.png"))
+          << i;
+    s.HideResponses();
+  }
+  EXPECT_EQ(reviewsStored(kCafe), 0);
+
+  // Not carried over to another firm's reviews.
+  tap(*s.ResponceAddButton);
+  s.ResponceTextView->setText(review);
+  tap(*s.ResponceAddButton);
+  ASSERT_TRUE(pump([] { return !AlertView::visibleAlerts().empty(); }));
+  dismissAlerts();
+  s.HideResponses();
+  showCard(kQuiet, "Кафе Тихое");
+  s.SearchViewShowResponcesClick();
+  ASSERT_TRUE(pump([] { return !gSearchController->ResponcesLoading; }));
+  dismissAlerts();
+  tap(*s.ResponceAddButton);
+  ASSERT_TRUE(s.entryPanelShown());
+  EXPECT_EQ(s.ResponceTextView->text(), "");
+  EXPECT_EQ(s.StarRating, 5);
 }
 
 TEST_F(FirmPagesTest, TypingStopsAtTheCapAndAPastedLongerTextIsCutWhenSent) {

@@ -170,6 +170,73 @@ TEST_F(TabletReadingTest, TheCardMakesWayForItsSheetsAndComesBackWhenTheyClose) 
   EXPECT_FALSE(s().BookmarksPopover->isPopoverVisible());
 }
 
+// A sheet opened for another firm starts at the top of its list, wherever the last firm's list was
+// scrolled to.
+TEST_F(TabletReadingTest, ASheetOpenedForAnotherFirmStartsAtTheTopOfItsList) {
+  const auto fillReviews = [] {
+    gSearchController->ResponcesLoading = false;
+    gSearchController->ResponcesArray.clear();
+    for (int k = 0; k < 12; ++k) {
+      auto review = std::make_shared<VelkorAPISvc_response>();
+      review->setText(std::string("Долго ждали заказ, но потом всё было хорошо: и суп, и второе, и чай с пирогом."));
+      review->setTimestamp(1284465600.0 + k * 86400);
+      review->setRating(4);
+      gSearchController->ResponcesArray.push_back(review);
+    }
+    gSearchController->IsThereMoreResponces = true;
+  };
+  const auto fillPhotos = [] {
+    gSearchController->PhotosLoading = false;
+    gSearchController->PhotosArray.clear();
+    for (int k = 0; k < 10; ++k) {
+      auto photo = std::make_shared<VelkorAPISvc_firmPhoto>();
+      photo->previewImage = std::make_shared<Image>(8, 6);
+      gSearchController->PhotosArray.push_back(photo);
+    }
+  };
+  const struct {
+    const char* button;
+    UITableView& table;
+    std::function<void()> fill, close;
+  } cases[] = {
+      {"Отзывы", *s().ResponsesTable, fillReviews, [this] { s().HideResponcesAdd(nullptr); }},
+      {"Фото", *s().PhotosTable, fillPhotos, [this] { s().HidePhotos(nullptr); }},
+  };
+  search(*s().WhatSearch, commonWord().first);
+  settle();
+  ASSERT_GE(gSearchController->SearchDoneList.size(), 2u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    ASSERT_TRUE(s().SearchTable->userSelectRow({0, 0}));
+    settle();
+    tap(*cardButton(c.button));
+    settle();
+    // No firm service here: its failure is said first.
+    dismissAlerts();
+    c.fill();
+    c.table.reloadData();
+    window->layoutAll();
+    const int last = c.table.numberOfRowsInSection(0) - 1;
+    c.table.scrollToRowAtIndexPath({0, last}, UITableViewScrollPositionBottom, false);
+    window->layoutAll();
+    ASSERT_GT(c.table.contentOffset().y, 0) << "the firm's list is longer than the sheet";
+    c.close();
+    settle();
+    s().FirmInfoPopover->dismissPopoverAnimated(false);
+
+    ASSERT_TRUE(s().SearchTable->userSelectRow({0, 1}));
+    settle();
+    tap(*cardButton(c.button));
+    settle();
+    dismissAlerts();
+    window->layoutAll();
+    EXPECT_EQ(c.table.contentOffset(), CGPointMake(0, 0)) << "the other firm's list starts at its top";
+    c.close();
+    settle();
+    s().FirmInfoPopover->dismissPopoverAnimated(false);
+  }
+}
+
 // The album's chooser is laid out in the popover's width, its title whole.
 TEST_F(TabletReadingTest, TheAlbumChooserFitsItsPopover) {
   openAlbum();

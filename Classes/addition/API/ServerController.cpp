@@ -406,6 +406,7 @@ void ServerController::handlePart(VelkorAPISoapBindingOperation& operation, cons
     if (!(review ? takeIfSame(AddResponseRequest, request) : takeIfSame(AddPhotoRequest, request))) return;
     if (fault) return faultAnswered(**fault, *request);
     const std::string answer = text ? *text : std::string();
+    if (review && answer == "ok" && onResponceAdded) onResponceAdded();
     if (answer == "ok") alert(review ? "Отзыв добавлен" : "Фотография добавлена");
     else if (answer == "site_user_not_valid") alert(kCheckAccount);
     else alert(review ? "Ошибка добавления отзыва" : "Ошибка добавления фотографии");

@@ -66,6 +66,9 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   using PhotosListener = std::function<void(const std::vector<std::shared_ptr<VelkorAPISvc_firmPhoto>>*)>;
   ResponcesListener onResponces;
   PhotosListener onPhotos;
+  // Who hears that the service took the review sent (its answer "ok"); a review not taken is only
+  // told in its alert.
+  std::function<void()> onResponceAdded;
 
   // ---- Handshake ----
   // Restores the key from the configuration, or registers the device.

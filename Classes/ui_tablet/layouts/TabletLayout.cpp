@@ -282,6 +282,8 @@ void BuildSheets(Screen& s) {
   for (int i = 0; i < 5; ++i) {
     *stars[i] = ImageButton(CGRectMake(190 + i * 34, 42, 30, 30), "grey_star.png", s, &Screen::StarPressed);
     (*stars[i])->setTag(i + 1);
+    // They rate a review being written; over the list they take no tap.
+    (*stars[i])->setEnabled(false);
     s.ResponsesHeaderView->addSubview(*stars[i]);
   }
   s.ResponsesTable = Table(CGRectMake(0, 74, w, h - 74), s);

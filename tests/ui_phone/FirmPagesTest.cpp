@@ -24,6 +24,7 @@
 #include "ui_phone/PhotoTableCell.h"
 #include "ui_phone/ProgressBar.h"
 #include "ui_phone/ResponceTableCell.h"
+#include "support/FailedRegistration.h"
 #include "support/WholeText.h"
 
 using namespace platform;
@@ -71,6 +72,7 @@ class FirmPagesTest : public SearchScreenTest {
     server = std::make_unique<citykit::HttpServer>(
         [this](const citykit::HttpRequest& r) -> citykit::HttpReply {
           std::lock_guard lock(mutex);
+          if (registration && r.body.find("registerClientRequestElement") != std::string::npos) return *registration;
           if (r.path.rfind("/photos/", 0) == 0) return service->handlePhoto(r);
           if (r.path.rfind("/api/", 0) == 0) return service->handleAPI(r);
           return citykit::HttpReply::text(404, "not found\n");
@@ -134,6 +136,8 @@ class FirmPagesTest : public SearchScreenTest {
   std::mutex mutex;
   std::unique_ptr<citykit::FirmService> service;
   std::unique_ptr<citykit::HttpServer> server;
+  // What a registration gets in the service's place; none: the service answers it.
+  std::optional<citykit::HttpReply> registration;
 };
 
 TEST_F(FirmPagesTest, ReviewsComeFivePerPageWithALoadRowUntilTheLastPage) {
@@ -541,4 +545,51 @@ TEST_F(FirmPagesTest, TheAlbumsPickerSendsTheChosenPictureAndACameraOpensItsOwn)
   s.ImagePicker->cancel();
   EXPECT_FALSE(s.ImagePicker->view()->window());
   UIImagePickerController::setLibraryFolder("");
+}
+
+// A list waits on the handshake only while its page is up. Left before the registration fails, it
+// tells that failure to nobody, over the card or whatever the person went on to.
+TEST_F(FirmPagesTest, AFailedRegistrationIsToldOnlyWhileTheListThatWaitsOnItIsUp) {
+  const testsupport::FailedRegistration failure = testsupport::failedRegistrations().front();
+  {
+    std::lock_guard lock(mutex);
+    registration = failure.reply;
+  }
+  SearchViewController& s = screen();
+  using Page = void (SearchViewController::*)(UIControl*);
+  const Page reviews = &SearchViewController::SearchViewShowResponcesClick, photos = &SearchViewController::SearchViewShowPhotosClick;
+  enum class Then { Stay, Back, AnotherCard };
+  struct Case {
+    const char* name;
+    Page open, back;
+    Then then;
+  } cases[] = {
+      {"the reviews still up", reviews, &SearchViewController::HideResponses, Then::Stay},
+      {"the photos still up", photos, &SearchViewController::HidePhotos, Then::Stay},
+      {"back from the reviews", reviews, &SearchViewController::HideResponses, Then::Back},
+      {"back from the photos", photos, &SearchViewController::HidePhotos, Then::Back},
+      {"the reviews left for another card", reviews, &SearchViewController::HideResponses, Then::AnotherCard},
+      {"the photos left for another card", photos, &SearchViewController::HidePhotos, Then::AnotherCard},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    showCard(kCafe, "Кафе Уют");
+    gServerController->RegistrationFailure.reset();
+    (s.*c.open)(nullptr);
+    if (c.then != Then::Stay) (s.*c.back)(nullptr);
+    if (c.then == Then::AnotherCard) showCard(kQuiet, "Кафе Тихое");
+    ASSERT_TRUE(pump([] {
+      return URLConnection::activeCount() == 0 && !gServerController->pingRequest && !gServerController->RsaRequest;
+    }));
+    settle(0.5);
+    EXPECT_EQ(gServerController->RegistrationFailure.value_or("none"), failure.alert) << "the registration ran and failed";
+    if (c.then == Then::Stay) {
+      EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: " + failure.alert});
+      dismissAlerts();
+      (s.*c.back)(nullptr);
+    } else {
+      EXPECT_TRUE(shownAlerts().empty()) << shownAlerts().front();
+      dismissAlerts();
+    }
+  }
 }

@@ -10,7 +10,7 @@ class AppScreen {
   virtual ~AppScreen() = default;
 
   // The current city changed: its name and what it offers show, and the transport search and the
-  // planner's points start over in it.
+  // planner's points start over in it. Its cameras are off by now.
   virtual void cityDidChange(const City& city) = 0;
   // Whether the map is on show now, so that render ticks draw it.
   virtual bool mapOnShow() const = 0;

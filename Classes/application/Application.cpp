@@ -172,6 +172,8 @@ void Application::SetCity(const CityPtr& city) {
 
   city->Load(*cityDB_);
   CurrentCity = city;
+  // The new city starts with its cameras off; the screen shows that once told of the city.
+  gCameraController->Clear();
 
   if (AppScreen* screen = AppScreen::current()) screen->cityDidChange(*city);
 
@@ -187,7 +189,6 @@ void Application::SetCity(const CityPtr& city) {
   here->type = CheckPointItem::kCurrentPosition;
   gTransportController->FirstPointItem = here;
   gTransportController->SecondPointItem.reset();
-  gCameraController->Clear();
   gTransportController->pathFinding->ClearData();
   gMapView->SetCity(city, cityDB_.get(), DefaultZoom, DefaultPositionX, DefaultPositionY);
   gMapController->UpdateGpsZone(city->GpsZone);

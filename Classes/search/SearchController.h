@@ -132,7 +132,11 @@ class SearchController : public platform::AlertViewDelegate {
   // Asks for the next page of reviews / the photos of CurrentSearchItem.
   void LoadResponces();
   void LoadPhotos();
-  // The answers; none when the request failed. An answer while nothing is loading is dropped.
+  // The reviews / photos page was left (or another card opened): what it still waits for is given up.
+  void LeaveResponces();
+  void LeavePhotos();
+  // The answers; none when the request failed. An answer while nothing is loading, or for a firm
+  // other than the card's, is dropped.
   void ResponcesLoaded(const std::vector<std::shared_ptr<VelkorAPISvc_response>>* list);
   void PhotosLoaded(const std::vector<std::shared_ptr<VelkorAPISvc_firmPhoto>>* list);
   // The service took the review sent: the screen lets its text go.
@@ -160,6 +164,9 @@ class SearchController : public platform::AlertViewDelegate {
   bool fillRubricLevel(std::vector<RubricItemPtr>& array, int parent, int level, int deepest,
                        std::vector<int>& path, int& budget);
 
+  // The firm whose reviews / photos were last asked for: their answer is for it.
+  int64_t responcesFirm_ = 0, photosFirm_ = 0;
+  bool isCardFirm(int64_t firm) const;
   // The texts of the running what/where search: its pages keep asking for them.
   std::string pageWhat_;
   std::string pageWhere_;

@@ -46,6 +46,9 @@ void SearchController::ShowInformation(const SearchItemPtr& item, bool filterByW
   }
   if (Screen) Screen->showFirmCard(item->Name, slide);
   CityIdForOrganization = cityId;
+  // The previous card's lists are no longer on the screen.
+  LeaveResponces();
+  LeavePhotos();
   ResetResponces();
   std::optional<std::string> where;
   if (filterByWhere) where = fieldWhere();

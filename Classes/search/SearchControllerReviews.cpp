@@ -20,18 +20,34 @@ void SearchController::ReloadResponces() {
 void SearchController::LoadResponces() {
   if (!CurrentSearchItem || !gServerController) return;
   ResponcesLoading = true;
-  gServerController->GetResponces(static_cast<int>(CurrentSearchItem->idnum.asInt()), CurrentResponcesPage);
+  responcesFirm_ = CurrentSearchItem->idnum.asInt();
+  gServerController->GetResponces(static_cast<int>(responcesFirm_), CurrentResponcesPage);
 }
 
 void SearchController::LoadPhotos() {
   if (!CurrentSearchItem || !gServerController) return;
   PhotosLoading = true;
-  gServerController->GetPhotos(static_cast<int>(CurrentSearchItem->idnum.asInt()));
+  photosFirm_ = CurrentSearchItem->idnum.asInt();
+  gServerController->GetPhotos(static_cast<int>(photosFirm_));
 }
+
+void SearchController::LeaveResponces() {
+  ResponcesLoading = false;
+  if (gServerController) gServerController->CancelResponces();
+}
+
+void SearchController::LeavePhotos() {
+  PhotosLoading = false;
+  if (gServerController) gServerController->CancelPhotos();
+}
+
+bool SearchController::isCardFirm(int64_t firm) const { return CurrentSearchItem && CurrentSearchItem->idnum.asInt() == firm; }
 
 void SearchController::ResponcesLoaded(const std::vector<std::shared_ptr<VelkorAPISvc_response>>* list) {
   if (!ResponcesLoading) return;  // for a card that was left or reset
   ResponcesLoading = false;
+  // Another firm's card is up: its reviews are not these.
+  if (!isCardFirm(responcesFirm_)) return;
   if (list) {
     CurrentResponcesPage += 1;
     if (list->size() < kReviewsPerPage) IsThereMoreResponces = true;
@@ -43,6 +59,7 @@ void SearchController::ResponcesLoaded(const std::vector<std::shared_ptr<VelkorA
 void SearchController::PhotosLoaded(const std::vector<std::shared_ptr<VelkorAPISvc_firmPhoto>>* list) {
   if (!PhotosLoading) return;
   PhotosLoading = false;
+  if (!isCardFirm(photosFirm_)) return;
   if (list) PhotosArray.insert(PhotosArray.end(), list->begin(), list->end());
   if (Screen) Screen->reloadPhotosTable();
 }

@@ -86,7 +86,10 @@ void SearchViewController::SearchViewShowPhotosClick(UIControl*) {
   PhotosTable->reloadData();
 }
 
-void SearchViewController::HidePhotos(UIControl*) { ShowSubview(InformationView, true, false); }
+void SearchViewController::HidePhotos(UIControl*) {
+  if (gSearchController) gSearchController->LeavePhotos();
+  ShowSubview(InformationView, true, false);
+}
 
 int SearchViewController::photoRows() const {
   const size_t count = gSearchController ? gSearchController->PhotosArray.size() : 0;

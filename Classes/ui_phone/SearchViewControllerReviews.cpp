@@ -33,8 +33,12 @@ void SearchViewController::SearchViewShowResponcesClick(UIControl*) {
 }
 
 void SearchViewController::HideResponses(UIControl*) {
-  if (!entryPanelShown()) ShowSubview(InformationView, true, false);
-  else WriteResponse(nullptr);
+  if (entryPanelShown()) {
+    WriteResponse(nullptr);
+    return;
+  }
+  if (gSearchController) gSearchController->LeaveResponces();
+  ShowSubview(InformationView, true, false);
 }
 
 bool SearchViewController::entryPanelShown() const { return ResponsesEnterView->alpha() == 1; }

@@ -289,8 +289,13 @@ void velkorViewController_iPad::GpsButtonClick(UIControl*) {
 }
 
 void velkorViewController_iPad::CameraButtonClick(UIControl*) {
-  CameraButton->setSelected(!CameraButton->isSelected());
-  if (gCameraController) gCameraController->SetDrawCameras(CameraButton->isSelected());
+  if (gCameraController) gCameraController->SetDrawCameras(!gCameraController->CanDrawCameras);
+  UpdateCameraButton();
+}
+
+void velkorViewController_iPad::UpdateCameraButton() {
+  // Lit while the map draws the cameras, whoever turned them on or off.
+  CameraButton->setSelected(gCameraController && gCameraController->CanDrawCameras);
 }
 
 // ---- The options panel ------------------------------------------------------------------------------
@@ -586,4 +591,5 @@ void velkorViewController_iPad::cityDidChange(const City&) {
   BusSearchResultTable->reloadData();
   FirstPoint->setText(TransportController::kCurrentPosition);
   SecondPoint->setText("");
+  UpdateCameraButton();
 }

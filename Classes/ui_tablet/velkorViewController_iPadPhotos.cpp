@@ -47,6 +47,7 @@ void velkorViewController_iPad::SearchViewShowPhotosClick(UIControl*) {
 
 void velkorViewController_iPad::HidePhotos(UIControl*) {
   if (modalViewController() != PhotosController.get()) return;
+  if (gSearchController) gSearchController->LeavePhotos();
   if (popoverPhotoAdd) popoverPhotoAdd->dismissPopoverAnimated(false);
   dismissModalViewControllerAnimated(true);
   bringCardBack();

@@ -37,6 +37,7 @@ void velkorViewController_iPad::SearchViewShowResponcesClick(UIControl*) {
 void velkorViewController_iPad::HideResponcesAdd(UIControl*) {
   if (!inReviewEntry()) {
     if (modalViewController() == ResponsesAddController.get()) {
+      if (gSearchController) gSearchController->LeaveResponces();
       dismissModalViewControllerAnimated(true);
       bringCardBack();
     }

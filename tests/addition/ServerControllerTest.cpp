@@ -4,6 +4,8 @@
 #include <libxml/xmlschemas.h>
 
 #include <cstdio>
+#include <functional>
+#include <string>
 
 #include "addition/API/Base64.h"
 #include "addition/API/SOAPValueCoding.h"
@@ -668,6 +670,57 @@ TEST_F(FirmServiceTest, AFailedRegistrationIsToldOnceToWhoWaitsOnIt) {
   ASSERT_TRUE(waitFor(noConnection));
   EXPECT_FALSE(gSearchController->ResponcesLoading || gSearchController->PhotosLoading);
   EXPECT_EQ(alerts, std::vector<std::string>{"Соединение с сервером было прервано."});
+}
+
+// An answer is for the firm it was asked for: one that comes once another firm's card is up is
+// kept out of that card, whether the card was opened over the request or set in its place.
+TEST_F(FirmServiceTest, AListAnswerForAFirmNoLongerOnTheCardIsDropped) {
+  start();
+  service->addReview(5, 1000, "r", 3, "n");
+  service->addPhoto(5, 1000, "фото", platform::Image(2, 2).encodePNG(), "n");
+  handshake();
+  auto otherCard = [](bool opened) {
+    auto item = std::make_shared<SearchItem>();
+    item->idnum = platform::Value(int64_t(6));
+    item->Type = "f";
+    if (opened) gSearchController->ShowInformation(item, false, 0, false);
+    else gSearchController->CurrentSearchItem = item;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> load;
+    std::function<bool()> loaded;  // the list holds anything
+  } lists[] = {
+      {"reviews",
+       [] {
+         gSearchController->ResetResponces();
+         gSearchController->LoadResponces();
+       },
+       [] { return !gSearchController->ResponcesArray.empty(); }},
+      {"photos",
+       [] {
+         gSearchController->PhotosArray.clear();
+         gSearchController->LoadPhotos();
+       },
+       [] { return !gSearchController->PhotosArray.empty(); }},
+  };
+  for (const Case& list : lists) {
+    for (bool opened : {false, true}) {
+      SCOPED_TRACE(std::string(list.name) + (opened ? ", the other card opened" : ", the other card set"));
+      showFirm(5);
+      list.load();
+      otherCard(opened);
+      ASSERT_TRUE(settle());
+      EXPECT_FALSE(list.loaded());
+      EXPECT_FALSE(gSearchController->ResponcesLoading || gSearchController->PhotosLoading);
+    }
+    // The firm it was asked for gets it.
+    showFirm(5);
+    list.load();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(list.loaded());
+  }
+  EXPECT_TRUE(alerts.empty()) << alerts.front();
 }
 
 TEST_F(FirmServiceTest, AStoredKeyThatDoesNotReadRegistersAtTheNextRequest) {

@@ -25,6 +25,7 @@
 #include "ui_phone/PhotoTableCell.h"
 #include "ui_phone/ProgressBar.h"
 #include "ui_phone/ResponceTableCell.h"
+#include "support/FailedRegistration.h"
 #include "support/FirmServiceServer.h"
 #include "support/SoapFault.h"
 #include "support/WholeText.h"
@@ -71,7 +72,7 @@ class FirmPagesTest : public SearchScreenTest {
     options.root = serviceRoot.path();
     service = std::make_unique<citykit::FirmService>(options);
     ASSERT_TRUE(service->open());
-    server = testsupport::serveFirmService(*service, mutex, answerReview);
+    server = testsupport::serveFirmService(*service, mutex, answerReview, registration);
     ASSERT_TRUE(server);
     openCity(fillCity);
     startPhone();
@@ -133,6 +134,8 @@ class FirmPagesTest : public SearchScreenTest {
   std::mutex mutex;
   std::unique_ptr<citykit::FirmService> service;
   std::unique_ptr<citykit::HttpServer> server;
+  // What a registration gets in the service's place; none: the service answers it.
+  std::optional<citykit::HttpReply> registration;
 };
 
 TEST_F(FirmPagesTest, ReviewsComeFivePerPageWithALoadRowUntilTheLastPage) {
@@ -657,4 +660,51 @@ TEST_F(FirmPagesTest, TheAlbumsPickerSendsTheChosenPictureAndACameraOpensItsOwn)
   s.ImagePicker->cancel();
   EXPECT_FALSE(s.ImagePicker->view()->window());
   UIImagePickerController::setLibraryFolder("");
+}
+
+// A list waits on the handshake only while its page is up. Left before the registration fails, it
+// tells that failure to nobody, over the card or whatever the person went on to.
+TEST_F(FirmPagesTest, AFailedRegistrationIsToldOnlyWhileTheListThatWaitsOnItIsUp) {
+  const testsupport::FailedRegistration failure = testsupport::failedRegistrations().front();
+  {
+    std::lock_guard lock(mutex);
+    registration = failure.reply;
+  }
+  SearchViewController& s = screen();
+  using Page = void (SearchViewController::*)(UIControl*);
+  const Page reviews = &SearchViewController::SearchViewShowResponcesClick, photos = &SearchViewController::SearchViewShowPhotosClick;
+  enum class Then { Stay, Back, AnotherCard };
+  struct Case {
+    const char* name;
+    Page open, back;
+    Then then;
+  } cases[] = {
+      {"the reviews still up", reviews, &SearchViewController::HideResponses, Then::Stay},
+      {"the photos still up", photos, &SearchViewController::HidePhotos, Then::Stay},
+      {"back from the reviews", reviews, &SearchViewController::HideResponses, Then::Back},
+      {"back from the photos", photos, &SearchViewController::HidePhotos, Then::Back},
+      {"the reviews left for another card", reviews, &SearchViewController::HideResponses, Then::AnotherCard},
+      {"the photos left for another card", photos, &SearchViewController::HidePhotos, Then::AnotherCard},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    showCard(kCafe, "Кафе Уют");
+    gServerController->RegistrationFailure.reset();
+    (s.*c.open)(nullptr);
+    if (c.then != Then::Stay) (s.*c.back)(nullptr);
+    if (c.then == Then::AnotherCard) showCard(kQuiet, "Кафе Тихое");
+    ASSERT_TRUE(pump([] {
+      return URLConnection::activeCount() == 0 && !gServerController->pingRequest && !gServerController->RsaRequest;
+    }));
+    settle(0.5);
+    EXPECT_EQ(gServerController->RegistrationFailure.value_or("none"), failure.alert) << "the registration ran and failed";
+    if (c.then == Then::Stay) {
+      EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: " + failure.alert});
+      dismissAlerts();
+      (s.*c.back)(nullptr);
+    } else {
+      EXPECT_TRUE(shownAlerts().empty()) << shownAlerts().front();
+      dismissAlerts();
+    }
+  }
 }

@@ -474,3 +474,29 @@ TEST_F(TabletLayoutTest, TheCameraFormPointsAtTheIconOverTheMap) {
   EXPECT_FALSE(gCameraController->CanDrawCameras);
   EXPECT_EQ(changed(off, drawn()), 0) << "off looks as it did";
 }
+
+TEST_F(TabletLayoutTest, TheCameraButtonIsLitOnlyWhileTheCamerasAreShownThroughACityChange) {
+  openTown();
+  ASSERT_TRUE(app->CurrentCity->CameraExist) << "the town has cameras";
+  tap(*s().CameraButton);
+  ASSERT_TRUE(gCameraController->CanDrawCameras);
+  ASSERT_TRUE(s().CameraButton->isSelected());
+
+  // The city chosen again in the options panel opens afresh, without its cameras on the map.
+  tap(*s().OptionsButton);
+  ASSERT_EQ(s().OptionsView->superview(), s().view());
+  ASSERT_TRUE(s().CityTable->userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
+  settle();
+  ASSERT_FALSE(s().OptionsView->superview()) << "choosing a city closes the panel";
+  ASSERT_FALSE(s().CameraButton->isHidden());
+  EXPECT_FALSE(gCameraController->CanDrawCameras);
+  EXPECT_FALSE(s().CameraButton->isSelected()) << "lit over a map without cameras";
+
+  // One tap brings them back, lit; one more takes them away.
+  tap(*s().CameraButton);
+  EXPECT_TRUE(gCameraController->CanDrawCameras);
+  EXPECT_TRUE(s().CameraButton->isSelected());
+  tap(*s().CameraButton);
+  EXPECT_FALSE(gCameraController->CanDrawCameras);
+  EXPECT_FALSE(s().CameraButton->isSelected());
+}

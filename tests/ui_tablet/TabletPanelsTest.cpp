@@ -3,6 +3,7 @@
 
 #include "TabletFixture.h"
 
+#include <functional>
 #include <regex>
 
 #include "addition/API/APITypes.h"
@@ -478,6 +479,38 @@ TEST_F(TabletPanelsTest, PhotosTwoARowInTheirSheetAndAPictureOnlyWithALogin) {
   s().HidePhotos(nullptr);
   settle();
   EXPECT_FALSE(s().modalViewController());
+}
+
+// A sheet's list is asked for while the sheet is up: closed, its request no longer waits, so no
+// failure of it or of the handshake before it comes up over the card.
+TEST_F(TabletPanelsTest, ClosingTheReviewsOrPhotosSheetGivesUpItsList) {
+  using Sheet = void (velkorViewController_iPad::*)(UIControl*);
+  struct Case {
+    const char* name;
+    Sheet open, close;
+    std::function<bool()> pending;
+  } cases[] = {
+      {"reviews", &velkorViewController_iPad::SearchViewShowResponcesClick, &velkorViewController_iPad::HideResponcesAdd,
+       [] { return gServerController->FirmRequest != nullptr; }},
+      {"photos", &velkorViewController_iPad::SearchViewShowPhotosClick, &velkorViewController_iPad::HidePhotos,
+       [] { return gServerController->PhotosRequest != nullptr; }},
+  };
+  searchFirms();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(s().SearchTable->userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
+    settle();
+    (s().*c.open)(nullptr);
+    settle();
+    ASSERT_TRUE(s().modalViewController());
+    ASSERT_TRUE(c.pending());
+    (s().*c.close)(nullptr);
+    settle();
+    EXPECT_FALSE(s().modalViewController());
+    EXPECT_FALSE(c.pending());
+    EXPECT_FALSE(gSearchController->ResponcesLoading || gSearchController->PhotosLoading);
+    dismissAlerts();
+  }
 }
 
 TEST_F(TabletPanelsTest, ARoutesStopsInThreeSectionsAndAChosenStopRecorded) {

@@ -87,6 +87,10 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   void SendResponce(const std::string& text, int rating, int firmId);
   void SendPhoto(const std::string& base64Image, int firmId);
   void Login();
+  // The screen that asked for the reviews / the photos went: the request is given up, so its answer
+  // is dropped and it no longer waits on the handshake (whose failure is then told to nobody for it).
+  void CancelResponces() { FirmRequest.reset(); }
+  void CancelPhotos() { PhotosRequest.reset(); }
   // The alert for a fault: the four authorisation codes by name, any other as a failed request
   // with the service's own words.
   void ShowError(const SOAPFault& fault);

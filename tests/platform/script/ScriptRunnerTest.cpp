@@ -287,6 +287,47 @@ TEST_F(ScriptRunnerTest, IdleWaitsForViewAnimationsToEnd) {
   }
 }
 
+// A screen whose frames cost real time (as under a profiler) while a load timer runs on the clock:
+// `idle` bounds the clock, not the machine's time, so it waits for a load due within its bound on
+// any machine, and a load that never ends holds it for exactly its bound.
+TEST_F(ScriptRunnerTest, IdleCountsItsBoundOnTheClockWhileNoTransferRuns) {
+  auto label = add(std::make_shared<UILabel>(CGRectMake(0, 440, 320, 30)));
+  bool loading = false;
+  struct Pending {
+    explicit Pending(std::function<bool()> f) : handle(ScriptRunner::addPendingWork(std::move(f))) {}
+    ~Pending() { ScriptRunner::removePendingWork(handle); }
+    int handle;
+  } pending([&] { return loading; });
+  // The clock goes on in 0.02 s steps while work is pending; each frame takes 40 ms of real time,
+  // so real time passes the bound well before the clock reaches the load.
+  RunLoop::main().scheduleTimer(0.02, true, [] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); });
+  struct Case {
+    double loadAfter;  // seconds of the clock; < 0: never
+    const char* script;
+    double clockMoved;
+  };
+  const Case cases[] = {
+      {0.25, "idle 0.3\nexpect \"Загружено\"", 0.25},
+      {-1, "idle 0.3\nexpect-not \"Загружено\"", 0.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    label->setText("");
+    loading = true;
+    TimerRef load;
+    if (c.loadAfter >= 0)
+      load = RunLoop::main().scheduleTimer(c.loadAfter, false, [&] {
+        loading = false;
+        label->setText("Загружено");
+      });
+    const double start = RunLoop::main().now();
+    auto failure = run(c.script);
+    EXPECT_FALSE(failure) << failure->message();
+    EXPECT_NEAR(RunLoop::main().now() - start, c.clockMoved, 1e-6);
+    if (load) load->invalidate();
+  }
+}
+
 // Two taps at one place, the second of tap count 2, soon enough for the map's single-tap wait
 // (0.15 s) not to run out between them; at a point, on an outlet and on a text, as `tap` takes them.
 TEST_F(ScriptRunnerTest, DoubleTapTapsTwiceAtOnePlace) {

@@ -328,6 +328,42 @@ TEST_F(ScriptRunnerTest, IdleCountsItsBoundOnTheClockWhileNoTransferRuns) {
   }
 }
 
+// Bar buttons carry spaces before their titles ("  Карта"): a quoted text that no view reads exactly
+// finds the view whose text, trimmed of white space, it is; a view that reads it exactly comes first,
+// and two trimmed ones are as ambiguous as two exact ones.
+TEST_F(ScriptRunnerTest, AQuotedTextFindsAViewByItsTrimmedText) {
+  struct Case {
+    std::vector<std::string> titles;
+    const char* script;
+    std::vector<std::string> taps;
+    const char* why;  // empty: the script runs
+  };
+  const Case cases[] = {
+      {{"  Карта"}, "tap \"Карта\"", {"tap   Карта"}, ""},
+      {{"  Карта"}, "tap \"  Карта\"", {"tap   Карта"}, ""},
+      {{"Вид\n"}, "double-tap \"Вид\"", {"tap Вид\n", "tap Вид\n"}, ""},
+      {{"  Назад", "Назад"}, "tap \"Назад\"", {"tap Назад"}, ""},
+      {{" Слои", "Слои  "}, "tap \"Слои\"", {}, "2 views read \"Слои\""},
+      {{"  Карта"}, "tap \"Кар\"", {}, "no visible view reads \"Кар\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    log.clear();
+    std::vector<std::shared_ptr<UIButton>> added;
+    for (size_t i = 0; i < c.titles.size(); ++i)
+      added.push_back(button(window, c.titles[i], CGRectMake(10 + 150 * static_cast<float>(i), 400, 140, 40)));
+    auto failure = run(c.script);
+    if (*c.why) {
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(failure->why, c.why);
+    } else {
+      EXPECT_FALSE(failure) << failure->message();
+    }
+    EXPECT_EQ(log, c.taps);
+    for (auto& b : added) b->removeFromSuperview();
+  }
+}
+
 // Two taps at one place, the second of tap count 2, soon enough for the map's single-tap wait
 // (0.15 s) not to run out between them; at a point, on an outlet and on a text, as `tap` takes them.
 TEST_F(ScriptRunnerTest, DoubleTapTapsTwiceAtOnePlace) {

@@ -8,6 +8,7 @@
 #include "platform/base/Files.h"
 #include "platform/net/URLConnection.h"
 #include "platform/script/ScriptRunner.h"
+#include "platform/script/UIDriver.h"
 #include "platform/ui/OutletRegistry.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
@@ -362,6 +363,21 @@ TEST_F(ScriptRunnerTest, AQuotedTextFindsAViewByItsTrimmedText) {
     EXPECT_EQ(log, c.taps);
     for (auto& b : added) b->removeFromSuperview();
   }
+}
+
+// `dump` names each registered outlet beside its view, as `tap` takes it; a view that is no outlet,
+// or an outlet whose view is gone, shows no name.
+TEST_F(ScriptRunnerTest, DumpNamesTheOutletsBesideTheirViews) {
+  {
+    auto gone = std::make_shared<UIView>(CGRectMake(0, 0, 10, 10));
+    OutletRegistry::registerOutlet("Gone", "View", gone);
+  }
+  OutletRegistry::registerOutlet("Menu", "Path", path);  // a second name for one view
+  const std::string dump = UIDriver(*window).dump();
+  EXPECT_NE(dump.find("    [Menu/Path] [Menu/PathButton] UIButton (10,10,140,40) \"Поиск пути\"\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("    [Search/SearchTable] UITableView (0,150,320,300)"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("    UIButton (10,60,140,40) \"Дважды\"\n"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("Gone/View"), std::string::npos) << dump;
 }
 
 // Two taps at one place, the second of tap count 2, soon enough for the map's single-tap wait

@@ -185,15 +185,20 @@ void ScriptRunner::removePendingWork(int handle) { pendingWork().erase(handle); 
 std::string ScriptRunner::idle(double seconds) {
   RunLoop& loop = RunLoop::main();
   const double startVirtual = loop.now(), startReal = realNow();
+  // On the virtual clock real time counts only while a transfer is in flight (the clock stands still
+  // then, as the network's time-outs count real time): counted otherwise, a slow machine would give
+  // up before timers a fast one reaches, and a tour would not give the same frames everywhere.
+  double networkWait = 0;
   auto quiet = [&] { return URLConnection::activeCount() == 0 && loop.nextOneShotTimerIn() > 0.5 && !workPending(); };
   while (true) {
+    const double passStart = realNow();
     loop.runOnce(0);
     if (quiet() || (stop_ && stop_())) return {};
-    double spent = loop.virtualClock() ? std::max(loop.now() - startVirtual, 0.0) : realNow() - startReal;
-    // Waiting for the network counts in real time even when the clock stands still.
-    if (spent >= seconds || realNow() - startReal >= seconds) return {};
+    double spent = loop.virtualClock() ? std::max(loop.now() - startVirtual, 0.0) + networkWait : realNow() - startReal;
+    if (spent >= seconds) return {};
     if (URLConnection::activeCount() > 0) {
       loop.pollDescriptors(0.01);
+      if (loop.virtualClock()) networkWait += realNow() - passStart;
     } else if (loop.virtualClock()) {
       // Pending work is done by repeating timers (a render tick): the clock goes on in small steps.
       double step = std::max(loop.nextOneShotTimerIn(), 0.001);

@@ -1,6 +1,7 @@
 #include "platform/script/UIDriver.h"
 
 #include <functional>
+#include <map>
 
 #include "platform/base/Strings.h"
 #include "platform/runloop/RunLoop.h"
@@ -65,6 +66,8 @@ std::string UIDriver::pointOfView(UIView& view, CGPoint& at) {
 std::string UIDriver::pointOfText(const std::string& text, CGPoint& at) {
   window_.layoutAll();
   std::vector<UIView*> found = visibleViews([&](const std::string& t) { return t == text; });
+  // Bar buttons set their titles off with spaces ("  Карта"): a script names them by what a person reads.
+  if (found.empty()) found = visibleViews([&](const std::string& t) { return trim(t) == text; });
   std::vector<UIView*> touchable;
   for (UIView* v : found)
     if (isTouchable(*v)) touchable.push_back(v);
@@ -172,7 +175,14 @@ std::string UIDriver::expect(const std::string& text, bool present) {
 
 std::string UIDriver::dump() const {
   window_.layoutAll();
-  return window_.dumpTree();
+  // Each outlet's name beside its view, as `tap` takes it, so that a script's author finds it here.
+  std::map<const UIView*, std::string> names;
+  for (const std::string& name : OutletRegistry::names())
+    if (auto v = OutletRegistry::find(name)) names[v.get()] += "[" + name + "] ";
+  return window_.dumpTree([&](const UIView& v) {
+    auto it = names.find(&v);
+    return it == names.end() ? std::string() : it->second;
+  });
 }
 
 }  // namespace platform

@@ -18,8 +18,8 @@ class UIDriver {
   explicit UIDriver(UIWindow& window) : window_(window) {}
 
   // Where a tap on it lands, into `at`: the one visible, touchable view whose title, label or cell
-  // text is exactly `text`; an outlet by "Controller/Outlet"; a view (the middle of its visible
-  // part); a point of the window.
+  // text is exactly `text` (or, when none is, whose text trimmed of white space is); an outlet by
+  // "Controller/Outlet"; a view (the middle of its visible part); a point of the window.
   std::string pointOfText(const std::string& text, CGPoint& at);
   std::string pointOfOutlet(const std::string& path, CGPoint& at);
   std::string pointOfView(UIView& view, CGPoint& at);

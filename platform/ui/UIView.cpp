@@ -408,10 +408,11 @@ std::string UIView::describe() const {
   return s;
 }
 
-std::string UIView::dumpTree(int depth) const {
+std::string UIView::dumpTree(const std::function<std::string(const UIView&)>& note, int depth) const {
   std::string s(static_cast<size_t>(depth) * 2, ' ');
+  if (note) s += note(*this);
   s += describe() + "\n";
-  for (auto& v : subviews_) s += v->dumpTree(depth + 1);
+  for (auto& v : subviews_) s += v->dumpTree(note, depth + 1);
   return s;
 }
 

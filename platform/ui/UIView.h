@@ -9,6 +9,7 @@
 // Animations change the model at once (frame() and alpha() read the final values straight after
 // commitAnimations); only what is drawn moves, on the run loop's clock (presentationFrame()).
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -170,8 +171,8 @@ class UIView : public UIResponder, public std::enable_shared_from_this<UIView> {
   void setInternal(bool on) { internal_ = on; }
   // One line: class, frame, tag, text, flags.
   std::string describe() const;
-  // The tree as indented lines.
-  std::string dumpTree(int depth = 0) const;
+  // The tree as indented lines; `note`, when given, puts its words before a view's line.
+  std::string dumpTree(const std::function<std::string(const UIView&)>& note = {}, int depth = 0) const;
 
  protected:
   // To be answered by responders that edit text: their delegate's should-begin / did-begin / ...

@@ -8,6 +8,7 @@
 #include "platform/base/Files.h"
 #include "platform/net/URLConnection.h"
 #include "platform/script/ScriptRunner.h"
+#include "platform/script/UIDriver.h"
 #include "platform/ui/OutletRegistry.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
@@ -285,6 +286,98 @@ TEST_F(ScriptRunnerTest, IdleWaitsForViewAnimationsToEnd) {
     EXPECT_EQ(panel->presentationFrame().origin.x, 0);
     EXPECT_GE(RunLoop::main().now() - start, d + 0.3);
   }
+}
+
+// A screen whose frames cost real time (as under a profiler) while a load timer runs on the clock:
+// `idle` bounds the clock, not the machine's time, so it waits for a load due within its bound on
+// any machine, and a load that never ends holds it for exactly its bound.
+TEST_F(ScriptRunnerTest, IdleCountsItsBoundOnTheClockWhileNoTransferRuns) {
+  auto label = add(std::make_shared<UILabel>(CGRectMake(0, 440, 320, 30)));
+  bool loading = false;
+  struct Pending {
+    explicit Pending(std::function<bool()> f) : handle(ScriptRunner::addPendingWork(std::move(f))) {}
+    ~Pending() { ScriptRunner::removePendingWork(handle); }
+    int handle;
+  } pending([&] { return loading; });
+  // The clock goes on in 0.02 s steps while work is pending; each frame takes 40 ms of real time,
+  // so real time passes the bound well before the clock reaches the load.
+  RunLoop::main().scheduleTimer(0.02, true, [] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); });
+  struct Case {
+    double loadAfter;  // seconds of the clock; < 0: never
+    const char* script;
+    double clockMoved;
+  };
+  const Case cases[] = {
+      {0.25, "idle 0.3\nexpect \"Загружено\"", 0.25},
+      {-1, "idle 0.3\nexpect-not \"Загружено\"", 0.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    label->setText("");
+    loading = true;
+    TimerRef load;
+    if (c.loadAfter >= 0)
+      load = RunLoop::main().scheduleTimer(c.loadAfter, false, [&] {
+        loading = false;
+        label->setText("Загружено");
+      });
+    const double start = RunLoop::main().now();
+    auto failure = run(c.script);
+    EXPECT_FALSE(failure) << failure->message();
+    EXPECT_NEAR(RunLoop::main().now() - start, c.clockMoved, 1e-6);
+    if (load) load->invalidate();
+  }
+}
+
+// Bar buttons carry spaces before their titles ("  Карта"): a quoted text that no view reads exactly
+// finds the view whose text, trimmed of white space, it is; a view that reads it exactly comes first,
+// and two trimmed ones are as ambiguous as two exact ones.
+TEST_F(ScriptRunnerTest, AQuotedTextFindsAViewByItsTrimmedText) {
+  struct Case {
+    std::vector<std::string> titles;
+    const char* script;
+    std::vector<std::string> taps;
+    const char* why;  // empty: the script runs
+  };
+  const Case cases[] = {
+      {{"  Карта"}, "tap \"Карта\"", {"tap   Карта"}, ""},
+      {{"  Карта"}, "tap \"  Карта\"", {"tap   Карта"}, ""},
+      {{"Вид\n"}, "double-tap \"Вид\"", {"tap Вид\n", "tap Вид\n"}, ""},
+      {{"  Назад", "Назад"}, "tap \"Назад\"", {"tap Назад"}, ""},
+      {{" Слои", "Слои  "}, "tap \"Слои\"", {}, "2 views read \"Слои\""},
+      {{"  Карта"}, "tap \"Кар\"", {}, "no visible view reads \"Кар\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    log.clear();
+    std::vector<std::shared_ptr<UIButton>> added;
+    for (size_t i = 0; i < c.titles.size(); ++i)
+      added.push_back(button(window, c.titles[i], CGRectMake(10 + 150 * static_cast<float>(i), 400, 140, 40)));
+    auto failure = run(c.script);
+    if (*c.why) {
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(failure->why, c.why);
+    } else {
+      EXPECT_FALSE(failure) << failure->message();
+    }
+    EXPECT_EQ(log, c.taps);
+    for (auto& b : added) b->removeFromSuperview();
+  }
+}
+
+// `dump` names each registered outlet beside its view, as `tap` takes it; a view that is no outlet,
+// or an outlet whose view is gone, shows no name.
+TEST_F(ScriptRunnerTest, DumpNamesTheOutletsBesideTheirViews) {
+  {
+    auto gone = std::make_shared<UIView>(CGRectMake(0, 0, 10, 10));
+    OutletRegistry::registerOutlet("Gone", "View", gone);
+  }
+  OutletRegistry::registerOutlet("Menu", "Path", path);  // a second name for one view
+  const std::string dump = UIDriver(*window).dump();
+  EXPECT_NE(dump.find("    [Menu/Path] [Menu/PathButton] UIButton (10,10,140,40) \"Поиск пути\"\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("    [Search/SearchTable] UITableView (0,150,320,300)"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("    UIButton (10,60,140,40) \"Дважды\"\n"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("Gone/View"), std::string::npos) << dump;
 }
 
 // Two taps at one place, the second of tap count 2, soon enough for the map's single-tap wait

@@ -662,14 +662,22 @@ TEST_F(FirmPagesTest, TheAlbumsPickerSendsTheChosenPictureAndACameraOpensItsOwn)
   UIImagePickerController::setLibraryFolder("");
 }
 
+// A service that fails every registration from the start, so that the one at start-up, which nobody
+// waits on, has failed (silently) before a test opens a page.
+class FirmPagesWithoutAKeyTest : public FirmPagesTest {
+ protected:
+  const testsupport::FailedRegistration failure = testsupport::failedRegistrations().front();
+  void SetUp() override {
+    registration = failure.reply;
+    FirmPagesTest::SetUp();
+    ASSERT_TRUE(pump([] { return URLConnection::activeCount() == 0 && !gServerController->RsaRequest; }));
+    ASSERT_TRUE(shownAlerts().empty()) << shownAlerts().front();
+  }
+};
+
 // A list waits on the handshake only while its page is up. Left before the registration fails, it
 // tells that failure to nobody, over the card or whatever the person went on to.
-TEST_F(FirmPagesTest, AFailedRegistrationIsToldOnlyWhileTheListThatWaitsOnItIsUp) {
-  const testsupport::FailedRegistration failure = testsupport::failedRegistrations().front();
-  {
-    std::lock_guard lock(mutex);
-    registration = failure.reply;
-  }
+TEST_F(FirmPagesWithoutAKeyTest, AFailedRegistrationIsToldOnlyWhileTheListThatWaitsOnItIsUp) {
   SearchViewController& s = screen();
   using Page = void (SearchViewController::*)(UIControl*);
   const Page reviews = &SearchViewController::SearchViewShowResponcesClick, photos = &SearchViewController::SearchViewShowPhotosClick;

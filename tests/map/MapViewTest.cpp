@@ -13,6 +13,7 @@
 #include "platform/runloop/RunLoop.h"
 #include "platform/base/Log.h"
 #include "platform/graphics/Resources.h"
+#include "ui_phone/MapHostView.h"
 
 using mapview::ViewTest;
 using testgl::PixelNear;
@@ -470,4 +471,19 @@ TEST_F(ViewTest, AStillViewDrawsOnlyWhenSomethingChanged) {
     for (int i = 0; i < 5; ++i) render(0.01f);
     EXPECT_EQ(frames, after) << "frames drawn once the change was shown";
   }
+}
+
+// A screen built again hands the map a new host of the same size: the map, standing still, must still
+// give it a frame, or the new screen shows no map at all.
+TEST_F(ViewTest, ANewHostOfTheStillMapGetsAFrame) {
+  view->SetCity(city, db.get(), 5, 160, 240);
+  auto first = std::make_shared<MapHostView>(platform::CGRectMake(0, 0, 320, 480));
+  first->setMap(view.get());
+  render();
+  ASSERT_FALSE(first->lastFrame().empty());
+  first->setMap(nullptr);
+  auto second = std::make_shared<MapHostView>(platform::CGRectMake(0, 0, 320, 480));
+  second->setMap(view.get());
+  render();
+  EXPECT_FALSE(second->lastFrame().empty());
 }

@@ -7,8 +7,9 @@
 // application to terminate, as SIGTERM does.
 //
 // A frame is drawn only when something changed what it shows (a view, an alert, an animation in flight,
-// a window event), at most about 30 a second; a window where nothing moves draws nothing and, where
-// the display's connection can be watched, takes no wake-ups of its own.
+// a window event), at most about 30 a second; a window where nothing moves draws nothing. Events are
+// taken as the display's connection brings them, and SDL is asked 20 times a second besides (100
+// where the connection cannot be watched).
 
 #include <memory>
 #include <string>

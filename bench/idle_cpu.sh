@@ -15,9 +15,22 @@ WORK=out/bench-idle
 VELKOR=${VELKOR:-build/velkor}
 mkdir -p "$WORK"
 
+# The first process named $2 below process $1 (xvfb-run starts the program under a shell of its own).
+descendant() {
+  local child found
+  for child in $(pgrep -P "$1" || true); do
+    if [ "$(cat "/proc/$child/comm" 2>/dev/null)" = "$2" ]; then echo "$child"; return; fi
+    found=$(descendant "$child" "$2")
+    [ -n "$found" ] && { echo "$found"; return; }
+  done
+  return 0
+}
+
 SERVER_PID=""
 APP_PID=""
 stop() {
+  # The program first, so that xvfb-run, seeing it end, takes its X server down too.
+  [ -n "$APP_PID" ] && kill -TERM "$(descendant "$APP_PID" "$(basename "$VELKOR" | cut -c1-15)")" 2>/dev/null || true
   for pid in $APP_PID $SERVER_PID; do
     kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
@@ -52,17 +65,6 @@ TICKS=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
 wakeups() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/status"; }
 
-# The first process named $2 below process $1 (xvfb-run starts the program under a shell of its own).
-descendant() {
-  local child found
-  for child in $(pgrep -P "$1" || true); do
-    if [ "$(cat "/proc/$child/comm" 2>/dev/null)" = "$2" ]; then echo "$child"; return; fi
-    found=$(descendant "$child" "$2")
-    [ -n "$found" ] && { echo "$found"; return; }
-  done
-  return 0
-}
-
 measure() {
   local name=$1 steps=$2
   local script=$WORK/$name.txt
@@ -77,7 +79,7 @@ measure() {
   APP_PID=$runner
   local pid=""
   for _ in $(seq 200); do
-    pid=$(descendant "$runner" velkor)
+    pid=$(descendant "$runner" "$(basename "$VELKOR" | cut -c1-15)")
     [ -n "$pid" ] && break
     sleep 0.1
   done

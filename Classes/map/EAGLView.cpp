@@ -82,6 +82,7 @@ EAGLView::~EAGLView() {
 void EAGLView::setMachineNameOverride(std::optional<std::string> name) { machineOverride() = std::move(name); }
 
 void EAGLView::setContext(std::unique_ptr<platform::gl::Context> ctx) {
+  needsDraw_ = true;
   if (glReady_) return;  // the GL objects belong to the first context
   context_ = std::move(ctx);
   glFailed_ = false;
@@ -155,6 +156,7 @@ void EAGLView::loadTextures() {
 }
 
 void EAGLView::setFrame(float x, float y, float width, float height) {
+  needsDraw_ = true;
   frameX = x;
   frameY = y;
   frameWidth = width;
@@ -163,6 +165,7 @@ void EAGLView::setFrame(float x, float y, float width, float height) {
 }
 
 void EAGLView::layoutSubviews() {
+  needsDraw_ = true;
   platform::gl::CurrentContextScope keep;
   if (!initGL() || !context_->makeCurrent()) return;
   const auto& f = platform::gl::fbo();
@@ -228,6 +231,7 @@ void EAGLView::publishCentre() {
 }
 
 void EAGLView::SetCity(const CityPtr& city, SQDB* db, int z, float x, float y) {
+  needsDraw_ = true;
   db_ = db;
   CurrentZoomRect.reset();
   zoom = 1;
@@ -252,6 +256,7 @@ void EAGLView::SetCity(const CityPtr& city, SQDB* db, int z, float x, float y) {
 }
 
 void EAGLView::SetZoom(int z) {
+  needsDraw_ = true;
   if (mSizes.empty()) return;
   zoom = std::max(StartZoom, std::min(z, TopZoom()));
   CurrentZoomValueForLayer = 1.0f;
@@ -296,6 +301,7 @@ void EAGLView::ClampPosition(bool* hitX, bool* hitY) {
 }
 
 void EAGLView::SetPosition(CGPoint c) {
+  needsDraw_ = true;
   if (!CurrentZoomRect || !finite(c)) return;
   pos = {c.x - frameWidth / 2, c.y - frameHeight / 2};
   ClampPosition();
@@ -310,13 +316,31 @@ bool EAGLView::ViewDrawn() const {
   return drawn_ && *drawn_ == shown();
 }
 
+EAGLView::Overlay EAGLView::overlay() const {
+  return {GpsLocation.x, GpsLocation.y, _flagPoint.x, _flagPoint.y, DrawAnimFlag, camerasShown(),
+          RecreateCameraBuffers || UpdateCameraBuffers, SelectedStation, houseId, SelectedHouse.get(),
+          cameras_.size(), RoadDataArray.size(), routes.size(), paths.size(), pathsPoints.size()};
+}
+
+bool EAGLView::FrameDue() const {
+  if (needsDraw_ || !drawn_ || !(*drawn_ == shown())) return true;
+  if (AnimateZoom || NeedDecelerate || IsMoving || IsZooming || (DrawAnimFlag && _flagOffsetY > 0)) return true;
+  // The position mark pulses for as long as it is shown.
+  if (GpsLocation.x != 0) return true;
+  return !(drawnOverlay_ && *drawnOverlay_ == overlay());
+}
+
 void EAGLView::update(float seconds) {
   const auto t0 = Clock::now();
   if (!hasCity_ || !initGL()) return;
   if (backingWidth == 0 || backingHeight == 0) return;
   platform::gl::CurrentContextScope keep;
   if (!CurrentZoomRect) {
-    // A city without a usable level: the empty background, nothing else.
+    // A city without a usable level: the empty background, nothing else (once for each change).
+    if (!FrameDue()) return;
+    needsDraw_ = false;
+    drawn_ = shown();
+    drawnOverlay_ = overlay();
     context_->makeCurrent();
     platform::gl::fbo().bindFramebuffer(GL_FRAMEBUFFER_OES, defaultFramebuffer);
     glViewport(0, 0, backingWidth, backingHeight);
@@ -376,10 +400,14 @@ void EAGLView::update(float seconds) {
   publishCentre();
   if (AnimateZoom || NeedDecelerate || IsMoving || IsZooming) observer().mapIsMoving();
 
+  // A still view is not drawn again: the last frame shows it.
+  if (!FrameDue()) return;
+  needsDraw_ = false;
   const double loadBefore = stats.loadSeconds;
   const auto drawStart = Clock::now();
   drawFrame(dt);
   drawn_ = shown();
+  drawnOverlay_ = overlay();
   const auto presentStart = Clock::now();
   platform::gl::fbo().bindRenderbuffer(GL_RENDERBUFFER_OES, colorRenderbuffer);
   context_->present(backingWidth, backingHeight);
@@ -589,6 +617,7 @@ MapSegmentGL* EAGLView::DrawSegment(int x, int y) {
 }
 
 void EAGLView::ApplyColorToHouse(const HousePtr& h, bool selected) {
+  needsDraw_ = true;
   if (!h || !h->ParentSegment) return;
   auto& colors = h->ParentSegment->HouseColor;
   const int64_t first = h->PolyOffset, last = int64_t{h->PolyOffset} + h->PolyCount;
@@ -604,6 +633,7 @@ void EAGLView::ApplyColorToHouse(const HousePtr& h, bool selected) {
 }
 
 void EAGLView::FreeSomeMemoryPlease() {
+  needsDraw_ = true;
   std::vector<SegmentPtr> kept;
   kept.reserve(SegmentDeleteQueue.size());
   int evicted = 0;
@@ -632,11 +662,13 @@ void EAGLView::FreeSomeMemoryPlease() {
 }
 
 void EAGLView::UnselectPath() {
+  needsDraw_ = true;
   paths.clear();
   pathsPoints.clear();
 }
 
 void EAGLView::CleanUp() {
+  needsDraw_ = true;
   SegmentDeleteQueue.clear();
   mSegments.clear();
   mSizes.clear();

@@ -84,8 +84,15 @@ class EAGLView : public platform::UIResponder {
   int TopZoom() const;
   bool hasLevels() const { return !mSizes.empty(); }
 
-  // One frame, `seconds` after the previous one.
+  // One tick of the render timer, `seconds` after the previous one: moves what animates and draws a
+  // frame when the view would look different from the last one (see FrameDue); otherwise draws nothing.
   void update(float seconds);
+  // Whether the next tick draws: the view was changed by a call, moved, resized, something on it
+  // animates (a fling, a zoom, the falling flag, the position mark's pulse, a finger on it), or what
+  // lies over the map (the position mark, the flag, cameras, markers) differs from the last frame.
+  bool FrameDue() const;
+  // Asks the next tick to draw (a change the view's own state does not show).
+  void setNeedsDraw() { needsDraw_ = true; }
   // The last frame shows the view as it stands (its level, place and size, with the tiles under it)
   // and nothing is moving, the falling flag included; also true when there is nothing to draw (no
   // city, no level, no GL).
@@ -133,7 +140,10 @@ class EAGLView : public platform::UIResponder {
   void ShowAnimFlag(CGPoint p);
   void HideAnimFlag();
   // The traffic cameras to draw and hit test (their icons' rectangles are written back into them).
-  void SetCameras(std::vector<CameraItemPtr> cameras) { cameras_ = std::move(cameras); }
+  void SetCameras(std::vector<CameraItemPtr> cameras) {
+    cameras_ = std::move(cameras);
+    needsDraw_ = true;
+  }
   void createCameraBuffers();
   void updateCameraBuffers();
   void drawCameras();
@@ -263,6 +273,18 @@ class EAGLView : public platform::UIResponder {
   };
   Drawn shown() const { return {zoom, pos, CurrentZoomValueForLayer, frameWidth, frameHeight}; }
   std::optional<Drawn> drawn_;
+  // What of the public state a frame draws over the tiles, to tell a change made from outside.
+  struct Overlay {
+    float gpsX, gpsY, flagX, flagY;
+    bool flagShown, cameras, cameraBuffers;
+    int station, houseId;
+    const void* house;
+    size_t cameraCount, roads, routes, paths, markers;
+    bool operator==(const Overlay&) const = default;
+  };
+  Overlay overlay() const;
+  std::optional<Overlay> drawnOverlay_;
+  bool needsDraw_ = true;
   bool glReady_ = false;
   bool glFailed_ = false;
   bool hasCity_ = false;

@@ -110,6 +110,7 @@ station marker(Vec2 p, uint8_t type) {
 }  // namespace
 
 void EAGLView::FitLevel(float w, float h, int start, const FitRoom& room) {
+  needsDraw_ = true;
   if (mSizes.empty()) return;
   const float width = frameWidth - room.left - room.right, height = frameHeight - room.top - room.bottom;
   int candidate = std::max(StartZoom, std::min(start, TopZoom()));
@@ -144,6 +145,7 @@ void EAGLView::FitPathBox(float x0, float y0, float x1, float y1) {
 }
 
 void EAGLView::ShowObject(const SearchItemPtr& item, int mode) {
+  needsDraw_ = true;
   if (!item) return;
   const bool keep = mode == 2 || mode == 3;
   const bool move = mode != 0 && mode != 3;
@@ -202,6 +204,7 @@ MapSegmentGL* EAGLView::cachedTileAt(float x, float y) const {
 }
 
 void EAGLView::SelectHouse(int id, float x, float y) {
+  needsDraw_ = true;
   houseId = 0;
   if (!CurrentZoomRect) return;
   const bool onLevel = x >= 0 && y >= 0 && x < CurrentZoomRect->width && y < CurrentZoomRect->height;
@@ -220,12 +223,14 @@ void EAGLView::SelectHouse(int id, float x, float y) {
 }
 
 void EAGLView::UnselectHouse() {
+  needsDraw_ = true;
   SelectedHouse.reset();
   for (const HousePtr& h : SelectedHouses) ApplyColorToHouse(h, false);
   SelectedHouses.clear();
 }
 
 void EAGLView::SelectStreet(int id, int goid) {
+  needsDraw_ = true;
   UnSelectStreet();
   UnselectHouse();
   if (!db_) return;
@@ -239,10 +244,17 @@ void EAGLView::SelectStreet(int id, int goid) {
   }
 }
 
-void EAGLView::UnSelectStreet() { RoadDataArray.clear(); }
-void EAGLView::UnSelectRoute() { routes.clear(); }
+void EAGLView::UnSelectStreet() {
+  needsDraw_ = true;
+  RoadDataArray.clear();
+}
+void EAGLView::UnSelectRoute() {
+  needsDraw_ = true;
+  routes.clear();
+}
 
 void EAGLView::ShowPath(const std::vector<Vec2>* v) {
+  needsDraw_ = true;
   UnselectPath();
   if (!v || v->size() < 3) return;
   const std::vector<Vec2> pts(v->begin(), v->end() - 1);
@@ -255,6 +267,7 @@ void EAGLView::ShowPath(const std::vector<Vec2>* v) {
 }
 
 void EAGLView::ShowPublicRoute(std::span<const vwf_way_res> recs, int variant) {
+  needsDraw_ = true;
   UnselectPath();
   const size_t count = recs.size();
   if (count == 0) return;
@@ -283,12 +296,16 @@ void EAGLView::ShowPublicRoute(std::span<const vwf_way_res> recs, int variant) {
 }
 
 void EAGLView::ShowAnimFlag(CGPoint p) {
+  needsDraw_ = true;
   _flagPoint = p;
   _flagOffsetY = 200.0f;
   DrawAnimFlag = true;
 }
 
-void EAGLView::HideAnimFlag() { DrawAnimFlag = false; }
+void EAGLView::HideAnimFlag() {
+  needsDraw_ = true;
+  DrawAnimFlag = false;
+}
 
 // --- camera icons ---
 

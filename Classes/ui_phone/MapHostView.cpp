@@ -34,6 +34,8 @@ void MapHostView::setMap(EAGLView* map) {
       if (f->host) f->host->setNeedsDisplay();
     });
   }
+  // A map standing still draws nothing on its ticks: this view, new to it, has no frame of it yet.
+  map_->setNeedsDraw();
 }
 
 void MapHostView::placeMap() {

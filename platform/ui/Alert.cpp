@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/runloop/RunLoop.h"
+#include "platform/ui/ViewRegistry.h"
 
 namespace platform {
 
@@ -16,6 +17,8 @@ AlertView::Observer& observer() {
   return o;
 }
 void notify(const AlertView& a, AlertView::Event e) {
+  // The window's alert layer picks the change up when it lays out, which a frame does.
+  ViewRegistry::viewChanged();
   if (observer()) observer()(a, e);
 }
 }  // namespace
@@ -79,6 +82,7 @@ void AlertView::setObserver(Observer o) { observer() = std::move(o); }
 void AlertView::resetAll() {
   for (auto& a : shown()) a->visible_ = false;
   shown().clear();
+  ViewRegistry::viewChanged();
 }
 
 }  // namespace platform

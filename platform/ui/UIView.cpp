@@ -56,6 +56,7 @@ UIView::~UIView() {
 void UIView::setFrame(CGRect frame) {
   recordAnimation(true, false);
   bool resized = !(frame.size == frame_.size);
+  if (!(frame == frame_)) ViewRegistry::viewChanged();
   frame_ = frame;
   if (!insideAnimationBlock()) frameAnim_.reset();
   if (resized) {
@@ -66,6 +67,7 @@ void UIView::setFrame(CGRect frame) {
 }
 
 void UIView::setBounds(CGRect bounds) {
+  if (!(bounds.origin == boundsOrigin_)) ViewRegistry::viewChanged();
   boundsOrigin_ = bounds.origin;
   if (!(bounds.size == frame_.size)) {
     // The size grows or shrinks around the centre, as the platform does.
@@ -80,15 +82,28 @@ void UIView::setCenter(CGPoint c) {
                       frame_.size.height));
 }
 
-void UIView::setHidden(bool hidden) { hidden_ = hidden; }
+void UIView::setHidden(bool hidden) {
+  if (hidden != hidden_) ViewRegistry::viewChanged();
+  hidden_ = hidden;
+}
 
 void UIView::setAlpha(double alpha) {
   recordAnimation(false, true);
+  const double before = alpha_;
   alpha_ = std::clamp(alpha, 0.0, 1.0);
+  if (alpha_ != before) ViewRegistry::viewChanged();
   if (!insideAnimationBlock()) alphaAnim_.reset();
 }
 
-void UIView::setBackgroundColor(UIColor c) { background_ = c; }
+void UIView::setBackgroundColor(UIColor c) {
+  background_ = c;
+  ViewRegistry::viewChanged();
+}
+
+void UIView::setClipsToBounds(bool on) {
+  if (on != clips_) ViewRegistry::viewChanged();
+  clips_ = on;
+}
 
 void UIView::setContentMode(UIViewContentMode mode) {
   if (mode == contentMode_) return;
@@ -105,6 +120,7 @@ void UIView::attach(const UIViewPtr& view, size_t index) {
   index = std::min(index, subviews_.size());
   subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
   view->superview_ = this;
+  ViewRegistry::viewChanged();
   didAddSubview(view.get());
 }
 
@@ -113,6 +129,7 @@ void UIView::detach(const UIView* view) {
   if (it == subviews_.end()) return;
   (*it)->superview_ = nullptr;
   subviews_.erase(it);
+  ViewRegistry::viewChanged();
 }
 
 void UIView::addSubview(const UIViewPtr& view) {
@@ -155,6 +172,7 @@ void UIView::bringSubviewToFront(const UIView* view) {
   UIViewPtr v = *it;
   subviews_.erase(it);
   subviews_.push_back(v);
+  ViewRegistry::viewChanged();
   didAddSubview(v.get());
 }
 
@@ -164,6 +182,7 @@ void UIView::sendSubviewToBack(const UIView* view) {
   UIViewPtr v = *it;
   subviews_.erase(it);
   subviews_.insert(subviews_.begin(), v);
+  ViewRegistry::viewChanged();
 }
 
 UIView* UIView::viewWithTag(int tag) {
@@ -241,7 +260,16 @@ UIView* UIView::hitTest(CGPoint p) {
 
 // --- drawing and layout ---
 
-void UIView::setNeedsDisplay() { ++displayGeneration_; }
+void UIView::setNeedsDisplay() {
+  ++displayGeneration_;
+  ViewRegistry::viewChanged();
+}
+
+void UIView::setNeedsLayout() {
+  needsLayout_ = true;
+  // Layout runs as a frame is drawn: asking for it asks for a frame.
+  ViewRegistry::viewChanged();
+}
 
 void UIView::drawRect(Canvas&, CGRect) { drewNothing_ = true; }
 
@@ -356,6 +384,7 @@ void UIView::commitAnimations() {
     if (c.fromAlpha != v->alpha_) v->alphaAnim_ = Anim{now, block.duration, {}, {}, c.fromAlpha, v->alpha_};
     if (v->isAnimating()) AnimationBlock::committed().push_back(c.view);
   }
+  ViewRegistry::viewChanged();
 }
 
 bool UIView::animationsRunning() {

@@ -74,7 +74,7 @@ class UIView : public UIResponder, public std::enable_shared_from_this<UIView> {
   bool isOpaque() const { return opaque_; }
   void setOpaque(bool on) { opaque_ = on; }
   bool clipsToBounds() const { return clips_; }
-  void setClipsToBounds(bool on) { clips_ = on; }
+  void setClipsToBounds(bool on);
   UIViewContentMode contentMode() const { return contentMode_; }
   void setContentMode(UIViewContentMode mode);
   double contentScaleFactor() const { return contentScale_; }
@@ -125,7 +125,7 @@ class UIView : public UIResponder, public std::enable_shared_from_this<UIView> {
 
   // --- layout: runs before drawing and before touches when the size changed or it was asked ---
   virtual void layoutSubviews() {}
-  void setNeedsLayout() { needsLayout_ = true; }
+  void setNeedsLayout();
   void layoutIfNeeded();
 
   // --- responder chain ---

@@ -9,6 +9,10 @@ std::map<int, ViewRegistry::Listener>& listeners() {
   static std::map<int, ViewRegistry::Listener> l;
   return l;
 }
+std::map<int, ViewRegistry::ChangeListener>& changeListeners() {
+  static std::map<int, ViewRegistry::ChangeListener> l;
+  return l;
+}
 int gNextId = 1;
 }  // namespace
 
@@ -22,6 +26,18 @@ void ViewRegistry::removeListener(int id) { listeners().erase(id); }
 
 void ViewRegistry::viewDestroyed(const UIView* view) {
   for (auto& [id, l] : listeners()) l(view);
+}
+
+int ViewRegistry::addChangeListener(ChangeListener listener) {
+  int id = gNextId++;
+  changeListeners()[id] = std::move(listener);
+  return id;
+}
+
+void ViewRegistry::removeChangeListener(int id) { changeListeners().erase(id); }
+
+void ViewRegistry::viewChanged() {
+  for (auto& [id, l] : changeListeners()) l();
 }
 
 }  // namespace platform

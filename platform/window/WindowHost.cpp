@@ -2,7 +2,9 @@
 
 #include <GLES/gl.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,13 +12,22 @@
 
 #include "platform/gl/GLContext.h"
 #include "platform/ui/ApplicationMain.h"
+#include "platform/ui/UIView.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/ViewRegistry.h"
 
 namespace platform {
 
 namespace {
 constexpr float kPinchHalfSpan = 30;
 constexpr float kWheelStep = 12.5f;
+// About 30 frames a second while something changes or moves.
+constexpr double kFrameInterval = 1.0 / 30;
+// Events are taken when the display's connection has some; SDL may also hold events it read while
+// doing something else (a swap, an input method's answer), so it is asked now and then as well.
+constexpr double kWatchedPumpInterval = 0.05;
+// Without a connection to watch, SDL is asked as often as the map's tick runs.
+constexpr double kPolledPumpInterval = 0.01;
 }
 
 WindowHost::Placement WindowHost::Place(CGSize points, float scale, CGRect usable) {
@@ -115,22 +126,60 @@ WindowHost::~WindowHost() {
 
 bool WindowHost::makeCurrent() { return SDL_GL_MakeCurrent(sdlWindow_, glContext_) == 0; }
 
+int WindowHost::displayFd() const {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(sdlWindow_, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return -1;
+  // libX11 is loaded (create() holds it), but the program does not link it.
+  using ConnectionNumber = int (*)(Display*);
+  auto number = reinterpret_cast<ConnectionNumber>(dlsym(RTLD_DEFAULT, "XConnectionNumber"));
+  return number ? number(info.info.x11.display) : -1;
+}
+
 void WindowHost::start(RunLoop& loop) {
   stop();
-  pump_ = loop.scheduleTimer(0.01, true, [this] {
-    pumpEvents();
-    // About 30 frames a second; a frame with nothing changed only re-draws cached textures.
-    double now = RunLoop::main().now();
-    if (now - lastFrame_ >= 1.0 / 30) {
-      lastFrame_ = now;
-      present();
-    }
-  });
+  loop_ = &loop;
+  changeListener_ = ViewRegistry::addChangeListener([this] { setNeedsFrame(); });
+  const int fd = displayFd();
+  if (fd >= 0) displayWatch_ = loop.watchFd(fd, POLLIN, [this](short) { pumpEvents(); });
+  pump_ = loop.scheduleTimer(fd >= 0 ? kWatchedPumpInterval : kPolledPumpInterval, true, [this] { pumpEvents(); });
+  framesShown_ = 0;
+  setNeedsFrame();
 }
 
 void WindowHost::stop() {
   if (pump_) pump_->invalidate();
   pump_.reset();
+  if (frameTimer_) frameTimer_->invalidate();
+  frameTimer_.reset();
+  if (changeListener_) ViewRegistry::removeChangeListener(changeListener_);
+  changeListener_ = 0;
+  if (displayWatch_ && loop_) loop_->unwatchFd(displayWatch_);
+  displayWatch_ = 0;
+  loop_ = nullptr;
+}
+
+void WindowHost::setNeedsFrame() {
+  needsFrame_ = true;
+  // A repeating beat, not a one-shot timer: a driver waiting for "no timer due" is not held by frames.
+  if (loop_ && !(frameTimer_ && frameTimer_->isValid()))
+    frameTimer_ = loop_->scheduleTimer(kFrameInterval, true, [this] { frameBeat(); });
+}
+
+void WindowHost::frameBeat() {
+  if (!needsFrame_) {
+    // A beat with nothing to show ends the beats until the next change.
+    if (frameTimer_) frameTimer_->invalidate();
+    frameTimer_.reset();
+    return;
+  }
+  // A frame drawn while views move is not their last one: the next beat draws again.
+  const bool moving = UIView::animationsRunning();
+  present();
+  ++framesShown_;
+  // What laying out for this frame changed, it has drawn.
+  needsFrame_ = moving;
+  pumpEvents();
 }
 
 CGPoint WindowHost::toPoints(int x, int y) const {
@@ -143,6 +192,9 @@ void WindowHost::pumpEvents() {
 }
 
 void WindowHost::handleEvent(const SDL_Event& e) {
+  // Input and window events may change what is shown in ways no view reports (the window uncovered,
+  // resized, shown again); the mouse moving with no button down changes nothing.
+  if (!(e.type == SDL_MOUSEMOTION && !down_)) setNeedsFrame();
   switch (e.type) {
     case SDL_QUIT:
       requestTerminate();

@@ -5,6 +5,11 @@
 // with a drag is two fingers moving apart or together (a pinch), and so is a wheel step. Typed text goes to the first
 // responder; Return, Backspace, Escape and Tab arrive as keys. Closing the window asks the
 // application to terminate, as SIGTERM does.
+//
+// A frame is drawn only when something changed what it shows (a view, an alert, an animation in flight,
+// a window event), at most about 30 a second; a window where nothing moves draws nothing. Events are
+// taken as the display's connection brings them, and SDL is asked 20 times a second besides (100
+// where the connection cannot be watched).
 
 #include <memory>
 #include <string>
@@ -40,7 +45,7 @@ class WindowHost {
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
-  // Takes the window's events and shows a frame on the run loop, until stop().
+  // Takes the window's events and shows frames on the run loop, until stop().
   void start(RunLoop& loop = RunLoop::main());
   void stop();
 
@@ -52,6 +57,10 @@ class WindowHost {
   Image frame();
   // Composes and shows without reading back.
   void present();
+  // Asks for a frame on the run loop (something changed that no view reports).
+  void setNeedsFrame();
+  // Frames shown since start() (tests).
+  int framesShown() const { return framesShown_; }
   float scale() const { return scale_; }
   Compositor& compositor() { return *compositor_; }
   // The SDL window (tests read what the display shows in it).
@@ -60,6 +69,9 @@ class WindowHost {
  private:
   WindowHost(UIWindow& window, float scale) : window_(window), scale_(scale) {}
   bool makeCurrent();
+  // The display connection's descriptor, or -1 when it cannot be watched.
+  int displayFd() const;
+  void frameBeat();
   CGPoint toPoints(int x, int y) const;
 
   UIWindow& window_;
@@ -67,12 +79,15 @@ class WindowHost {
   SDL_Window* sdlWindow_ = nullptr;
   void* glContext_ = nullptr;
   std::unique_ptr<Compositor> compositor_;
-  TimerRef pump_;
+  TimerRef pump_, frameTimer_;
+  RunLoop* loop_ = nullptr;
+  int changeListener_ = 0, displayWatch_ = 0;
+  bool needsFrame_ = false;
+  int framesShown_ = 0;
   // The mouse as one finger, or as two in a pinch around an anchor.
   bool down_ = false, pinch_ = false;
   CGPoint anchor_{};
   int pw_ = 0, ph_ = 0;
-  double lastFrame_ = 0;
 };
 
 }  // namespace platform

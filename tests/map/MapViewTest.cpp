@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "MapViewFixture.h"
 #include "application/Application.h"
@@ -10,6 +13,7 @@
 #include "platform/runloop/RunLoop.h"
 #include "platform/base/Log.h"
 #include "platform/graphics/Resources.h"
+#include "ui_phone/MapHostView.h"
 
 using mapview::ViewTest;
 using testgl::PixelNear;
@@ -409,4 +413,77 @@ TEST_F(ViewTest, ResizingTheViewReallocatesTheBackingStore) {
   const int before = frames;
   render();
   EXPECT_EQ(frames, before);
+}
+
+// The render timer ticks a hundred times a second whether or not anything changed: a still view
+// draws no frame on its ticks, and each kind of change draws the frames it needs, after which the view
+// is still again.
+TEST_F(ViewTest, AStillViewDrawsOnlyWhenSomethingChanged) {
+  view->SetCity(city, db.get(), 5, 160, 240);
+  view->canDrawCameras = [] { return true; };
+  const std::vector<Vec2> path = {{20, 20}, {200, 200}, {255, -1}};
+  struct Case {
+    const char* what;
+    std::function<void(EAGLView&)> change;
+  };
+  const Case cases[] = {
+      {"a move onto tiles not loaded yet", [](EAGLView& v) { v.SetPosition({1300, 300}); }},
+      {"a move by a finger's worth", [](EAGLView& v) { v.pos.x += 3; }},
+      {"a zoom", [](EAGLView& v) { v.SetZoom(4); }},
+      {"a zoom animation", [](EAGLView& v) { v.AnimateZoom = true; }},
+      {"a fling", [](EAGLView& v) {
+         v.DecelerationVector = {-20, 0};
+         v.LastMoveTime = 0.01;
+         v.MovingTime = 0;
+         v.NeedDecelerate = true;
+       }},
+      {"a resize", [](EAGLView& v) { v.setFrame(0, 0, 320, 400); }},
+      {"the flag dropped", [](EAGLView& v) { v.ShowAnimFlag({230, 50}); }},
+      {"the flag lifted", [](EAGLView& v) { v.HideAnimFlag(); }},
+      {"a house selected", [](EAGLView& v) { v.SelectHouse(101, 230, 50); }},
+      {"a path shown", [&path](EAGLView& v) { v.ShowPath(&path); }},
+      {"a path gone", [](EAGLView& v) { v.UnselectPath(); }},
+      {"a camera picture arrived", [](EAGLView& v) { v.UpdateCameraBuffers = true; }},
+      {"the list of cameras", [](EAGLView& v) { v.SetCameras({}); }},
+      {"the cameras hidden", [](EAGLView& v) { v.canDrawCameras = [] { return false; }; }},
+      {"a stop chosen", [](EAGLView& v) { v.SelectedStation = 3; }},
+      {"the position mark gone", [](EAGLView& v) { v.GpsLocation = {0, 0}; }},
+  };
+  render();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int still = frames;
+    for (int i = 0; i < 5; ++i) render(0.01f);
+    EXPECT_EQ(frames, still) << "frames drawn while nothing changed";
+    // The position mark pulses for as long as it is shown, so it is put on before the case that
+    // takes it away, and every tick meanwhile draws.
+    if (std::string(c.what) == "the position mark gone") {
+      view->GpsLocation = {230, 50};
+      for (int i = 0; i < 5; ++i) render(0.01f);
+      EXPECT_EQ(frames, still + 5) << "the position mark's pulse";
+    }
+    const int before = frames;
+    c.change(*view);
+    for (int i = 0; i < 100; ++i) render(0.01f);
+    EXPECT_GT(frames, before) << "no frame after the change";
+    EXPECT_TRUE(view->ViewDrawn());
+    const int after = frames;
+    for (int i = 0; i < 5; ++i) render(0.01f);
+    EXPECT_EQ(frames, after) << "frames drawn once the change was shown";
+  }
+}
+
+// A screen built again hands the map a new host of the same size: the map, standing still, must still
+// give it a frame, or the new screen shows no map at all.
+TEST_F(ViewTest, ANewHostOfTheStillMapGetsAFrame) {
+  view->SetCity(city, db.get(), 5, 160, 240);
+  auto first = std::make_shared<MapHostView>(platform::CGRectMake(0, 0, 320, 480));
+  first->setMap(view.get());
+  render();
+  ASSERT_FALSE(first->lastFrame().empty());
+  first->setMap(nullptr);
+  auto second = std::make_shared<MapHostView>(platform::CGRectMake(0, 0, 320, 480));
+  second->setMap(view.get());
+  render();
+  EXPECT_FALSE(second->lastFrame().empty());
 }

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "platform/ui/ApplicationMain.h"
@@ -159,6 +160,88 @@ TEST_F(WindowHostTest, MouseAndKeysReachTheViewsAndTheFrameMatchesTheHeadlessOne
 }  // namespace
 
 namespace {
+
+// On the run loop the window draws a frame when something changed what it shows and none while it
+// stands still; views in motion are drawn until they have arrived.
+TEST_F(WindowHostTest, AStillWindowDrawsNoFrameAndEachChangeDrawsWhatItNeeds) {
+  RunLoop& loop = RunLoop::main();
+  loop.setVirtualClock(true);
+  auto screen = add(std::make_shared<UIView>(CGRectMake(0, 20, 320, 460)));
+  screen->setBackgroundColor(UIColor::whiteColor());
+  auto label = std::make_shared<UILabel>(CGRectMake(20, 20, 280, 30));
+  label->setText("Проспект Мира, 5");
+  screen->addSubview(label);
+  auto box = std::make_shared<UIView>(CGRectMake(20, 80, 100, 100));
+  box->setBackgroundColor(UIColor::blueColor());
+  screen->addSubview(box);
+  auto extra = std::make_shared<UIView>(CGRectMake(200, 80, 50, 50));
+  std::shared_ptr<AlertView> alert = AlertView::create("Ошибка", "Нет связи", nullptr, {"OK"});
+
+  std::string why;
+  host = WindowHost::create(*window, 1, "test", &why);
+  ASSERT_TRUE(host) << why;
+  // What the display says of the new window (shown, uncovered, focused) comes in real time: it is
+  // taken before the clock is moved by hand.
+  for (int i = 0; i < 30; ++i) {
+    SDL_Delay(10);
+    host->pumpEvents();
+  }
+  host->start(loop);
+  loop.advance(0.5);
+  ASSERT_EQ(host->framesShown(), 1);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int atLeast = 1;  // frames it takes
+  };
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  const Case cases[] = {
+      {"a label's text", [&] { label->setText("Проспект Мира, 7"); }},
+      {"a view moved", [&] { box->setFrame(CGRectMake(40, 80, 100, 100)); }},
+      {"a view resized", [&] { box->setFrame(CGRectMake(40, 80, 120, 100)); }},
+      {"a view hidden", [&] { box->setHidden(true); }},
+      {"a view shown again", [&] { box->setHidden(false); }},
+      {"a view's alpha", [&] { box->setAlpha(0.5); }},
+      {"a background colour", [&] { box->setBackgroundColor(UIColor::redColor()); }},
+      {"a sub-view added", [&] { screen->addSubview(extra); }},
+      {"a sub-view sent back", [&] { screen->sendSubviewToBack(extra.get()); }},
+      {"a sub-view brought to the front", [&] { screen->bringSubviewToFront(extra.get()); }},
+      {"a sub-view removed", [&] { extra->removeFromSuperview(); }},
+      {"a scroll", [&] { screen->setBounds(CGRectMake(0, 10, 320, 460)); }},
+      {"a clip", [&] { screen->setClipsToBounds(true); }},
+      {"a picture to draw again (the map's frame)", [&] { box->setNeedsDisplay(); }},
+      {"a layout asked for", [&] { screen->setNeedsLayout(); }},
+      {"an animation of 0.3 s",
+       [&] {
+         UIView::beginAnimations();
+         UIView::setAnimationDuration(0.3);
+         box->setFrame(CGRectMake(40, 250, 120, 100));
+         box->setAlpha(1);
+         UIView::commitAnimations();
+       },
+       8},
+      {"an alert shown", [&] { alert->show(); }},
+      {"the alert's text", [&] { alert->setMessage("Нет связи с сервером"); }},
+      {"the alert gone", [&] { alert->dismissWithClickedButtonIndex(0, false); }},
+      {"the window uncovered", [&] { host->handleEvent(exposed); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int still = host->framesShown();
+    loop.advance(1);
+    EXPECT_EQ(host->framesShown(), still) << "frames drawn while nothing changed";
+    c.change();
+    loop.advance(0.5);
+    EXPECT_GE(host->framesShown(), still + c.atLeast) << "too few frames after the change";
+  }
+  // Once everything changed has been shown, the window is still again.
+  const int frames = host->framesShown();
+  loop.advance(1);
+  EXPECT_EQ(host->framesShown(), frames);
+}
 
 TEST_F(WindowHostTest, ClosingTheWindowEndsTheApplicationAsATerminateRequestDoes) {
 #if defined(__SANITIZE_ADDRESS__)

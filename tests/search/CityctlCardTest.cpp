@@ -72,7 +72,6 @@ TEST_F(CityctlCardTest, APhoneRowIntoTheContactsTwice) {
   auto map = card("1 --tap 0 0");
   EXPECT_NE(map.out.find("map: Аптека Здоровье (house 5000)"), std::string::npos) << map.out;
   EXPECT_EQ(card("1 --tap 0 0 --button Позвонить").status, 1) << "no phone alert to answer";
-  EXPECT_EQ(card("99").status, 1);
 
   auto recorded = runTool("cityctl", "bookmarks list --documents " + shellQuote(documents) + " 1");
   EXPECT_NE(recorded.out.find("Информация:\tАптека Здоровье\t1"), std::string::npos) << recorded.out;
@@ -85,19 +84,19 @@ TEST_F(CityctlCardTest, OfficesAtAPlaceAndAllAddresses) {
   EXPECT_NE(filtered.out.find("  2.0\tУЛИЦА ЛЕНИНА Д. 11\n"), std::string::npos) << "the card again, all addresses";
 }
 
-TEST_F(CityctlCardTest, ARowTheCardDoesNotHaveIsAWrongArgument) {
+TEST_F(CityctlCardTest, AFirmOrARowTheCardDoesNotHaveIsAWrongArgument) {
   const auto before = platform::readFile(platform::joinPath(documents, "config.dat"));
   struct Case {
-    const char* tap;
+    const char* args;
     const char* message;
   } cases[] = {
-      {"0 99", "cityctl card: --tap: section 0 has no row 99 (it has 0 to 4)\n"},
-      {"9 0", "cityctl card: --tap: the card has no section 9 (it has 0 to 4)\n"},
+      {"1 --tap 0 99", "cityctl card: --tap: section 0 has no row 99 (it has 0 to 4)\n"},
+      {"1 --tap 9 0", "cityctl card: --tap: the card has no section 9 (it has 0 to 4)\n"},
+      {"99", "cityctl card: FIRM: no firm 99 in this city\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.tap);
-    auto r = runTool("cityctl", "card --documents " + shellQuote(documents) + " 1 --tap " + c.tap,
-                     testsupport::StdErr::Capture);
+    SCOPED_TRACE(c.args);
+    auto r = runTool("cityctl", "card --documents " + shellQuote(documents) + " " + c.args, testsupport::StdErr::Capture);
     EXPECT_EQ(r.status, 2);
     // The fixture's city has no map: the application says so before the refusal, its last line.
     const std::string message = c.message;

@@ -118,7 +118,16 @@ TEST_F(CityctlDirectoryTest, FavouritesAreEditedAndSaved) {
   ASSERT_EQ(cityctl("bookmarks favorite firm 102").status, 0);
   auto again = cityctl("bookmarks favorite firm 101");
   EXPECT_NE(again.out.find("refreshed Кофейня 1"), std::string::npos);
-  EXPECT_NE(cityctl("bookmarks favorite firm 999").status, 0);
+  // A firm or stop the city does not have is a wrong argument, refused before anything is saved.
+  const auto before = platform::readFile(docs.file("config.dat"));
+  for (const char* missing : {"firm 999", "stop 999"}) {
+    auto refused = runTool("cityctl", "bookmarks favorite " + std::string(missing) + " --documents " + shellQuote(docs.path()),
+                           testsupport::StdErr::Capture);
+    EXPECT_EQ(refused.status, 2) << missing;
+    EXPECT_NE(refused.err.find("cityctl bookmarks: ID: no " + std::string(missing) + " in this city\n"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(platform::readFile(docs.file("config.dat")), before) << missing;
+  }
 
   auto list = cityctl("bookmarks list");
   EXPECT_NE(list.out.find("0\t1\t0\t-\tКофейня 2\t1\n1\t0\t0\t-\tКофейня 1\t1"), std::string::npos) << list.out;

@@ -80,11 +80,22 @@ TEST_F(CityctlTransportTest, StopsARouteAndAPlanByRoadAndByTransit) {
   EXPECT_NE(opened.out.find("map: " + from), std::string::npos) << opened.out;
 }
 
-TEST_F(CityctlTransportTest, ARouteNameThatMatchesNothingIsAWrongArgument) {
+TEST_F(CityctlTransportTest, ARouteOrAStopTheCityDoesNotHaveIsAWrongArgument) {
   const auto before = platform::readFile(docs.file("config.dat"));
-  auto r = runTool("cityctl", "transport route НЕТ-ТАКОГО --documents " + shellQuote(docs.path()), testsupport::StdErr::Capture);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "cityctl transport: NAME: no route НЕТ-ТАКОГО in this city\n");
-  EXPECT_EQ(r.out, "") << "no empty sections";
-  EXPECT_EQ(platform::readFile(docs.file("config.dat")), before) << "the search was recorded";
+  struct Case {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"route НЕТ-ТАКОГО", "cityctl transport: NAME: no route НЕТ-ТАКОГО in this city\n"},
+      {"stop 999999", "cityctl transport: ID: no stop 999999 in this city\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    auto r = runTool("cityctl", "transport " + std::string(c.args) + " --documents " + shellQuote(docs.path()),
+                     testsupport::StdErr::Capture);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.out, "") << "no empty sections";
+    EXPECT_EQ(platform::readFile(docs.file("config.dat")), before) << "the search was recorded";
+  }
 }

@@ -33,7 +33,7 @@ void printPage(BookmarkController& bc) {
 
 // A favourite made from what the city file knows of the firm or stop, as the card and the stop
 // list offer it.
-bool addFavorite(Session& s, const std::string& kind, int id) {
+void addFavorite(const citykit::CommandArgs& args, Session& s, const std::string& kind, int id) {
   SearchItem item;
   if (kind == "firm") {
     // The card is opened first, as the screens do; it finds the firm's map ids.
@@ -41,19 +41,13 @@ bool addFavorite(Session& s, const std::string& kind, int id) {
     firm->idnum = Value(id);
     firm->Type = "f";
     auto rows = gCityDB->resultsOfQuery("SELECT name FROM db_branch WHERE id_branch = ?1", {Value(id)});
-    if (rows.empty()) {
-      std::fprintf(stderr, "no firm %d in this city\n", id);
-      return false;
-    }
+    if (rows.empty()) args.reject("ID", "no firm " + std::to_string(id) + " in this city");
     firm->Name = platform::lookup(rows.front(), "name").asText();
     gSearchController->ShowInformation(firm, false, s.app().CurrentCity->idnum, false);
     item = *firm;
   } else {
     auto info = gSearchClass->get_busstop_info(Value(id));
-    if (info.empty()) {
-      std::fprintf(stderr, "no stop %d in this city\n", id);
-      return false;
-    }
+    if (info.empty()) args.reject("ID", "no stop " + std::to_string(id) + " in this city");
     item.idnum = Value(id);
     item.Name = platform::lookup(info.front(), "name").asText();
     item.Type = "bus";
@@ -62,7 +56,6 @@ bool addFavorite(Session& s, const std::string& kind, int id) {
   }
   const bool made = gBookmarkController->AddFavorite(item);
   std::printf("%s %s\n", made ? "added" : "refreshed", item.Name.c_str());
-  return true;
 }
 
 // What a replay did: the rows a search found, the card, the map item, the transport search.
@@ -103,7 +96,7 @@ int bookmarks(const citykit::CommandArgs& args) {
   if (args.has("favorite")) {
     const std::string kind = args.required("KIND");
     if (kind != "firm" && kind != "stop") args.reject("KIND", "firm or stop, not " + kind);
-    if (!addFavorite(s, kind, static_cast<int>(args.integer("ID", INT_MIN, INT_MAX)))) return citykit::CommandArgs::kFailed;
+    addFavorite(args, s, kind, static_cast<int>(args.integer("ID", INT_MIN, INT_MAX)));
   } else if (args.has("move")) {
     bc.MoveBookmark(row("A"), row("B"));
   } else if (args.has("rename")) {

@@ -48,10 +48,7 @@ int card(const citykit::CommandArgs& args) {
   SearchController& sc = *gSearchController;
 
   auto rows = gCityDB->resultsOfQuery("SELECT name FROM db_branch WHERE id_branch = ?1", {Value(firmId)});
-  if (rows.empty()) {
-    std::fprintf(stderr, "no firm %d in this city\n", firmId);
-    return citykit::CommandArgs::kFailed;
-  }
+  if (rows.empty()) args.reject("FIRM", "no firm " + std::to_string(firmId) + " in this city");
   auto firm = std::make_shared<SearchItem>();
   firm->idnum = Value(firmId);
   firm->Type = "f";

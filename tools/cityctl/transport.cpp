@@ -9,6 +9,7 @@
 #include "DirectorySession.h"
 #include "application/Globals.h"
 #include "citykit/Command.h"
+#include "core/SearchClass.h"
 #include "map/EAGLView.h"
 #include "transport/TransportController.h"
 #include "transport/TransportScreen.h"
@@ -91,6 +92,8 @@ int transport(const citykit::CommandArgs& args) {
     SearchItem stop;
     stop.Type = "bus";
     stop.idnum = platform::Value(static_cast<int64_t>(args.integer("ID", INT_MIN, INT_MAX)));
+    if (gSearchClass->get_busstop_info(stop.idnum).empty())
+      args.reject("ID", "no stop " + std::to_string(stop.idnum.asInt()) + " in this city");
     t.CurrentSearchItem = std::make_shared<SearchItem>(stop);
     t.LoadBusStop(stop);
     printRows(t);

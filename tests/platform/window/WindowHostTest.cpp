@@ -164,6 +164,11 @@ namespace {
 // On the run loop the window draws a frame when something changed what it shows and none while it
 // stands still; views in motion are drawn until they have arrived.
 TEST_F(WindowHostTest, AStillWindowDrawsNoFrameAndEachChangeDrawsWhatItNeeds) {
+#if defined(__SANITIZE_ADDRESS__)
+  // A frame swapped onto the display leaves two blocks in the GL driver, which is unloaded before the
+  // leak check can name it; the plain build runs this test.
+  GTEST_SKIP() << "plain build only: the GL driver's block is reported without a name to suppress it by";
+#endif
   RunLoop& loop = RunLoop::main();
   loop.setVirtualClock(true);
   auto screen = add(std::make_shared<UIView>(CGRectMake(0, 20, 320, 460)));

@@ -41,7 +41,7 @@ DOCUMENTS = ["README.md", "docs/TOOLS.md", "docs/SCRIPTS.md"]
 # Commands the documents show but the test does not run, by how they start, and why.
 SKIPPED = [
     ("scripts/setup", "installs system packages"),
-    ("scripts/run", "the main job: builds and runs for minutes; the coordinator's CI runs it"),
+    ("scripts/run", "the main job: builds and runs for minutes; CI runs it"),
     ("scripts/test", "builds twice and runs every test, this one among them"),
     ("JOBS=", "scripts/run or scripts/test with a job count, as above"),
     ("VELKOR_SKIP_SANITIZERS=", "scripts/test without the sanitizer build, as above"),

@@ -7,6 +7,7 @@
 #include "core/CityController.h"
 #include "core/CityControllerInternal.h"
 #include "core/SQDB.h"
+#include "core/SQLiteExtensions.h"
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
 
@@ -75,6 +76,25 @@ void CityController::RemoveLeftovers(const std::string& folder, const std::vecto
   }
 }
 
+namespace {
+
+// Reading the file played back any journal that held a change to undo. One still there after that
+// is a stale piece of an install stopped before it wrote anything, unless a process holds the
+// file's write lock: then it is that writer's live journal, and removing it would lose its change
+// (or, should the writer die in its commit, the city itself).
+void removeStaleJournal(const std::string& path, const std::string& fileName) {
+  SQDB db;
+  if (!db.openPath(path) || velkor::writeLockHeld(db.db())) return;
+  // The write lock is taken for the moment the journal goes, so that no writer can start on it
+  // between the look and the removal; a writer that came first keeps its journal.
+  if (sqlite3_exec(db.db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+  Log("removing %s-journal, left by an install that did not finish", fileName.c_str());
+  platform::removeFile(path + "-journal");
+  sqlite3_exec(db.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
 CityController::CityFileState CityController::ValidateCity(City& city, const std::string& folder) {
   std::string fileName = CityDatabaseFileName(city);
   std::string path = fileName.empty() ? std::string() : platform::joinPath(folder, fileName);
@@ -88,12 +108,7 @@ CityController::CityFileState CityController::ValidateCity(City& city, const std
     case CityFileState::Usable:
       city.version = ver;
       city.NeedUpate = city.OffersOtherVersion(ver);
-      // Reading the file played back any journal that held a change to undo; one still there
-      // after that is a stale piece of an install that was stopped before it wrote anything.
-      if (platform::fileExists(path + "-journal")) {
-        Log("removing %s-journal, left by an install that did not finish", fileName.c_str());
-        platform::removeFile(path + "-journal");
-      }
+      if (platform::fileExists(path + "-journal")) removeStaleJournal(path, fileName);
       break;
     case CityFileState::Unusable:
       Log("city %d: its database has no usable version; it is removed", city.idnum);

@@ -662,6 +662,15 @@ int openCityDatabase(const char* path, sqlite3** db) {
   return sqlite3_open_v2(path, db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, kCityVfsName);
 }
 
+bool writeLockHeld(sqlite3* db) {
+  sqlite3_file* file = nullptr;
+  if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods)
+    return false;
+  int held = 0;
+  return file->pMethods->xCheckReservedLock(file, &held) == SQLITE_OK && held;
+}
+
 std::vector<IcuToken> icuTokenize(const std::string& text, const std::string& locale, bool allowFastPath) {
   std::vector<IcuToken> out;
   TokenizerBase* base = nullptr;

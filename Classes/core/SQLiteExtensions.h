@@ -29,6 +29,11 @@ bool registerConnectionExtensions(sqlite3* db);
 // Opens a file through the city file layer with every extension registered.
 int openCityDatabase(const char* path, sqlite3** db);
 
+// True while a connection, of this process or another, holds the write lock (RESERVED or more) of
+// the main file of `db`. A journal beside the file is then the live journal of that writer: as
+// SQLite decides, a journal is a leftover to undo or remove only while nobody holds this lock.
+bool writeLockHeld(sqlite3* db);
+
 // One token as the "icu" tokenizer gives it to the full-text index.
 struct IcuToken {
   std::string text;  // case-folded UTF-8

@@ -2,6 +2,7 @@
 // it answered and is plainly no usable city; anything that may pass keeps it.
 
 #include "core/CityControllerFixture.h"
+#include "support/CityWriter.h"
 
 namespace {
 
@@ -104,6 +105,47 @@ TEST_F(ValidationTest, TheListAndTheStartUpKeepOrDeleteTheSameFiles) {
       EXPECT_FALSE(platform::fileExists(docs.file("city5.db3-journal")));
       platform::removeFile(docs.file("config.dat"));
     }
+  }
+}
+
+// Another process in the middle of a change, its journal beside the file, the change still in its
+// cache and the file's write lock held, while the list or the start-up checks the city: the file
+// reads as last committed, the journal is the writer's and stays, and the writer commits.
+TEST_F(ValidationTest, AJournalAnotherProcessIsWritingThroughIsLeftToIt) {
+  const std::string path = docs.file("city5.db3");
+  for (bool atStart : {false, true}) {
+    SCOPED_TRACE(atStart ? "at start" : "after the list");
+    platform::removeFile(path);
+    ASSERT_TRUE(cityDatabase(path, "12"));  // closed before the writer starts
+    newApp();
+    hook();
+    CityPtr city = knownCity();
+    app->CityArray = {city};
+    if (atStart) {
+      app->CurrentCity = city;
+      app->SaveConfig();
+      newApp();
+      hook();
+    }
+    testsupport::CityWriter writer(path, "BEGIN; UPDATE version SET ver = '13';", "COMMIT");
+    ASSERT_TRUE(writer.started());
+    const auto journal = platform::readFile(path + "-journal");
+    ASSERT_FALSE(journal.value_or("").empty());
+    if (atStart) {
+      app->LoadConfig();
+      ASSERT_EQ(app->CityArray.size(), 1u);
+      city = app->CityArray[0];
+      EXPECT_TRUE(app->CurrentCity);
+    } else {
+      ASSERT_TRUE(loadList("5|Город|city5|12|37!"));
+    }
+    EXPECT_EQ(city->version, "12") << "not the last committed state";
+    EXPECT_TRUE(platform::readFile(path + "-journal") == journal) << "the writer's journal was touched";
+    EXPECT_TRUE(writer.finish()) << "the writer could not commit";
+    SQDB db;
+    ASSERT_TRUE(db.openPath(path));
+    EXPECT_EQ(db.getStringEntry("SELECT ver FROM version"), "13");
+    platform::removeFile(docs.file("config.dat"));
   }
 }
 

@@ -3,14 +3,13 @@
 // back as the application does at its start, says so, and answers as it does on the intact file.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "core/SQDB.h"
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
+#include "support/CityWriter.h"
 #include "support/RunTool.h"
 
 namespace {
@@ -105,47 +104,6 @@ TEST_F(CityFileJournal, EveryCommandUndoesTheChangeCutShortAndAnswersAsOnTheInta
   }
 }
 
-// A second process that makes `change` on the city file and holds it, its transaction open, until
-// told to roll it back. A process of its own: closing any other handle on the file in the process
-// that holds SQLite's locks would drop them, so the test reads the file only from outside.
-class Writer {
- public:
-  Writer(const std::string& path, const std::string& change) {
-    int ready[2], go[2];
-    if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      platform::LogCapture quiet;
-      SQDB db;
-      char ok = db.openPath(path) && db.executeSimpleQuery(change);
-      ok = ::write(ready[1], &ok, 1) == 1 && ok && ::read(go[0], &ok, 1) == 1 && db.executeSimpleQuery("ROLLBACK");
-      ::_exit(ok ? 0 : 1);
-    }
-    char ok = 0;
-    started_ = pid_ > 0 && ::read(ready[0], &ok, 1) == 1 && ok;
-    go_ = go[1];
-    for (int fd : {ready[0], ready[1], go[0]}) ::close(fd);
-  }
-  ~Writer() { rollBack(); }
-  bool started() const { return started_; }
-  // True when the writer could undo its own change and ended well.
-  bool rollBack() {
-    if (pid_ <= 0) return false;
-    const char go = 1;
-    const bool told = ::write(go_, &go, 1) == 1;
-    ::close(go_);
-    int status = 0;
-    const bool ended = ::waitpid(pid_, &status, 0) == pid_;
-    pid_ = -1;
-    return told && ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int go_ = -1;
-  bool started_ = false;
-};
-
 // The same journal while the process that writes through it is still alive (an update being
 // installed): nothing was cut short, so nothing is undone; the command says the file is being
 // written, whether the change has reached the file yet or is still in the writer's cache.
@@ -159,7 +117,7 @@ TEST_F(CityFileJournal, AFileAnotherProcessIsWritingIsLeftToItAndSaidSo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = copy("writing-" + c.name, false);
-    Writer writer(path, c.change);
+    testsupport::CityWriter writer(path, c.change);
     ASSERT_TRUE(writer.started());
     const auto city = platform::readFile(path), journal = platform::readFile(path + "-journal");
     ASSERT_FALSE(journal.value_or("").empty());
@@ -173,7 +131,7 @@ TEST_F(CityFileJournal, AFileAnotherProcessIsWritingIsLeftToItAndSaidSo) {
       EXPECT_TRUE(platform::readFile(path) == city) << "the file was changed under its writer";
       EXPECT_TRUE(platform::readFile(path + "-journal") == journal) << "the writer's journal was touched";
     }
-    EXPECT_TRUE(writer.rollBack());
+    EXPECT_TRUE(writer.finish());
     EXPECT_TRUE(platform::readFile(path) == *intact_) << "the writer could not undo its own change";
   }
 }

@@ -415,14 +415,10 @@ void CommandArgs::undoUnfinishedChange(const std::string& path) const {
   const bool mayWrite = ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, mayWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, velkor::kCityVfsName);
-  // The journal of a change still being made is no leftover: as SQLite decides, a journal is one to
-  // undo only while no process holds the file's RESERVED lock. A writer that takes the file after
-  // this look answers the read below with SQLITE_BUSY, and so does another process undoing it.
-  int writing = 0;
-  sqlite3_file* file = nullptr;
-  if (rc == SQLITE_OK && sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
-      file->pMethods)
-    file->pMethods->xCheckReservedLock(file, &writing);
+  // The journal of a change still being made is no leftover (the same rule as the application's). A
+  // writer that takes the file after this look answers the read below with SQLITE_BUSY, and so does
+  // another process undoing it.
+  const bool writing = rc == SQLITE_OK && velkor::writeLockHeld(db);
   if (rc == SQLITE_OK && !writing && mayWrite)
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   const std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

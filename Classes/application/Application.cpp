@@ -16,6 +16,7 @@
 #include "core/CityController.h"
 #include "core/ConfigArchive.h"
 #include "core/SQDB.h"
+#include "core/SQLiteExtensions.h"
 #include "core/SearchClass.h"
 #include "core/SearchIndexes.h"
 #include "core/Timer.h"
@@ -160,9 +161,15 @@ void Application::SetCity(const CityPtr& city) {
     return;
   }
   // SQLite opens any file lazily: only one that reads as a city of ours may replace the current one.
-  if (CityController::CheckCityDatabase(db->db(), nullptr) != CityController::CityFileState::Usable) {
-    Log("city %d: its file is not a usable city database; the current city stays", city->idnum);
-    return;
+  switch (CityController::CheckCityDatabase(db->db(), nullptr)) {
+    case CityController::CityFileState::Usable: break;
+    case CityController::CityFileState::Busy:
+      // The current city stays, as for any city that cannot be opened now.
+      Log("%s", velkor::beingWrittenText(db->dbpath()).c_str());
+      return;
+    default:
+      Log("city %d: its file is not a usable city database; the current city stays", city->idnum);
+      return;
   }
   SearchIndexes::ensure(*db);  // a copy installed before they existed gets them now
   // The map view still holds the previous connection until it gets this city below: that one stays
@@ -263,8 +270,12 @@ std::optional<std::string> keepAside(const std::string& path) {
 
 void Application::validateCity(City& city, int& saved) {
   // The one rule the city list uses too: only a file that answered and is plainly unusable goes.
-  if (CityController::ValidateCity(city, DocPath) != CityController::CityFileState::Usable && city.idnum == saved)
-    saved = -1;
+  const auto state = CityController::ValidateCity(city, DocPath);
+  if (state == CityController::CityFileState::Usable || city.idnum != saved) return;
+  // A file another process still writes after the wait is not opened now (that would wait again),
+  // but the city stays the chosen one: config.dat is not written without a current city.
+  if (state == CityController::CityFileState::Busy) SavedCityBeingWritten = true;
+  saved = -1;
 }
 
 void Application::LoadConfig() {
@@ -272,6 +283,7 @@ void Application::LoadConfig() {
   std::string path = platform::joinPath(DocPath, kConfigFile);
   std::optional<ConfigData> config;
   configWritable_ = true;
+  SavedCityBeingWritten = false;
   if (platform::fileExists(path)) {
     const char* problem = nullptr;
     // Far too big to be ours: not even read into memory.

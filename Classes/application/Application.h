@@ -36,6 +36,9 @@ class Application {
   std::optional<std::string> RSAKey;
   std::optional<std::string> RSAAPILogin;
   bool IsValidAuthentification = false;
+  // Set by LoadConfig when the saved city was not opened because another process still held its
+  // file for writing: it stays the saved city (and is said in the log), and is opened on request.
+  bool SavedCityBeingWritten = false;
 
   // One render tick.
   void update();

@@ -15,13 +15,35 @@ using citycontroller::kInstallFolder;
 using citycontroller::kUpdateFolder;
 using platform::Log;
 
+namespace {
+
+// The connection waits for a writer's lock, as a reader does, only while the file is judged: the
+// queries run on it afterwards keep their own retries.
+class WriterWait {
+ public:
+  explicit WriterWait(sqlite3* db) : db_(db) { sqlite3_busy_timeout(db_, velkor::writerWaitMs()); }
+  ~WriterWait() { sqlite3_busy_timeout(db_, 0); }
+  WriterWait(const WriterWait&) = delete;
+  WriterWait& operator=(const WriterWait&) = delete;
+
+ private:
+  sqlite3* db_;
+};
+
+CityController::CityFileState afterError(int code) {
+  return code == SQLITE_BUSY ? CityController::CityFileState::Busy : CityController::CityFileState::Unreadable;
+}
+
+}  // namespace
+
 CityController::CityFileState CityController::CheckCityDatabase(sqlite3* db, std::string* ver) {
   if (!db) return CityFileState::Unreadable;
+  WriterWait wait(db);
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT ver, rev FROM version", -1, &stmt, nullptr) != SQLITE_OK) {
     int code = sqlite3_errcode(db);
     sqlite3_finalize(stmt);
-    if (code != SQLITE_ERROR) return CityFileState::Unreadable;
+    if (code != SQLITE_ERROR) return afterError(code);
     // A plain error: the file answered with a schema that has no such table or column, unless the
     // schema itself could not be read.
     sqlite3_stmt* probe = nullptr;
@@ -42,7 +64,7 @@ CityController::CityFileState CityController::CheckCityDatabase(sqlite3* db, std
       }
       break;
     case SQLITE_DONE: state = CityFileState::Unusable; break;
-    default: state = CityFileState::Unreadable; break;
+    default: state = afterError(sqlite3_errcode(db)); break;
   }
   sqlite3_finalize(stmt);
   return state;
@@ -123,6 +145,11 @@ CityController::CityFileState CityController::ValidateCity(City& city, const std
       Log("city %d: its database could not be read; it is kept", city.idnum);
       city.version.reset();
       city.NeedUpate = true;
+      break;
+    case CityFileState::Busy:
+      // A healthy city in the middle of a long commit: nothing is known that the last look did not
+      // know, so it keeps its version and is offered no download over the file being written.
+      Log("%s", velkor::beingWrittenText(path).c_str());
       break;
   }
   return state;

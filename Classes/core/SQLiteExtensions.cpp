@@ -6,9 +6,11 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
+#include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/base/Strings.h"
 
@@ -669,6 +671,20 @@ bool writeLockHeld(sqlite3* db) {
     return false;
   int held = 0;
   return file->pMethods->xCheckReservedLock(file, &held) == SQLITE_OK && held;
+}
+
+namespace {
+std::atomic<int> writerWait{5000};
+}  // namespace
+
+int writerWaitMs() { return writerWait.load(); }
+void setWriterWaitMs(int ms) { writerWait.store(ms); }
+
+std::string beingWrittenText(const std::string& path) {
+  const std::string journal = path + "-journal";
+  // A writer that has locked the file but changed nothing yet has no journal to name.
+  const std::string its = platform::fileExists(journal) ? " (its journal " + journal + " is in use)" : "";
+  return path + " is being written by another process" + its + "; try again once that process has finished";
 }
 
 std::vector<IcuToken> icuTokenize(const std::string& text, const std::string& locale, bool allowFastPath) {

@@ -34,6 +34,15 @@ int openCityDatabase(const char* path, sqlite3** db);
 // SQLite decides, a journal is a leftover to undo or remove only while nobody holds this lock.
 bool writeLockHeld(sqlite3* db);
 
+// How long a reader of a city file waits for a writer that holds it (a commit, a change too big
+// for the writer's cache), as SQLite's busy time-out, in milliseconds, before it says the file is
+// being written. Settable so that tests of a lock held past it need not wait it out.
+int writerWaitMs();
+void setWriterWaitMs(int ms);
+
+// What a reader says of the city file `path` that another process still held after the wait.
+std::string beingWrittenText(const std::string& path);
+
 // One token as the "icu" tokenizer gives it to the full-text index.
 struct IcuToken {
   std::string text;  // case-folded UTF-8

@@ -2,6 +2,7 @@
 // it answered and is plainly no usable city; anything that may pass keeps it.
 
 #include "core/CityControllerFixture.h"
+#include "core/SQLiteExtensions.h"
 #include "support/CityWriter.h"
 
 namespace {
@@ -57,16 +58,18 @@ TEST_F(ValidationTest, TheListAndTheStartUpKeepOrDeleteTheSameFiles) {
     FileKind kind;
     bool kept;
     bool usable;
+    bool installed;  // it keeps its version, and so is offered no download
   } cases[] = {
-      {"a valid city", FileKind::Valid, true, true},
-      {"a NULL version", FileKind::NullVersion, false, false},
-      {"no rev column", FileKind::NoRevColumn, false, false},
-      {"revision 2", FileKind::Revision2, false, false},
-      {"an empty version table", FileKind::NoRow, false, false},
-      {"no version table", FileKind::NoTable, false, false},
-      {"the file was deleted", FileKind::Missing, false, false},
-      {"locked by another connection", FileKind::Locked, true, false},
-      {"not a database", FileKind::NotADatabase, true, false},
+      {"a valid city", FileKind::Valid, true, true, true},
+      {"a NULL version", FileKind::NullVersion, false, false, false},
+      {"no rev column", FileKind::NoRevColumn, false, false, false},
+      {"revision 2", FileKind::Revision2, false, false, false},
+      {"an empty version table", FileKind::NoRow, false, false, false},
+      {"no version table", FileKind::NoTable, false, false, false},
+      {"the file was deleted", FileKind::Missing, false, false, false},
+      // Held past the wait: nothing is known but that another process is writing it.
+      {"locked by another connection", FileKind::Locked, true, false, true},
+      {"not a database", FileKind::NotADatabase, true, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -74,10 +77,14 @@ TEST_F(ValidationTest, TheListAndTheStartUpKeepOrDeleteTheSameFiles) {
       SCOPED_TRACE(atStart ? "at start" : "after the list");
       makeFile(c.kind);
       SQDB locker;
+      // The lock is never let go here: the wait for it need not be a reader's whole one.
+      const int wait = velkor::writerWaitMs();
       if (c.kind == FileKind::Locked) {
         ASSERT_TRUE(locker.openPath(docs.file("city5.db3")));
         ASSERT_TRUE(locker.executeSimpleQuery("BEGIN EXCLUSIVE"));
+        velkor::setWriterWaitMs(50);
       }
+      platform::LogCapture log;
       newApp();
       hook();
       CityPtr city = knownCity();
@@ -91,17 +98,24 @@ TEST_F(ValidationTest, TheListAndTheStartUpKeepOrDeleteTheSameFiles) {
         ASSERT_EQ(app->CityArray.size(), 1u);
         city = app->CityArray[0];
         EXPECT_EQ(app->CurrentCity != nullptr, c.usable);
+        // Still the chosen city, though not open: nothing writes another choice over it.
+        EXPECT_EQ(app->SavedCityBeingWritten, c.kind == FileKind::Locked);
       } else {
         ASSERT_TRUE(loadList("5|Город|city5|12|37!"));
       }
+      velkor::setWriterWaitMs(wait);
       EXPECT_EQ(platform::fileExists(docs.file("city5.db3")), c.kept);
-      // Only a usable file reads as installed; any other city offers its download.
-      EXPECT_EQ(city->version.has_value(), c.usable);
-      if (c.usable) {
+      // Only a file that reads as installed (or may, once its writer is done) offers no download.
+      EXPECT_EQ(city->version.has_value(), c.installed);
+      if (c.installed) {
         EXPECT_EQ(city->version, "12");
         // At start no list has named a version; the list names the file's own.
         EXPECT_FALSE(city->NeedUpate);
       }
+      EXPECT_EQ(log.contains(docs.file("city5.db3") + " is being written by another process; try again once that "
+                                                       "process has finished"),
+                c.kind == FileKind::Locked)
+          << "said when the wait ended, and only then";
       EXPECT_FALSE(platform::fileExists(docs.file("city5.db3-journal")));
       platform::removeFile(docs.file("config.dat"));
     }

@@ -11,6 +11,7 @@
 #include "core/ConfigArchive.h"
 #include "core/RawPlist.h"
 #include "core/SQDB.h"
+#include "core/SQLiteExtensions.h"
 #include "platform/base/Log.h"
 #include "search/BookmarkController.h"
 
@@ -271,7 +272,9 @@ TEST_F(ConfigTest, ValidationDropsTheSelectionAndDeletesOnlyRejectedFiles) {
       {"empty version table", FileState::EmptyVersion, false, false, true},
       {"no version table", FileState::NoVersionTable, false, false, true},
       {"file missing", FileState::Missing, false, false, false},
-      {"file locked by another connection", FileState::Locked, false, true, true},
+      // Another connection still writing it when the wait ends: not opened now, but neither judged
+      // nor offered for download, and still the chosen city.
+      {"file locked by another connection", FileState::Locked, false, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,9 +294,11 @@ TEST_F(ConfigTest, ValidationDropsTheSelectionAndDeletesOnlyRejectedFiles) {
       ASSERT_TRUE(db.executeSimpleQuery("DROP TABLE version"));
     }
     SQDB locker;
+    const int wait = velkor::writerWaitMs();
     if (c.state == FileState::Locked) {
       ASSERT_TRUE(locker.openPath(file("mine.db3")));
       ASSERT_TRUE(locker.executeSimpleQuery("BEGIN EXCLUSIVE"));
+      velkor::setWriterWaitMs(50);  // never let go here: no need to wait a reader's whole wait
     }
     ConfigData config;
     config.City = 2;
@@ -302,7 +307,9 @@ TEST_F(ConfigTest, ValidationDropsTheSelectionAndDeletesOnlyRejectedFiles) {
 
     newApp();
     app->LoadConfig();
+    velkor::setWriterWaitMs(wait);
     ASSERT_EQ(app->CityArray.size(), 2u) << "the list stays whole";
+    EXPECT_EQ(app->SavedCityBeingWritten, c.state == FileState::Locked);
     EXPECT_EQ(app->CurrentCity != nullptr, c.selected);
     if (c.selected) {
       EXPECT_EQ(app->CurrentCity->idnum, 2);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/SQDB.h"
 #include "platform/base/Files.h"
@@ -105,31 +106,55 @@ TEST_F(CityFileJournal, EveryCommandUndoesTheChangeCutShortAndAnswersAsOnTheInta
 }
 
 // The same journal while the process that writes through it is still alive (an update being
-// installed): nothing was cut short, so nothing is undone; the command says the file is being
-// written, whether the change has reached the file yet or is still in the writer's cache.
-TEST_F(CityFileJournal, AFileAnotherProcessIsWritingIsLeftToItAndSaidSo) {
+// installed): nothing was cut short, so nothing is undone and the journal is never touched. A
+// command waits for the writer as a reader does: while the change is only in the writer's cache it
+// reads the last committed state at once; a writer whose change has reached the file holds it
+// locked, and the command answers once it lets go within the wait, or says the file is being
+// written when it does not.
+TEST_F(CityFileJournal, AFileAnotherProcessIsWritingIsWaitedForAndItsJournalLeftToIt) {
+  const std::string inCache = "BEGIN; DELETE FROM db_branch;";
+  // A cache too small for the change: its pages reach the file before the end, the file locked.
+  const std::string onDisk = "PRAGMA cache_size = 2; BEGIN; DELETE FROM db_branch; DELETE FROM map_street; DELETE FROM MapTiles;";
   struct Case {
     std::string name, change;
+    double holdSeconds;  // how long the writer holds its change by itself; 0: past the commands' wait
+    std::vector<std::string> commands;
+    bool answered;
   } cases[] = {
-      {"in-cache", "BEGIN; DELETE FROM db_branch;"},
-      {"on-disk", "PRAGMA cache_size = 2; BEGIN; DELETE FROM db_branch; DELETE FROM map_street; DELETE FROM MapTiles;"},
+      {"in-cache", inCache, 0, {"sql", "search"}, true},
+      {"on-disk, let go within the wait", onDisk, 2, {"sql"}, true},
+      {"on-disk, held past the wait", onDisk, 0, {"search"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = copy("writing-" + c.name, false);
-    testsupport::CityWriter writer(path, c.change);
-    ASSERT_TRUE(writer.started());
-    const auto city = platform::readFile(path), journal = platform::readFile(path + "-journal");
-    ASSERT_FALSE(journal.value_or("").empty());
-    for (const std::string command : {"sql", "search"}) {
+    const std::string path = copy("writing-" + std::to_string(&c - cases), false);
+    auto run = [&](const std::string& command, const std::string& file) {
       const std::string args = command == "sql" ? "'SELECT count(*) FROM db_branch'" : shellQuote(*word_);
-      auto r = testsupport::runTool("cityctl", command + " " + shellQuote(path) + " " + args, testsupport::StdErr::Capture);
-      EXPECT_EQ(r.status, 1) << r.err;
-      EXPECT_EQ(r.out, "");
-      EXPECT_EQ(r.err, "cityctl " + command + ": " + path + " is being written by another process (its journal " + path +
-                           "-journal is in use); try again once that process has finished\n");
-      EXPECT_TRUE(platform::readFile(path) == city) << "the file was changed under its writer";
-      EXPECT_TRUE(platform::readFile(path + "-journal") == journal) << "the writer's journal was touched";
+      return testsupport::runTool("cityctl", command + " " + shellQuote(file) + " " + args, testsupport::StdErr::Capture);
+    };
+    testsupport::CityWriter writer(path, c.change, "ROLLBACK", c.holdSeconds);
+    ASSERT_TRUE(writer.started());
+    const auto journal = platform::readFile(path + "-journal");
+    ASSERT_FALSE(journal.value_or("").empty());
+    for (const std::string& command : c.commands) {
+      SCOPED_TRACE(command);
+      auto r = run(command, path);
+      if (c.answered) {
+        const std::string intact = copy("intact-" + std::to_string(&c - cases) + command, false);
+        auto expected = run(command, intact);
+        ASSERT_EQ(expected.status, 0) << expected.err;
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, expected.out) << "not the last committed state";
+        EXPECT_EQ(r.err, "");
+      } else {
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "cityctl " + command + ": " + path + " is being written by another process (its journal " +
+                             path + "-journal is in use); try again once that process has finished\n");
+      }
+      if (c.holdSeconds == 0) {
+        EXPECT_TRUE(platform::readFile(path + "-journal") == journal) << "the writer's journal was touched";
+      }
     }
     EXPECT_TRUE(writer.finish());
     EXPECT_TRUE(platform::readFile(path) == *intact_) << "the writer could not undo its own change";

@@ -46,6 +46,8 @@ Session::~Session() {
 bool Session::ready() const {
   if (!app_) return false;  // the folder is in use, as holdDocuments said
   if (!app_->CurrentCity) {
+    // The log said which file another process is writing and to try again; the city is not lost.
+    if (app_->SavedCityBeingWritten) return false;
     std::fprintf(stderr, "no city is selected in %s (install one with cityctl fetch)\n",
                  platform::documentsPath().c_str());
     return false;

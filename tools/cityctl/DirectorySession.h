@@ -46,8 +46,8 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // False, with the reason printed, when another process holds the folder, no city is selected or
-  // its database did not open.
+  // False, with the reason printed, when another process holds the folder, no city is selected, its
+  // database did not open or another process was still writing it when the wait for it ended.
   bool ready() const;
   // Lets `seconds` pass, firing what falls due.
   void wait(double seconds);

@@ -405,27 +405,30 @@ std::string CommandArgs::cityFile(const std::string& name) const {
 // A city file whose change was cut short (a process killed while it updated the file) has the
 // journal of that change beside it, and cannot be read until the change is undone. The first
 // connection that may write does that as it reads, as the application does at its start; a command
-// does the same and says so, and only says what it found when it may not write. A journal that a
-// live process is writing through is never touched: the command says the file is being written.
+// does the same and says so, and only says what it found when it may not write. A file another
+// process is writing is waited for as a reader waits, and its journal is never touched: while the
+// writer holds its change in memory the command reads the last committed state, as SQLite allows;
+// only a lock still held when the wait ends makes it say that the file is being written.
 void CommandArgs::undoUnfinishedChange(const std::string& path) const {
+  if (!hasCityFileHeader(path) || !velkor::registerCityFileLayer()) return;
   const std::string journal = path + "-journal";
-  if (platform::fileSize(journal) <= 0 || !hasCityFileHeader(path) || !velkor::registerCityFileLayer()) return;
   std::string folder = std::filesystem::path(path).parent_path().string();
   if (folder.empty()) folder = ".";
   const bool mayWrite = ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, mayWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, velkor::kCityVfsName);
-  // The journal of a change still being made is no leftover (the same rule as the application's). A
-  // writer that takes the file after this look answers the read below with SQLITE_BUSY, and so does
-  // another process undoing it.
-  const bool writing = rc == SQLITE_OK && velkor::writeLockHeld(db);
-  if (rc == SQLITE_OK && !writing && mayWrite)
+  // The journal of a change still being made is no leftover (the same rule as the application's).
+  const bool cutShort = platform::fileSize(journal) > 0 && !(rc == SQLITE_OK && velkor::writeLockHeld(db));
+  if (rc == SQLITE_OK && (mayWrite || !cutShort)) {
+    sqlite3_busy_timeout(db, velkor::writerWaitMs());
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  }
   const std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   sqlite3_close_v2(db);
-  if (writing || rc == SQLITE_BUSY)
-    throw Failure(path + " is being written by another process (its journal " + journal +
-                  " is in use); try again once that process has finished");
+  // A writer past the wait, or another process undoing the change at the same time.
+  if (rc == SQLITE_BUSY) throw Failure(velkor::beingWrittenText(path));
+  // Anything else wrong with a file that had no change to undo, the check of its schema says.
+  if (!cutShort) return;
   const std::string found = path + " holds a change that was cut short (its journal " + journal + " is beside it)";
   if (!mayWrite)
     throw Failure(found + "; it can be read once a process that may write the file and its folder has undone it, "
@@ -471,6 +474,8 @@ bool CommandArgs::isCityDatabase(const std::string& path) {
   if (!velkor::registerCityFileLayer()) return false;
   sqlite3* db = nullptr;
   bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, velkor::kCityVfsName) == SQLITE_OK;
+  // A writer that takes the file again after the wait for it: waited for the same way.
+  if (ok) sqlite3_busy_timeout(db, velkor::writerWaitMs());
   ok = ok && sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_close_v2(db);
   return ok;

@@ -77,8 +77,10 @@ class CommandArgs {
   std::string inputFile(const std::string& name) const;
   // An existing city database: the city file header and a schema that reads. A change to it that
   // was cut short (its journal beside it) is undone first, as the application does at its start,
-  // and said on standard error; when the command may not write the file, Failure says what it found,
-  // and while another process is writing the file (its journal in use), Failure says that.
+  // and said on standard error; when the command may not write the file, Failure says what it found.
+  // A file another process is writing is waited for as a reader waits (velkor::writerWaitMs); while
+  // the writer holds its change in memory the last committed state is read, and a lock still held
+  // when the wait ends makes Failure say that the file is being written.
   std::string cityFile(const std::string& name) const;
   // An existing folder.
   std::string directory(const std::string& name) const;

@@ -31,6 +31,7 @@ class CityctlTransportTest : public AppTest {
     std::string lastId = stops.substr(stops.rfind(',', stops.size() - 2) + 1);
     if (!lastId.empty() && lastId.back() == ',') lastId.pop_back();
     from = db.getStringEntry("SELECT name FROM dv_stops WHERE id = " + std::to_string(std::stoi(firstId)));
+    fromPlace = db.getStringEntry("SELECT x || ' ' || y FROM dv_stops WHERE id = " + std::to_string(std::stoi(firstId)));
     to = db.getStringEntry("SELECT name FROM dv_stops WHERE id = " + std::to_string(std::stoi(lastId)));
     ASSERT_FALSE(from.empty());
     ASSERT_FALSE(to.empty());
@@ -39,6 +40,8 @@ class CityctlTransportTest : public AppTest {
     return runTool("cityctl", "transport " + args + " --documents " + shellQuote(docs.path()));
   }
   std::string routeName, from, to;
+  std::string fromPlace;  // "X Y" of the first stop, in metres from the north-west corner
+
 };
 
 TEST_F(CityctlTransportTest, StopsARouteAndAPlanByRoadAndByTransit) {
@@ -58,6 +61,15 @@ TEST_F(CityctlTransportTest, StopsARouteAndAPlanByRoadAndByTransit) {
   EXPECT_NE(car.out.find("from: Остановка: " + from), std::string::npos) << car.out;
   EXPECT_NE(car.out.find("  0.0\tДлина пути: "), std::string::npos) << car.out;
   EXPECT_NE(car.out.find("  0.1\tПерейти на карту"), std::string::npos);
+
+  // The current position, given in metres like the stops, standing on the first stop: the same road.
+  auto fromHere = transport("plan --here " + fromPlace + " место " + shellQuote(to) + " --car");
+  ASSERT_EQ(fromHere.status, 0) << fromHere.out;
+  EXPECT_NE(fromHere.out.find("from: Текущее местоположение\n"), std::string::npos) << fromHere.out;
+  const auto length = [](const std::string& out) { return out.substr(out.find("Длина пути: ")); };
+  ASSERT_NE(car.out.find("Длина пути: "), std::string::npos);
+  ASSERT_NE(fromHere.out.find("Длина пути: "), std::string::npos);
+  EXPECT_EQ(length(fromHere.out), length(car.out));
 
   auto transit = transport("plan " + shellQuote(from) + " " + shellQuote(to));
   ASSERT_EQ(transit.status, 0) << transit.out;

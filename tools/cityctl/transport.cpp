@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "DirectorySession.h"
 #include "application/Globals.h"
@@ -73,8 +74,8 @@ int transport(const citykit::CommandArgs& args) {
   TransportController& t = *gTransportController;
   t.Screen = &panel;
   if (args.has("--here")) {
-    gMapView->GpsLocation.x = args.number("--here", -1e7, 1e7);
-    gMapView->GpsLocation.y = args.number("Y", -1e7, 1e7);
+    const std::vector<double> here = args.numbers("--here", -1e7, 1e7);
+    gMapView->GpsLocation = {static_cast<float>(here[0]), static_cast<float>(here[1])};
   }
   int status = citykit::CommandArgs::kOk;
   if (args.has("stops") || args.has("routes")) {
@@ -121,8 +122,8 @@ REGISTER_COMMAND("transport",
                  "The transport function of the selected city, as the transport screens run it.\n"
                  "stops and routes search stops by name and routes by number; route lists the stops of route NAME\n"
                  "in both directions, stop the routes through stop ID; plan types FROM and TO into the point\n"
-                 "fields (a stop, an address, or \"место\" for the current position, --here X Y in map units),\n"
-                 "picking candidate N (default 1) when a text finds several, and plans by public transport or,\n"
-                 "with --car, by road. Prints the result rows as the screens show them and any alert; searches\n"
-                 "are recorded in DIR/config.dat.",
+                 "fields (a stop, an address, or \"место\" for the current position given by --here X Y, in metres\n"
+                 "from the north-west corner like every other point), picking candidate N (default 1) when a text\n"
+                 "finds several, and plans by public transport or, with --car, by road. Prints the result rows as\n"
+                 "the screens show them and any alert; searches are recorded in DIR/config.dat.",
                  transport);

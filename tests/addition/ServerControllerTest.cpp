@@ -752,11 +752,12 @@ TEST_F(FirmServiceTest, APingAnswerOutOfRangeIsAFailedPing) {
                    "</pingResponseElement></e:Body></e:Envelope>";
       return reply;
     });
-    gServerController->CheckAllDone();
+    gServerController->GetPhotos(5);  // a list waits on the ping
     ASSERT_TRUE(waitFor([] { return !gServerController->pingRequest; }));
     EXPECT_FALSE(gServerController->TimeZoneOk);
     EXPECT_EQ(gServerController->TimeZoneOffset, 0);
-    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts, std::vector<std::string>{"Сервер сообщил неверное время."});
+    gServerController->CancelPhotos();
   }
 }
 

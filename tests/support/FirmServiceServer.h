@@ -1,5 +1,5 @@
 // The firm directory service of a screen test on loopback: an HTTP server in front of it, made the
-// API server of the application started next. The sending of a review, and a registration, are
+// API server of the application started next. The sending of a review, a registration and a ping are
 // answered in the service's place while the test sets an answer for them.
 #pragma once
 
@@ -14,18 +14,22 @@
 
 namespace testsupport {
 
-inline const std::optional<citykit::HttpReply> kTheServiceAnswers;
+// What the test answers in the service's place; none: the service answers.
+struct ServiceAnswers {
+  std::optional<citykit::HttpReply> review, registration, ping;
+};
 
-// Every request is handled under `mutex`, which the test holds while it seeds or reads the service.
-inline std::unique_ptr<citykit::HttpServer> serveFirmService(
-    citykit::FirmService& service, std::mutex& mutex, const std::optional<citykit::HttpReply>& answerReview,
-    const std::optional<citykit::HttpReply>& answerRegistration = kTheServiceAnswers) {
+// Every request is handled under `mutex`, which the test holds while it seeds or reads the service
+// or changes `answers`.
+inline std::unique_ptr<citykit::HttpServer> serveFirmService(citykit::FirmService& service, std::mutex& mutex,
+                                                            const ServiceAnswers& answers) {
   auto server = std::make_unique<citykit::HttpServer>(
-      [&service, &mutex, &answerReview, &answerRegistration](const citykit::HttpRequest& r) -> citykit::HttpReply {
+      [&service, &mutex, &answers](const citykit::HttpRequest& r) -> citykit::HttpReply {
         std::lock_guard lock(mutex);
-        if (answerReview && r.body.find("addFirmResponse") != std::string::npos) return *answerReview;
-        if (answerRegistration && r.body.find("registerClientRequestElement") != std::string::npos)
-          return *answerRegistration;
+        if (answers.review && r.body.find("addFirmResponse") != std::string::npos) return *answers.review;
+        if (answers.registration && r.body.find("registerClientRequestElement") != std::string::npos)
+          return *answers.registration;
+        if (answers.ping && r.body.find("pingRequestElement") != std::string::npos) return *answers.ping;
         if (r.path.rfind("/photos/", 0) == 0) return service.handlePhoto(r);
         if (r.path.rfind("/api/", 0) == 0) return service.handleAPI(r);
         return citykit::HttpReply::text(404, "not found\n");

@@ -25,6 +25,7 @@
 #include "ui_phone/PhotoTableCell.h"
 #include "ui_phone/ProgressBar.h"
 #include "ui_phone/ResponceTableCell.h"
+#include "support/FailedPing.h"
 #include "support/FailedRegistration.h"
 #include "support/FirmServiceServer.h"
 #include "support/SoapFault.h"
@@ -72,7 +73,7 @@ class FirmPagesTest : public SearchScreenTest {
     options.root = serviceRoot.path();
     service = std::make_unique<citykit::FirmService>(options);
     ASSERT_TRUE(service->open());
-    server = testsupport::serveFirmService(*service, mutex, answerReview, registration);
+    server = testsupport::serveFirmService(*service, mutex, answers);
     ASSERT_TRUE(server);
     openCity(fillCity);
     startPhone();
@@ -126,16 +127,16 @@ class FirmPagesTest : public SearchScreenTest {
   // What the server answers to the sending of a review in the service's place, when set.
   void answer(citykit::HttpReply reply) {
     std::lock_guard lock(mutex);
-    answerReview = std::move(reply);
+    answers.review = std::move(reply);
   }
-  std::optional<citykit::HttpReply> answerReview;
+  // What the server answers in the service's place (a registration: from the start, when set
+  // before SetUp).
+  testsupport::ServiceAnswers answers;
   std::optional<std::string> savedTZ;
   TempDir serviceRoot;
   std::mutex mutex;
   std::unique_ptr<citykit::FirmService> service;
   std::unique_ptr<citykit::HttpServer> server;
-  // What a registration gets in the service's place; none: the service answers it.
-  std::optional<citykit::HttpReply> registration;
 };
 
 TEST_F(FirmPagesTest, ReviewsComeFivePerPageWithALoadRowUntilTheLastPage) {
@@ -668,7 +669,7 @@ class FirmPagesWithoutAKeyTest : public FirmPagesTest {
  protected:
   const testsupport::FailedRegistration failure = testsupport::failedRegistrations().front();
   void SetUp() override {
-    registration = failure.reply;
+    answers.registration = failure.reply;
     FirmPagesTest::SetUp();
     ASSERT_TRUE(pump([] { return URLConnection::activeCount() == 0 && !gServerController->RsaRequest; }));
     ASSERT_TRUE(shownAlerts().empty()) << shownAlerts().front();
@@ -715,4 +716,55 @@ TEST_F(FirmPagesWithoutAKeyTest, AFailedRegistrationIsToldOnlyWhileTheListThatWa
       dismissAlerts();
     }
   }
+}
+
+// So does a failed ping, however it fails: told over the page that waits on it, to nobody once the
+// person went back or on to another firm's card.
+TEST_F(FirmPagesTest, AFailedPingIsToldOnlyWhileThePageThatWaitsOnItIsUp) {
+  ASSERT_TRUE(pump([] { return URLConnection::activeCount() == 0 && !gServerController->RsaRequest; }));
+  ASSERT_TRUE(gServerController->RSAKey) << "registered at start-up: only the ping is left to fail";
+  gServerController->TimeZoneOk = false;  // the clock offset unknown, as before a first ping
+  SearchViewController& s = screen();
+  using Page = void (SearchViewController::*)(UIControl*);
+  enum class Then { Stay, Back, AnotherCard };
+  const struct {
+    const char* name;
+    Page open, back;
+    Then then;
+  } situations[] = {
+      {"the reviews still up", &SearchViewController::SearchViewShowResponcesClick, &SearchViewController::HideResponses,
+       Then::Stay},
+      {"back from the photos", &SearchViewController::SearchViewShowPhotosClick, &SearchViewController::HidePhotos, Then::Back},
+      {"the reviews left for another card", &SearchViewController::SearchViewShowResponcesClick,
+       &SearchViewController::HideResponses, Then::AnotherCard},
+  };
+  const double timeout = gServerController->service->defaultTimeout;
+  for (const auto& failure : testsupport::failedPings()) {
+    SCOPED_TRACE(failure.name);
+    {
+      std::lock_guard lock(mutex);
+      answers.ping = failure.reply;
+    }
+    gServerController->service->defaultTimeout = failure.clientTimeout > 0 ? failure.clientTimeout : timeout;
+    for (const auto& c : situations) {
+      SCOPED_TRACE(c.name);
+      showCard(kCafe, "Кафе Уют");
+      (s.*c.open)(nullptr);
+      ASSERT_TRUE(gServerController->pingRequest);
+      if (c.then != Then::Stay) (s.*c.back)(nullptr);
+      if (c.then == Then::AnotherCard) showCard(kQuiet, "Кафе Тихое");
+      ASSERT_TRUE(pump([] { return URLConnection::activeCount() == 0 && !gServerController->pingRequest; }));
+      settle(0.5);
+      EXPECT_FALSE(gServerController->TimeZoneOk) << "the ping failed";
+      if (c.then == Then::Stay) {
+        EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: " + failure.alert});
+        dismissAlerts();
+        (s.*c.back)(nullptr);
+      } else {
+        EXPECT_TRUE(shownAlerts().empty()) << shownAlerts().front();
+        dismissAlerts();
+      }
+    }
+  }
+  gServerController->service->defaultTimeout = timeout;
 }

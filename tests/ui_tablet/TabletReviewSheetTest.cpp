@@ -40,7 +40,7 @@ class TabletReviewSheetTest : public TabletTest {
     options.root = serviceRoot.path();
     service = std::make_unique<citykit::FirmService>(options);
     ASSERT_TRUE(service->open());
-    server = testsupport::serveFirmService(*service, mutex, answerReview);
+    server = testsupport::serveFirmService(*service, mutex, answers);
     ASSERT_TRUE(server);
     openTown();
     {
@@ -123,9 +123,9 @@ class TabletReviewSheetTest : public TabletTest {
   // What the server answers to the sending of a review in the service's place, when set.
   void answer(citykit::HttpReply reply) {
     std::lock_guard lock(mutex);
-    answerReview = std::move(reply);
+    answers.review = std::move(reply);
   }
-  std::optional<citykit::HttpReply> answerReview;
+  testsupport::ServiceAnswers answers;
   TempDir serviceRoot;
   std::mutex mutex;
   std::unique_ptr<citykit::FirmService> service;

@@ -21,6 +21,7 @@ namespace reviewsandphotos {
 const char* const kReviewNotLoggedIn =
     "Вы не можете добавлять отзывы, т.к. не указали свой логин и пароль в Настройках";
 const char* const kReviewTooShort = "Ваш отзыв слишком короткий. Напишите еще";
+const char* const kReviewOnItsWay = "Ваш отзыв еще отправляется. Дождитесь ответа сервера.";
 const char* const kPhotoNotLoggedIn = "Вы не можете добавлять фото, т.к. не указали свой логин и пароль в Настройках";
 const char* const kPhotoUnreadable = "Не удалось прочитать изображение. Выберите другую фотографию.";
 

@@ -18,6 +18,8 @@ namespace reviewsandphotos {
 
 extern const char* const kReviewNotLoggedIn;
 extern const char* const kReviewTooShort;
+// A review was sent and its answer has not come: no other is written or sent meanwhile.
+extern const char* const kReviewOnItsWay;
 extern const char* const kPhotoNotLoggedIn;
 // A chosen file that is no usable picture.
 extern const char* const kPhotoUnreadable;

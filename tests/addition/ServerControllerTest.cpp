@@ -643,11 +643,15 @@ TEST_F(FirmServiceTest, AFailedRegistrationIsToldOnceToWhoWaitsOnIt) {
     EXPECT_TRUE(gSearchController->ResponcesArray.empty());
 
     alerts.clear();
+    std::vector<bool> answered;
+    gServerController->onResponceAnswered = [&](bool taken) { answered.push_back(taken); };
     gServerController->SendResponce("Хорошо", 5, 5);
     ASSERT_TRUE(waitFor([&] { return !alerts.empty(); }));
     ASSERT_TRUE(waitFor(noConnection));
     EXPECT_EQ(alerts, std::vector<std::string>{failure.alert});
-    EXPECT_TRUE(gServerController->AddResponseRequest) << "it waits for a key";
+    // Not sent, it goes back to its writer, and no later handshake sends it behind the person's back.
+    EXPECT_EQ(answered, std::vector<bool>{false});
+    EXPECT_FALSE(gServerController->AddResponseRequest);
   }
 
   SCOPED_TRACE("offline");

@@ -300,7 +300,7 @@ TEST_F(FirmPagesTest, AReviewIsWrittenRatedCheckedForLengthSentAndFoundOnTheServ
   tap(*s.ResponceAddButton);
   EXPECT_TRUE(shownAlerts().empty());
   EXPECT_FALSE(s.entryPanelShown());
-  EXPECT_EQ(s.ResponceTextView->text(), letters(69) + "!") << "kept until the service has taken it";
+  EXPECT_EQ(s.ResponceTextView->text(), "") << "sent, it left the field";
   EXPECT_FALSE(s.ResponceTextView->isFirstResponder());
   EXPECT_EQ(s.ResponceBackButton->currentTitle(), "  Инфо");
   EXPECT_EQ(s.ResponceAddButton->currentTitle(), "Добавить");
@@ -331,8 +331,10 @@ TEST_F(FirmPagesTest, AReviewIsWrittenRatedCheckedForLengthSentAndFoundOnTheServ
   EXPECT_EQ(reviewsStored(kCafe), 1);
 }
 
-// A review the service did not take stays in the field with its rating for another try, whether the
-// service said no, answered an error or a fault, or is not there; a firm opened next starts afresh.
+// Sending takes a review out of the field: while it is on its way "Добавить" says so and opens
+// nothing, so it cannot go twice, however slow the service. One the service did not take comes back
+// with its rating for another try, whether the service said no, answered an error or a fault, or is
+// not there; a firm opened next starts afresh.
 TEST_F(FirmPagesTest, AReviewThatWasNotTakenStaysWithItsRating) {
   logIn();
   showCard(kCafe, "Кафе Уют");
@@ -343,11 +345,17 @@ TEST_F(FirmPagesTest, AReviewThatWasNotTakenStaysWithItsRating) {
   const struct {
     const char* name;
     std::function<void()> fail;
+    bool taken;  // the service takes it, in its own time
   } cases[] = {
-      {"a wrong password", [] { gApp->APIPass = "не тот"; }},
-      {"HTTP error", [this] { answer(citykit::HttpReply::text(500, "Internal Server Error\n")); }},
-      {"SOAP fault", [this] { answer(testsupport::soapFaultReply("soap:Server", "База недоступна")); }},
-      {"service down", [this] { server->stop(); }},
+      {"service slow", [this] { std::lock_guard lock(mutex); answers.reviewDelay = 4; }, true},
+      {"a wrong password", [this] {
+         std::lock_guard lock(mutex);
+         answers.reviewDelay = 0;
+         gApp->APIPass = "не тот";
+       }, false},
+      {"HTTP error", [this] { answer(citykit::HttpReply::text(500, "Internal Server Error\n")); }, false},
+      {"SOAP fault", [this] { answer(testsupport::soapFaultReply("soap:Server", "База недоступна")); }, false},
+      {"service down", [this] { server->stop(); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -358,22 +366,37 @@ TEST_F(FirmPagesTest, AReviewThatWasNotTakenStaysWithItsRating) {
     s.ResponceTextView->setText(review);
     tap(*s.ResponceAddButton);
     EXPECT_FALSE(s.entryPanelShown());
-    ASSERT_TRUE(pump([] { return !AlertView::visibleAlerts().empty(); }));
-    EXPECT_NE(shownAlerts(), std::vector<std::string>{"VelKor: Отзыв добавлен"});
-    dismissAlerts();
-    EXPECT_EQ(s.ResponceTextView->text(), review);
+    EXPECT_EQ(s.ResponceTextView->text(), "") << "sent, it left the field";
 
-    // Opened again, the panel has the review and its two stars.
+    // "Добавить" again, and again where "Отправить" would be, while it is on its way: said so, and
+    // nothing to send.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      tap(*s.ResponceAddButton);
+      EXPECT_FALSE(s.entryPanelShown());
+      EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: Ваш отзыв еще отправляется. Дождитесь ответа сервера."});
+      for (const auto& a : AlertView::visibleAlerts()) a->clickButton(0);
+    }
+
+    ASSERT_TRUE(pump([] { return !AlertView::visibleAlerts().empty(); }));
+    if (c.taken) EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: Отзыв добавлен"});
+    else EXPECT_NE(shownAlerts(), std::vector<std::string>{"VelKor: Отзыв добавлен"});
+    dismissAlerts();
+    EXPECT_EQ(s.ResponceTextView->text(), c.taken ? "" : review);
+
+    // Opened again, the panel has a review not taken with its two stars; after one taken it starts
+    // afresh.
     tap(*s.ResponceAddButton);
     ASSERT_TRUE(s.entryPanelShown());
-    EXPECT_EQ(s.ResponceTextView->text(), review);
-    EXPECT_EQ(s.StarRating, 2);
+    EXPECT_EQ(s.ResponceTextView->text(), c.taken ? "" : review);
+    const size_t lit = c.taken ? 5 : 2;
+    EXPECT_EQ(s.StarRating, static_cast<int>(lit));
     for (size_t i = 0; i < 5; ++i)
-      EXPECT_EQ(s.StarButtons[i]->currentBackgroundImage(), UIImage::imageNamed(i < 2 ? "green1_star.png" : "grey_star.png"))
+      EXPECT_EQ(s.StarButtons[i]->currentBackgroundImage(),
+                UIImage::imageNamed(i < lit ? (c.taken ? "green4_star.png" : "green1_star.png") : "grey_star.png"))
           << i;
     s.HideResponses();
   }
-  EXPECT_EQ(reviewsStored(kCafe), 0);
+  EXPECT_EQ(reviewsStored(kCafe), 1) << "the slow service's, once";
 
   // Not carried over to another firm's reviews.
   tap(*s.ResponceAddButton);

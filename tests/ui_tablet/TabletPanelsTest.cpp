@@ -418,7 +418,7 @@ TEST_F(TabletPanelsTest, AReviewIsWrittenOverTheFadedListAndSentFromSeventyLette
   ASSERT_TRUE(gServerController->AddResponseRequest);
   EXPECT_EQ(gServerController->AddResponseRequest->firm_id().value_or(0),
             gSearchController->CurrentSearchItem->idnum.asInt());
-  EXPECT_EQ(s().ResponceTextView->text(), text + "ж") << "kept until the service has taken it";
+  EXPECT_EQ(s().ResponceTextView->text(), "") << "sent, it left the field";
   settle();
   EXPECT_FALSE(s().inReviewEntry());
   EXPECT_EQ(s().ResponceAddButton->currentTitle(), "Добавить");

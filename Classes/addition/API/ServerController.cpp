@@ -307,11 +307,21 @@ void ServerController::handshakeFailed(const std::string& reason, const SOAPFaul
   if (fault && request) faultAnswered(*fault, *request, tell);
   else if (tell) alert(reason);
   endWaitingLists();
+  // A review that waited for the handshake did not go: it goes back to its writer for another try,
+  // and so is not sent later behind the person's back as well.
+  if (AddResponseRequest && !inFlight_.count(AddResponseRequest.get())) {
+    AddResponseRequest.reset();
+    responceAnswered(false);
+  }
 }
 
 void ServerController::registrationFailed(const std::string& reason) {
   RegistrationFailure = reason;
   handshakeFailed(reason);
+}
+
+void ServerController::responceAnswered(bool taken) {
+  if (onResponceAnswered) onResponceAnswered(taken);
 }
 
 void ServerController::handleError(VelkorAPISoapBindingOperation& operation, const APIError& error) {
@@ -334,6 +344,7 @@ void ServerController::handleError(VelkorAPISoapBindingOperation& operation, con
   } else if (name == "addFirmResponse") {
     if (!takeIfSame(AddResponseRequest, request)) return;
     alert(error.localizedDescription);
+    responceAnswered(false);
   } else if (name == "addFirmPhoto") {
     if (!takeIfSame(AddPhotoRequest, request)) return;
     alert(error.localizedDescription);
@@ -394,12 +405,12 @@ void ServerController::handlePart(VelkorAPISoapBindingOperation& operation, cons
   } else if (name == "addFirmResponse" || name == "addFirmPhoto") {
     const bool review = name == "addFirmResponse";
     if (!(review ? takeIfSame(AddResponseRequest, request) : takeIfSame(AddPhotoRequest, request))) return;
-    if (fault) return faultAnswered(**fault, *request);
-    const std::string answer = text ? *text : std::string();
-    if (review && answer == "ok" && onResponceAdded) onResponceAdded();
-    if (answer == "ok") alert(review ? "Отзыв добавлен" : "Фотография добавлена");
+    const std::string answer = text && !fault ? *text : std::string();
+    if (fault) faultAnswered(**fault, *request);
+    else if (answer == "ok") alert(review ? "Отзыв добавлен" : "Фотография добавлена");
     else if (answer == "site_user_not_valid") alert(kCheckAccount);
     else alert(review ? "Ошибка добавления отзыва" : "Ошибка добавления фотографии");
+    if (review) responceAnswered(answer == "ok");
   } else if (name == "getSiteUser") {
     if (!takeIfSame(loginRequest, request)) return;
     if (fault) return faultAnswered(**fault, *request);

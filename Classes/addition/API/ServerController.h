@@ -69,9 +69,10 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   using PhotosListener = std::function<void(const std::vector<std::shared_ptr<VelkorAPISvc_firmPhoto>>*)>;
   ResponcesListener onResponces;
   PhotosListener onPhotos;
-  // Who hears that the service took the review sent (its answer "ok"); a review not taken is only
-  // told in its alert.
-  std::function<void()> onResponceAdded;
+  // Who hears how the review sent ended: taken (the service answered "ok"), or not (any other
+  // answer, a fault, a failed transfer, or a handshake that failed while it waited for it). Told
+  // once per review, after its alert.
+  std::function<void(bool taken)> onResponceAnswered;
 
   // ---- Handshake ----
   // Restores the key from the configuration, or registers the device.
@@ -125,13 +126,16 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   // use) ends here. Its alert (`reason`, or the fault's) goes only to a person who waits on the
   // handshake, and once a round (from a ping or registration sent while none was in flight): a ping
   // and a registration that fail side by side are one failure; a screen left no longer waits, and
-  // nothing comes up over what the person went on to. The lists stop waiting.
+  // nothing comes up over what the person went on to. The lists stop waiting, and a review that
+  // waited is given back to its writer.
   void handshakeFailed(const std::string& reason, const SOAPFault* fault = nullptr, const APIRecord* request = nullptr);
   // A request of the person's (or the caller that set HandshakeAwaited) waits for the handshake.
   bool requestWaiting() const;
   // A fault in an answer: its alert (unless `tell` is false), and a key the service refused
   // ("login", "decryption") dropped.
   void faultAnswered(const SOAPFault& fault, const APIRecord& request, bool tell = true);
+  // The review sent has its outcome: it is no longer pending, and its writer hears.
+  void responceAnswered(bool taken);
   bool signedWithCurrentKey(const APIRecord& request) const;
   // Drops the key and the API login (and saves that), so the next request registers again.
   void forgetKey();

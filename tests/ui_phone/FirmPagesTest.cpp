@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "SearchScreenFixture.h"
+#include "addition/API/APIGetRequest.h"
 #include "addition/API/APITypes.h"
 #include "addition/API/ServerController.h"
 #include "citykit/FirmService.h"
@@ -535,6 +536,52 @@ TEST_F(FirmPagesTest, AFullPictureThatCannotComeLeavesThePreviewWithoutTheSpinne
   EXPECT_TRUE(viewer.CImage->Loading->isHidden());
   EXPECT_TRUE(viewer.CImage->Image->image()) << "the preview stays drawn";
   EXPECT_FALSE(viewer.CImage->Attach->fullImage);
+}
+
+// A preview that will not come, whether what is served for it is no picture or its fetch fails,
+// leaves its place empty without a spinner turning for good; the place still opens the viewer. The
+// other photo of the row shows its preview.
+TEST_F(FirmPagesTest, APreviewThatWillNotComeLeavesItsPlaceWithoutTheSpinner) {
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_GT(service->addPhoto(kCafe, 1700000000, "не картинка", "GIF89a это не картинка", "гость"), 0);
+    ASSERT_GT(service->addPhoto(kCafe, 1700000001, "двор", png(60, 40, 90), "гость"), 0);
+  }
+  const struct {
+    const char* name;
+    bool fetchFails;  // the service goes before the previews are asked for
+  } cases[] = {{"bytes that are no picture", false}, {"the fetch failed", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    showCard(kCafe, "Кафе Уют");
+    screen().SearchViewShowPhotosClick();
+    ASSERT_TRUE(pump([] { return gSearchController->PhotosArray.size() == 2; }));
+    if (c.fetchFails) server->stop();
+    const auto photos = gSearchController->PhotosArray;
+    rows(*screen().PhotosTable);  // the row asks for its previews
+    ASSERT_TRUE(photos[0]->loading && photos[1]->loading);
+    ASSERT_TRUE(pump([] { return URLConnection::activeCount() == 0 && APIGetRequest::liveRequests() == 0; }));
+    settle(1);
+    rows(*screen().PhotosTable);
+    window->layoutAll();
+    auto* cell = dynamic_cast<PhotoTableCell*>(screen().PhotosTable->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    for (size_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(*photos[i]->title());
+      const bool comes = !c.fetchFails && photos[i]->title() == "двор";
+      EXPECT_FALSE(cell->Spinners[i]->isAnimating());
+      EXPECT_EQ(cell->Buttons[i]->currentBackgroundImage() != nullptr, comes);
+      EXPECT_FALSE(cell->Buttons[i]->isHidden());
+    }
+    // The empty place opens the viewer on its photo.
+    const size_t broken = photos[0]->title() == "двор" ? 1 : 0;
+    tap(*cell->Buttons[broken]);
+    EXPECT_EQ(screen().currentView, screen().PhotoViewer->viewPtr());
+    EXPECT_EQ(screen().PhotoViewer->Attach, photos[broken]);
+    screen().PhotoViewer->backToAlbum(nullptr);
+    screen().HidePhotos();
+    settle();
+  }
 }
 
 TEST_F(FirmPagesTest, APreviewArrivingForAListNoLongerShownChangesNothing) {

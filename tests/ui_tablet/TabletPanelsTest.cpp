@@ -9,6 +9,7 @@
 #include <regex>
 #include <thread>
 
+#include "addition/API/APIGetRequest.h"
 #include "addition/API/APITypes.h"
 #include "addition/API/ServerController.h"
 #include "addition/API/VelkorAPISvc.h"
@@ -487,6 +488,52 @@ TEST_F(TabletPanelsTest, PhotosTwoARowInTheirSheetAndAPictureOnlyWithALogin) {
   s().HidePhotos(nullptr);
   settle();
   EXPECT_FALSE(s().modalViewController());
+}
+
+// A preview that will not come, whether what is served for it is no picture or its fetch fails,
+// leaves its place empty without a spinner turning for good.
+TEST_F(TabletPanelsTest, APreviewThatWillNotComeLeavesItsPlaceWithoutTheSpinner) {
+  citykit::HttpServer pictures(
+      [](const citykit::HttpRequest&) {
+        citykit::HttpReply reply;
+        reply.headers.emplace_back("Content-Type", "image/png");
+        reply.body = "GIF89a это не картинка";
+        return reply;
+      },
+      0, 50);
+  ASSERT_TRUE(pictures.start());
+  searchFirms();
+  ASSERT_TRUE(s().SearchTable->userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
+  settle();
+  s().SearchViewShowPhotosClick(nullptr);
+  settle();
+  gSearchController->LeavePhotos();  // the service's own list is not waited for
+  gSearchController->PhotosArray.clear();
+  for (const std::string& address : {pictures.baseURL() + "/1p.png", std::string("http://127.0.0.1:1/2p.png")}) {
+    auto photo = std::make_shared<VelkorAPISvc_firmPhoto>();
+    photo->setPreview(address);
+    gSearchController->PhotosArray.push_back(photo);
+  }
+  s().reloadPhotosTable();
+  auto cell = std::dynamic_pointer_cast<PhotoTableCell>(s().PhotosTable->dataSource()->cellForRowAtIndexPath(*s().PhotosTable, {0, 0}));
+  ASSERT_TRUE(cell);
+  EXPECT_TRUE(cell->Spinners[0]->isAnimating() && cell->Spinners[1]->isAnimating()) << "while the previews are on their way";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (APIGetRequest::liveRequests() > 0 && std::chrono::steady_clock::now() < until) {
+    settle(0.02);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  settle();
+  cell = std::dynamic_pointer_cast<PhotoTableCell>(s().PhotosTable->dataSource()->cellForRowAtIndexPath(*s().PhotosTable, {0, 0}));
+  ASSERT_TRUE(cell);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "no picture" : "the fetch failed");
+    EXPECT_FALSE(cell->Spinners[i]->isAnimating());
+    EXPECT_FALSE(cell->Buttons[i]->currentBackgroundImage());
+    EXPECT_FALSE(cell->Buttons[i]->isHidden()) << "the place still opens the viewer";
+  }
+  s().HidePhotos(nullptr);
+  settle();
 }
 
 // A sheet's list is asked for while the sheet is up: closed, its request no longer waits, so no

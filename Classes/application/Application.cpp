@@ -62,7 +62,7 @@ Application::Application(int deviceType) {
   SearchController* search = searchController_.get();
   serverController_->onResponces = [search](const auto* list) { search->ResponcesLoaded(list); };
   serverController_->onPhotos = [search](const auto* list) { search->PhotosLoaded(list); };
-  serverController_->onResponceAdded = [search] { search->ResponceAdded(); };
+  serverController_->onResponceAnswered = [search](bool taken) { search->ResponceAnswered(taken); };
 
   DefaultZoom = -1;
   DefaultPositionX = DefaultPositionY = -1.0f;

@@ -139,10 +139,20 @@ class SearchController : public platform::AlertViewDelegate {
   // other than the card's, is dropped.
   void ResponcesLoaded(const std::vector<std::shared_ptr<VelkorAPISvc_response>>* list);
   void PhotosLoaded(const std::vector<std::shared_ptr<VelkorAPISvc_firmPhoto>>* list);
-  // The service took the review sent: the screen lets its text go.
-  void ResponceAdded() {
-    if (Screen) Screen->reviewTaken();
-  }
+  // A review on its way to the service: what its writer wrote (the text, its stars, the firm), held
+  // here from its sending until its answer, while the writer's field is empty. So there is one of it:
+  // it cannot be sent a second time while it goes, and it comes back to the field when not taken.
+  struct ResponceDraft {
+    std::string text;
+    int rating = 5;
+    int64_t firm = 0;
+  };
+  std::optional<ResponceDraft> ResponceSending;
+  // Sends `sent` (the draft's text as the service is to get it) with the draft's rating for its firm,
+  // and holds the draft; false, sending nothing, while another review is on its way.
+  bool SendResponce(ResponceDraft draft, const std::string& sent);
+  // The review on its way was answered: taken, it is let go; otherwise it goes back to the screen.
+  void ResponceAnswered(bool taken);
   // A new card starts from page 1 with no reviews.
   void ResetResponces();
   // Opening the reviews page (on either device) starts it over: whatever an earlier opening loaded or

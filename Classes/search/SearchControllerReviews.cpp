@@ -63,3 +63,17 @@ void SearchController::PhotosLoaded(const std::vector<std::shared_ptr<VelkorAPIS
   if (list) PhotosArray.insert(PhotosArray.end(), list->begin(), list->end());
   if (Screen) Screen->reloadPhotosTable();
 }
+
+bool SearchController::SendResponce(ResponceDraft draft, const std::string& sent) {
+  if (ResponceSending || !gServerController) return false;
+  ResponceSending = std::move(draft);
+  gServerController->SendResponce(sent, ResponceSending->rating, static_cast<int>(ResponceSending->firm));
+  return true;
+}
+
+void SearchController::ResponceAnswered(bool taken) {
+  if (!ResponceSending) return;
+  ResponceDraft draft = std::move(*ResponceSending);
+  ResponceSending.reset();
+  if (!taken && Screen) Screen->reviewReturned(draft.text, draft.rating, draft.firm);
+}

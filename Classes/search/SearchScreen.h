@@ -3,6 +3,7 @@
 // tablet's main screen). That screen sets itself as SearchController::Screen while it exists;
 // without one the searches still run and fill their lists.
 
+#include <cstdint>
 #include <string>
 
 class SearchScreen {
@@ -50,7 +51,9 @@ class SearchScreen {
   // ---- The firm card's reviews and photos ----
   virtual void reloadResponsesTable() {}
   virtual void reloadPhotosTable() {}
-  // The service took the review last sent; until then its text stays, for another try when it is
-  // not taken.
-  virtual void reviewTaken() {}
+  // The review sent for firm `firm` was not taken: its text and rating come back to the writer's
+  // field, for another try.
+  virtual void reviewReturned(const std::string& text, int rating, int64_t firm) {
+    (void)text, (void)rating, (void)firm;
+  }
 };

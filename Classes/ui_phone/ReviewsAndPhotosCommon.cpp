@@ -21,6 +21,7 @@ namespace reviewsandphotos {
 const char* const kReviewNotLoggedIn =
     "Вы не можете добавлять отзывы, т.к. не указали свой логин и пароль в Настройках";
 const char* const kReviewTooShort = "Ваш отзыв слишком короткий. Напишите еще";
+const char* const kReviewOnItsWay = "Ваш отзыв еще отправляется. Дождитесь ответа сервера.";
 const char* const kPhotoNotLoggedIn = "Вы не можете добавлять фото, т.к. не указали свой логин и пароль в Настройках";
 const char* const kPhotoUnreadable = "Не удалось прочитать изображение. Выберите другую фотографию.";
 
@@ -59,8 +60,10 @@ void fillPhotoRow(PhotoTableCell& cell, int row,
     const auto photo = index < photos.size() ? photos[index] : nullptr;
     button.setHidden(!photo);
     button.setTag(static_cast<int>(index));
-    if (!photo || photo->previewImage) {
-      button.setBackgroundImage(photo ? UIImage::imageWithImage(*photo->previewImage) : nullptr);
+    // A preview that will not come leaves its place empty, without a spinner that would turn for
+    // good; the viewer may still bring the full picture.
+    if (!photo || photo->previewImage || photo->previewFailed) {
+      button.setBackgroundImage(photo && photo->previewImage ? UIImage::imageWithImage(*photo->previewImage) : nullptr);
       spinner.stopAnimating();
       continue;
     }
@@ -70,15 +73,34 @@ void fillPhotoRow(PhotoTableCell& cell, int row,
   }
 }
 
-bool takePreview(const std::shared_ptr<APIGetRequest>& request) {
-  if (!request || !request->Args0) return false;
+namespace {
+
+// The listed photo a preview request was for, taken from the request; none when the photo is no
+// longer listed (the page was opened again): then nothing changes.
+std::shared_ptr<VelkorAPISvc_firmPhoto> listedPhotoOf(const std::shared_ptr<APIGetRequest>& request) {
+  if (!request || !request->Args0) return nullptr;
   auto photo = std::static_pointer_cast<VelkorAPISvc_firmPhoto>(request->Args0);
   request->Args0.reset();
-  // A photo no longer listed (the page was opened again) changes nothing.
-  if (!gSearchController) return false;
+  if (!gSearchController) return nullptr;
   const auto& list = gSearchController->PhotosArray;
-  if (std::find(list.begin(), list.end(), photo) == list.end()) return false;
+  return std::find(list.begin(), list.end(), photo) == list.end() ? nullptr : photo;
+}
+
+}  // namespace
+
+bool takePreview(const std::shared_ptr<APIGetRequest>& request) {
+  auto photo = listedPhotoOf(request);
+  if (!photo) return false;
+  // Bytes that are no picture (an error page, a broken file) are a preview that did not come.
   if (auto picture = Image::decode(request->Data)) photo->previewImage = std::make_shared<Image>(std::move(*picture));
+  else photo->previewFailed = true;
+  return true;
+}
+
+bool losePreview(const std::shared_ptr<APIGetRequest>& request) {
+  auto photo = listedPhotoOf(request);
+  if (!photo) return false;
+  photo->previewFailed = true;
   return true;
 }
 

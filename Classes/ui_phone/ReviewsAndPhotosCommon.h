@@ -18,6 +18,8 @@ namespace reviewsandphotos {
 
 extern const char* const kReviewNotLoggedIn;
 extern const char* const kReviewTooShort;
+// A review was sent and its answer has not come: no other is written or sent meanwhile.
+extern const char* const kReviewOnItsWay;
 extern const char* const kPhotoNotLoggedIn;
 // A chosen file that is no usable picture.
 extern const char* const kPhotoUnreadable;
@@ -36,13 +38,16 @@ int firmId();
 std::string cutAtUnits(const std::string& text, size_t units);
 
 // Fills the two previews of `row` from the listed photos: a preview not yet here shows its spinner and,
-// unless it is already on its way, is asked for through `requestPreview`.
+// unless it is already on its way, is asked for through `requestPreview`; one that will not come
+// leaves its place empty.
 void fillPhotoRow(PhotoTableCell& cell, int row,
                   const std::function<void(const std::shared_ptr<VelkorAPISvc_firmPhoto>&)>& requestPreview);
 
-// Takes the preview a finished request brought to its photo; true when the photo is still listed and
-// its row should be drawn again.
+// Takes the preview a finished request brought to its photo (what is no picture is a preview that will
+// not come); true when the photo is still listed and its row should be drawn again.
 bool takePreview(const std::shared_ptr<APIGetRequest>& request);
+// A preview request failed: its photo's preview will not come. True as for takePreview.
+bool losePreview(const std::shared_ptr<APIGetRequest>& request);
 
 // Rows of the reviews list: a load row follows the reviews until the last page came
 // (IsThereMoreResponces set: the list is complete); then only an empty list keeps a row, saying so.

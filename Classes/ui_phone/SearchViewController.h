@@ -64,10 +64,8 @@ class SearchViewController : public BaseViewController,
   std::shared_ptr<platform::UIView> ResponsesEnterView;
   std::array<std::shared_ptr<platform::UIButton>, 5> StarButtons;  // StarButton1 .. StarButton5
   int StarRating = 5;
-  // The firm whose reviews were opened last (the text view's review is for it), and the text last
-  // sent, which stays in the view until the service has taken it.
+  // The firm whose reviews were opened last: the text view's review is for it.
   int ResponceFirm = 0;
-  std::string SentResponce;
 
   // ---- photos ----
   std::shared_ptr<platform::UITableView> PhotosTable;
@@ -144,7 +142,7 @@ class SearchViewController : public BaseViewController,
   void reloadInformationTable() override;
   void reloadResponsesTable() override;
   void reloadPhotosTable() override;
-  void reviewTaken() override;
+  void reviewReturned(const std::string& text, int rating, int64_t firm) override;
 
   // ---- the tables ----
   int numberOfSectionsInTableView(platform::UITableView& table) override;

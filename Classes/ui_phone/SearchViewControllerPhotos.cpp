@@ -135,7 +135,7 @@ void SearchViewController::connectionDidFinishLoadingMy(const std::shared_ptr<AP
 }
 
 void SearchViewController::connectionDidFailWithErrorMy(const std::shared_ptr<APIGetRequest>& request) {
-  if (request) request->Args0.reset();
+  if (losePreview(request)) PhotosTable->reloadData();
 }
 
 void SearchViewController::selectImage(UIControl* sender) {

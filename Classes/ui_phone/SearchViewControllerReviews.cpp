@@ -49,6 +49,12 @@ void SearchViewController::WriteResponse(UIControl* sender) {
     message(kReviewNotLoggedIn);
     return;
   }
+  // While the review sent is on its way there is none in the field to send, and no other is begun:
+  // one that is not taken comes back here.
+  if ((!shown || sender) && gSearchController && gSearchController->ResponceSending) {
+    message(kReviewOnItsWay);
+    return;
+  }
   // Letters, not bytes: 70 Cyrillic letters are 140 bytes.
   if (shown && sender && charLength(ResponceTextView->text()) < kMinimumReviewLength) {
     message(kReviewTooShort);
@@ -59,15 +65,15 @@ void SearchViewController::WriteResponse(UIControl* sender) {
   if (shown) {
     ResponceBackButton->setTitle("  Инфо");
     ResponceAddButton->setTitle("Добавить");
-    if (sender && gServerController && gSearchController && gSearchController->CurrentSearchItem) {
+    if (sender && gSearchController && gSearchController->CurrentSearchItem) {
       // A pasted text may be longer than typing allows; what is sent stops at the same place.
-      gServerController->SendResponce(cutAtUnits(ResponceTextView->text(), kMaximumReviewLength), StarRating,
-                                      static_cast<int>(gSearchController->CurrentSearchItem->idnum.asInt()));
-      SentResponce = ResponceTextView->text();
+      const std::string& text = ResponceTextView->text();
+      gSearchController->SendResponce({text, StarRating, gSearchController->CurrentSearchItem->idnum.asInt()},
+                                      cutAtUnits(text, kMaximumReviewLength));
     }
-    // A review sent stays, with its rating, until the service has taken it: one that fails is there
-    // to send again. Closed without sending, it is dropped.
-    if (!sender) ResponceTextView->setText("");
+    // Sent, the review leaves the field until its answer (it comes back, with its rating, when the
+    // service does not take it); closed without sending, it is dropped.
+    ResponceTextView->setText("");
     ResponceTextView->resignFirstResponder();
   } else {
     ResponceBackButton->setTitle(" Отмена");
@@ -81,8 +87,11 @@ void SearchViewController::WriteResponse(UIControl* sender) {
   showEntryPanel(!shown);
 }
 
-void SearchViewController::reviewTaken() {
-  if (ResponceTextView->text() == SentResponce) ResponceTextView->setText("");
+void SearchViewController::reviewReturned(const std::string& text, int rating, int64_t firm) {
+  // Another firm's reviews were opened since: a review is not carried over to them.
+  if (firm != ResponceFirm) return;
+  ResponceTextView->setText(text);
+  StarRating = std::clamp(rating, 1, 5);
 }
 
 void SearchViewController::showEntryPanel(bool shown) {

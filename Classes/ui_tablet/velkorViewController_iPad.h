@@ -116,10 +116,8 @@ class velkorViewController_iPad : public platform::UIViewController,
   std::shared_ptr<platform::UIView> ResponsesEnterView, ResponsesHeaderView;
   std::shared_ptr<platform::UIButton> StarButton1, StarButton2, StarButton3, StarButton4, StarButton5;
   int StarRating = 0;
-  // The firm whose reviews were opened last (the text view's review is for it), and the text last
-  // sent, which stays in the view until the service has taken it.
+  // The firm whose reviews were opened last: the text view's review is for it.
   int ResponceFirm = 0;
-  std::string SentResponce;
   // ---- photos ----
   std::shared_ptr<platform::UIView> PhotosView, SelectionView;
   std::unique_ptr<ImageViewer> PhotoViewer;
@@ -192,7 +190,7 @@ class velkorViewController_iPad : public platform::UIViewController,
   static constexpr size_t kMinimumReviewLength = 70;
   static constexpr size_t kMaximumReviewLength = 3990;
   void reloadResponsesTable() override { ResponsesTable->reloadData(); }
-  void reviewTaken() override;
+  void reviewReturned(const std::string& text, int rating, int64_t firm) override;
   void textViewDidBeginEditing(platform::UITextView& view) override;
   void textViewDidEndEditing(platform::UITextView& view) override;
   bool textViewShouldChangeTextInRange(platform::UITextView& view, platform::NSRange range, const std::string& text) override;

@@ -84,9 +84,8 @@ void velkorViewController_iPad::requestPreview(const std::shared_ptr<VelkorAPISv
       [this, alive](const std::shared_ptr<APIGetRequest>& r) {
         if (!alive.expired() && takePreview(r)) PhotosTable->reloadData();
       },
-      [](const std::shared_ptr<APIGetRequest>& r) {
-        // The spinner stays; only the request goes.
-        if (r) r->Args0.reset();
+      [this, alive](const std::shared_ptr<APIGetRequest>& r) {
+        if (!alive.expired() && losePreview(r)) PhotosTable->reloadData();
       },
       false);
   if (!request) return;

@@ -54,24 +54,37 @@ void velkorViewController_iPad::HideResponcesAdd(UIControl*) {
 }
 
 void velkorViewController_iPad::WriteResponse(UIControl*) {
+  // While the review sent is on its way there is none in the field to send, and no other is begun:
+  // one that is not taken comes back here.
+  const bool reviewOnItsWay = gSearchController && gSearchController->ResponceSending;
   if (inReviewEntry()) {
+    if (reviewOnItsWay) {
+      message(kReviewOnItsWay);
+      return;
+    }
     // Letters, not bytes: 70 Cyrillic letters are 140 bytes.
     if (charLength(ResponceTextView->text()) < kMinimumReviewLength) {
       message(kReviewTooShort);
       return;
     }
-    if (gServerController && gSearchController && gSearchController->CurrentSearchItem) {
+    if (gSearchController && gSearchController->CurrentSearchItem) {
       // A pasted text may be longer than typing allows; what is sent stops at the same place.
-      gServerController->SendResponce(cutAtUnits(ResponceTextView->text(), kMaximumReviewLength), StarRating,
-                                      static_cast<int>(gSearchController->CurrentSearchItem->idnum.asInt()));
-      // It stays, with its rating, until the service has taken it: one that fails is there to send again.
-      SentResponce = ResponceTextView->text();
+      const std::string& text = ResponceTextView->text();
+      gSearchController->SendResponce({text, StarRating, gSearchController->CurrentSearchItem->idnum.asInt()},
+                                      cutAtUnits(text, kMaximumReviewLength));
     }
+    // Sent, the review leaves the field until its answer (it comes back, with its rating, when the
+    // service does not take it).
+    ResponceTextView->setText("");
     HideResponcesAdd(nullptr);
     return;
   }
   if (!(gApp && gApp->ValidateAuthentification())) {
     message(kReviewNotLoggedIn);
+    return;
+  }
+  if (reviewOnItsWay) {
+    message(kReviewOnItsWay);
     return;
   }
   ResponceTextView->becomeFirstResponder();
@@ -104,8 +117,11 @@ void velkorViewController_iPad::showStars(int lit) {
   }
 }
 
-void velkorViewController_iPad::reviewTaken() {
-  if (ResponceTextView->text() == SentResponce) ResponceTextView->setText("");
+void velkorViewController_iPad::reviewReturned(const std::string& text, int rating, int64_t firm) {
+  // Another firm's reviews were opened since: a review is not carried over to them.
+  if (firm != ResponceFirm) return;
+  ResponceTextView->setText(text);
+  StarRating = std::clamp(rating, 1, 5);
 }
 
 void velkorViewController_iPad::textViewDidBeginEditing(UITextView& view) {

@@ -643,11 +643,15 @@ TEST_F(FirmServiceTest, AFailedRegistrationIsToldOnceToWhoWaitsOnIt) {
     EXPECT_TRUE(gSearchController->ResponcesArray.empty());
 
     alerts.clear();
+    std::vector<bool> answered;
+    gServerController->onResponceAnswered = [&](bool taken) { answered.push_back(taken); };
     gServerController->SendResponce("Хорошо", 5, 5);
     ASSERT_TRUE(waitFor([&] { return !alerts.empty(); }));
     ASSERT_TRUE(waitFor(noConnection));
     EXPECT_EQ(alerts, std::vector<std::string>{failure.alert});
-    EXPECT_TRUE(gServerController->AddResponseRequest) << "it waits for a key";
+    // Not sent, it goes back to its writer, and no later handshake sends it behind the person's back.
+    EXPECT_EQ(answered, std::vector<bool>{false});
+    EXPECT_FALSE(gServerController->AddResponseRequest);
   }
 
   SCOPED_TRACE("offline");
@@ -752,11 +756,12 @@ TEST_F(FirmServiceTest, APingAnswerOutOfRangeIsAFailedPing) {
                    "</pingResponseElement></e:Body></e:Envelope>";
       return reply;
     });
-    gServerController->CheckAllDone();
+    gServerController->GetPhotos(5);  // a list waits on the ping
     ASSERT_TRUE(waitFor([] { return !gServerController->pingRequest; }));
     EXPECT_FALSE(gServerController->TimeZoneOk);
     EXPECT_EQ(gServerController->TimeZoneOffset, 0);
-    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts, std::vector<std::string>{"Сервер сообщил неверное время."});
+    gServerController->CancelPhotos();
   }
 }
 

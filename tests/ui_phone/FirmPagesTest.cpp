@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "SearchScreenFixture.h"
+#include "addition/API/APIGetRequest.h"
 #include "addition/API/APITypes.h"
 #include "addition/API/ServerController.h"
 #include "citykit/FirmService.h"
@@ -25,6 +26,7 @@
 #include "ui_phone/PhotoTableCell.h"
 #include "ui_phone/ProgressBar.h"
 #include "ui_phone/ResponceTableCell.h"
+#include "support/FailedPing.h"
 #include "support/FailedRegistration.h"
 #include "support/FirmServiceServer.h"
 #include "support/SoapFault.h"
@@ -72,7 +74,7 @@ class FirmPagesTest : public SearchScreenTest {
     options.root = serviceRoot.path();
     service = std::make_unique<citykit::FirmService>(options);
     ASSERT_TRUE(service->open());
-    server = testsupport::serveFirmService(*service, mutex, answerReview, registration);
+    server = testsupport::serveFirmService(*service, mutex, answers);
     ASSERT_TRUE(server);
     openCity(fillCity);
     startPhone();
@@ -126,16 +128,16 @@ class FirmPagesTest : public SearchScreenTest {
   // What the server answers to the sending of a review in the service's place, when set.
   void answer(citykit::HttpReply reply) {
     std::lock_guard lock(mutex);
-    answerReview = std::move(reply);
+    answers.review = std::move(reply);
   }
-  std::optional<citykit::HttpReply> answerReview;
+  // What the server answers in the service's place (a registration: from the start, when set
+  // before SetUp).
+  testsupport::ServiceAnswers answers;
   std::optional<std::string> savedTZ;
   TempDir serviceRoot;
   std::mutex mutex;
   std::unique_ptr<citykit::FirmService> service;
   std::unique_ptr<citykit::HttpServer> server;
-  // What a registration gets in the service's place; none: the service answers it.
-  std::optional<citykit::HttpReply> registration;
 };
 
 TEST_F(FirmPagesTest, ReviewsComeFivePerPageWithALoadRowUntilTheLastPage) {
@@ -299,7 +301,7 @@ TEST_F(FirmPagesTest, AReviewIsWrittenRatedCheckedForLengthSentAndFoundOnTheServ
   tap(*s.ResponceAddButton);
   EXPECT_TRUE(shownAlerts().empty());
   EXPECT_FALSE(s.entryPanelShown());
-  EXPECT_EQ(s.ResponceTextView->text(), letters(69) + "!") << "kept until the service has taken it";
+  EXPECT_EQ(s.ResponceTextView->text(), "") << "sent, it left the field";
   EXPECT_FALSE(s.ResponceTextView->isFirstResponder());
   EXPECT_EQ(s.ResponceBackButton->currentTitle(), "  Инфо");
   EXPECT_EQ(s.ResponceAddButton->currentTitle(), "Добавить");
@@ -330,8 +332,10 @@ TEST_F(FirmPagesTest, AReviewIsWrittenRatedCheckedForLengthSentAndFoundOnTheServ
   EXPECT_EQ(reviewsStored(kCafe), 1);
 }
 
-// A review the service did not take stays in the field with its rating for another try, whether the
-// service said no, answered an error or a fault, or is not there; a firm opened next starts afresh.
+// Sending takes a review out of the field: while it is on its way "Добавить" says so and opens
+// nothing, so it cannot go twice, however slow the service. One the service did not take comes back
+// with its rating for another try, whether the service said no, answered an error or a fault, or is
+// not there; a firm opened next starts afresh.
 TEST_F(FirmPagesTest, AReviewThatWasNotTakenStaysWithItsRating) {
   logIn();
   showCard(kCafe, "Кафе Уют");
@@ -342,11 +346,17 @@ TEST_F(FirmPagesTest, AReviewThatWasNotTakenStaysWithItsRating) {
   const struct {
     const char* name;
     std::function<void()> fail;
+    bool taken;  // the service takes it, in its own time
   } cases[] = {
-      {"a wrong password", [] { gApp->APIPass = "не тот"; }},
-      {"HTTP error", [this] { answer(citykit::HttpReply::text(500, "Internal Server Error\n")); }},
-      {"SOAP fault", [this] { answer(testsupport::soapFaultReply("soap:Server", "База недоступна")); }},
-      {"service down", [this] { server->stop(); }},
+      {"service slow", [this] { std::lock_guard lock(mutex); answers.reviewDelay = 4; }, true},
+      {"a wrong password", [this] {
+         std::lock_guard lock(mutex);
+         answers.reviewDelay = 0;
+         gApp->APIPass = "не тот";
+       }, false},
+      {"HTTP error", [this] { answer(citykit::HttpReply::text(500, "Internal Server Error\n")); }, false},
+      {"SOAP fault", [this] { answer(testsupport::soapFaultReply("soap:Server", "База недоступна")); }, false},
+      {"service down", [this] { server->stop(); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,22 +367,37 @@ TEST_F(FirmPagesTest, AReviewThatWasNotTakenStaysWithItsRating) {
     s.ResponceTextView->setText(review);
     tap(*s.ResponceAddButton);
     EXPECT_FALSE(s.entryPanelShown());
-    ASSERT_TRUE(pump([] { return !AlertView::visibleAlerts().empty(); }));
-    EXPECT_NE(shownAlerts(), std::vector<std::string>{"VelKor: Отзыв добавлен"});
-    dismissAlerts();
-    EXPECT_EQ(s.ResponceTextView->text(), review);
+    EXPECT_EQ(s.ResponceTextView->text(), "") << "sent, it left the field";
 
-    // Opened again, the panel has the review and its two stars.
+    // "Добавить" again, and again where "Отправить" would be, while it is on its way: said so, and
+    // nothing to send.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      tap(*s.ResponceAddButton);
+      EXPECT_FALSE(s.entryPanelShown());
+      EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: Ваш отзыв еще отправляется. Дождитесь ответа сервера."});
+      for (const auto& a : AlertView::visibleAlerts()) a->clickButton(0);
+    }
+
+    ASSERT_TRUE(pump([] { return !AlertView::visibleAlerts().empty(); }));
+    if (c.taken) EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: Отзыв добавлен"});
+    else EXPECT_NE(shownAlerts(), std::vector<std::string>{"VelKor: Отзыв добавлен"});
+    dismissAlerts();
+    EXPECT_EQ(s.ResponceTextView->text(), c.taken ? "" : review);
+
+    // Opened again, the panel has a review not taken with its two stars; after one taken it starts
+    // afresh.
     tap(*s.ResponceAddButton);
     ASSERT_TRUE(s.entryPanelShown());
-    EXPECT_EQ(s.ResponceTextView->text(), review);
-    EXPECT_EQ(s.StarRating, 2);
+    EXPECT_EQ(s.ResponceTextView->text(), c.taken ? "" : review);
+    const size_t lit = c.taken ? 5 : 2;
+    EXPECT_EQ(s.StarRating, static_cast<int>(lit));
     for (size_t i = 0; i < 5; ++i)
-      EXPECT_EQ(s.StarButtons[i]->currentBackgroundImage(), UIImage::imageNamed(i < 2 ? "green1_star.png" : "grey_star.png"))
+      EXPECT_EQ(s.StarButtons[i]->currentBackgroundImage(),
+                UIImage::imageNamed(i < lit ? (c.taken ? "green4_star.png" : "green1_star.png") : "grey_star.png"))
           << i;
     s.HideResponses();
   }
-  EXPECT_EQ(reviewsStored(kCafe), 0);
+  EXPECT_EQ(reviewsStored(kCafe), 1) << "the slow service's, once";
 
   // Not carried over to another firm's reviews.
   tap(*s.ResponceAddButton);
@@ -511,6 +536,52 @@ TEST_F(FirmPagesTest, AFullPictureThatCannotComeLeavesThePreviewWithoutTheSpinne
   EXPECT_TRUE(viewer.CImage->Loading->isHidden());
   EXPECT_TRUE(viewer.CImage->Image->image()) << "the preview stays drawn";
   EXPECT_FALSE(viewer.CImage->Attach->fullImage);
+}
+
+// A preview that will not come, whether what is served for it is no picture or its fetch fails,
+// leaves its place empty without a spinner turning for good; the place still opens the viewer. The
+// other photo of the row shows its preview.
+TEST_F(FirmPagesTest, APreviewThatWillNotComeLeavesItsPlaceWithoutTheSpinner) {
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_GT(service->addPhoto(kCafe, 1700000000, "не картинка", "GIF89a это не картинка", "гость"), 0);
+    ASSERT_GT(service->addPhoto(kCafe, 1700000001, "двор", png(60, 40, 90), "гость"), 0);
+  }
+  const struct {
+    const char* name;
+    bool fetchFails;  // the service goes before the previews are asked for
+  } cases[] = {{"bytes that are no picture", false}, {"the fetch failed", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    showCard(kCafe, "Кафе Уют");
+    screen().SearchViewShowPhotosClick();
+    ASSERT_TRUE(pump([] { return gSearchController->PhotosArray.size() == 2; }));
+    if (c.fetchFails) server->stop();
+    const auto photos = gSearchController->PhotosArray;
+    rows(*screen().PhotosTable);  // the row asks for its previews
+    ASSERT_TRUE(photos[0]->loading && photos[1]->loading);
+    ASSERT_TRUE(pump([] { return URLConnection::activeCount() == 0 && APIGetRequest::liveRequests() == 0; }));
+    settle(1);
+    rows(*screen().PhotosTable);
+    window->layoutAll();
+    auto* cell = dynamic_cast<PhotoTableCell*>(screen().PhotosTable->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    for (size_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(*photos[i]->title());
+      const bool comes = !c.fetchFails && photos[i]->title() == "двор";
+      EXPECT_FALSE(cell->Spinners[i]->isAnimating());
+      EXPECT_EQ(cell->Buttons[i]->currentBackgroundImage() != nullptr, comes);
+      EXPECT_FALSE(cell->Buttons[i]->isHidden());
+    }
+    // The empty place opens the viewer on its photo.
+    const size_t broken = photos[0]->title() == "двор" ? 1 : 0;
+    tap(*cell->Buttons[broken]);
+    EXPECT_EQ(screen().currentView, screen().PhotoViewer->viewPtr());
+    EXPECT_EQ(screen().PhotoViewer->Attach, photos[broken]);
+    screen().PhotoViewer->backToAlbum(nullptr);
+    screen().HidePhotos();
+    settle();
+  }
 }
 
 TEST_F(FirmPagesTest, APreviewArrivingForAListNoLongerShownChangesNothing) {
@@ -668,7 +739,7 @@ class FirmPagesWithoutAKeyTest : public FirmPagesTest {
  protected:
   const testsupport::FailedRegistration failure = testsupport::failedRegistrations().front();
   void SetUp() override {
-    registration = failure.reply;
+    answers.registration = failure.reply;
     FirmPagesTest::SetUp();
     ASSERT_TRUE(pump([] { return URLConnection::activeCount() == 0 && !gServerController->RsaRequest; }));
     ASSERT_TRUE(shownAlerts().empty()) << shownAlerts().front();
@@ -715,4 +786,55 @@ TEST_F(FirmPagesWithoutAKeyTest, AFailedRegistrationIsToldOnlyWhileTheListThatWa
       dismissAlerts();
     }
   }
+}
+
+// So does a failed ping, however it fails: told over the page that waits on it, to nobody once the
+// person went back or on to another firm's card.
+TEST_F(FirmPagesTest, AFailedPingIsToldOnlyWhileThePageThatWaitsOnItIsUp) {
+  ASSERT_TRUE(pump([] { return URLConnection::activeCount() == 0 && !gServerController->RsaRequest; }));
+  ASSERT_TRUE(gServerController->RSAKey) << "registered at start-up: only the ping is left to fail";
+  gServerController->TimeZoneOk = false;  // the clock offset unknown, as before a first ping
+  SearchViewController& s = screen();
+  using Page = void (SearchViewController::*)(UIControl*);
+  enum class Then { Stay, Back, AnotherCard };
+  const struct {
+    const char* name;
+    Page open, back;
+    Then then;
+  } situations[] = {
+      {"the reviews still up", &SearchViewController::SearchViewShowResponcesClick, &SearchViewController::HideResponses,
+       Then::Stay},
+      {"back from the photos", &SearchViewController::SearchViewShowPhotosClick, &SearchViewController::HidePhotos, Then::Back},
+      {"the reviews left for another card", &SearchViewController::SearchViewShowResponcesClick,
+       &SearchViewController::HideResponses, Then::AnotherCard},
+  };
+  const double timeout = gServerController->service->defaultTimeout;
+  for (const auto& failure : testsupport::failedPings()) {
+    SCOPED_TRACE(failure.name);
+    {
+      std::lock_guard lock(mutex);
+      answers.ping = failure.reply;
+    }
+    gServerController->service->defaultTimeout = failure.clientTimeout > 0 ? failure.clientTimeout : timeout;
+    for (const auto& c : situations) {
+      SCOPED_TRACE(c.name);
+      showCard(kCafe, "Кафе Уют");
+      (s.*c.open)(nullptr);
+      ASSERT_TRUE(gServerController->pingRequest);
+      if (c.then != Then::Stay) (s.*c.back)(nullptr);
+      if (c.then == Then::AnotherCard) showCard(kQuiet, "Кафе Тихое");
+      ASSERT_TRUE(pump([] { return URLConnection::activeCount() == 0 && !gServerController->pingRequest; }));
+      settle(0.5);
+      EXPECT_FALSE(gServerController->TimeZoneOk) << "the ping failed";
+      if (c.then == Then::Stay) {
+        EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: " + failure.alert});
+        dismissAlerts();
+        (s.*c.back)(nullptr);
+      } else {
+        EXPECT_TRUE(shownAlerts().empty()) << shownAlerts().front();
+        dismissAlerts();
+      }
+    }
+  }
+  gServerController->service->defaultTimeout = timeout;
 }

@@ -3,11 +3,20 @@
 
 #include "TabletFixture.h"
 
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <regex>
+#include <thread>
 
+#include "addition/API/APIGetRequest.h"
 #include "addition/API/APITypes.h"
 #include "addition/API/ServerController.h"
+#include "addition/API/VelkorAPISvc.h"
+#include "citykit/HttpServer.h"
+#include "platform/base/ServiceAddresses.h"
+#include "platform/net/URLConnection.h"
+#include "support/FailedPing.h"
 #include "platform/ui/PopoverView.h"
 #include "ui_phone/PhotoTableCell.h"
 #include "search/Bookmark.h"
@@ -410,7 +419,7 @@ TEST_F(TabletPanelsTest, AReviewIsWrittenOverTheFadedListAndSentFromSeventyLette
   ASSERT_TRUE(gServerController->AddResponseRequest);
   EXPECT_EQ(gServerController->AddResponseRequest->firm_id().value_or(0),
             gSearchController->CurrentSearchItem->idnum.asInt());
-  EXPECT_EQ(s().ResponceTextView->text(), text + "ж") << "kept until the service has taken it";
+  EXPECT_EQ(s().ResponceTextView->text(), "") << "sent, it left the field";
   settle();
   EXPECT_FALSE(s().inReviewEntry());
   EXPECT_EQ(s().ResponceAddButton->currentTitle(), "Добавить");
@@ -481,9 +490,86 @@ TEST_F(TabletPanelsTest, PhotosTwoARowInTheirSheetAndAPictureOnlyWithALogin) {
   EXPECT_FALSE(s().modalViewController());
 }
 
+// A preview that will not come, whether what is served for it is no picture or its fetch fails,
+// leaves its place empty without a spinner turning for good.
+TEST_F(TabletPanelsTest, APreviewThatWillNotComeLeavesItsPlaceWithoutTheSpinner) {
+  citykit::HttpServer pictures(
+      [](const citykit::HttpRequest&) {
+        citykit::HttpReply reply;
+        reply.headers.emplace_back("Content-Type", "image/png");
+        reply.body = "GIF89a это не картинка";
+        return reply;
+      },
+      0, 50);
+  ASSERT_TRUE(pictures.start());
+  searchFirms();
+  ASSERT_TRUE(s().SearchTable->userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
+  settle();
+  s().SearchViewShowPhotosClick(nullptr);
+  settle();
+  gSearchController->LeavePhotos();  // the service's own list is not waited for
+  gSearchController->PhotosArray.clear();
+  for (const std::string& address : {pictures.baseURL() + "/1p.png", std::string("http://127.0.0.1:1/2p.png")}) {
+    auto photo = std::make_shared<VelkorAPISvc_firmPhoto>();
+    photo->setPreview(address);
+    gSearchController->PhotosArray.push_back(photo);
+  }
+  s().reloadPhotosTable();
+  auto cell = std::dynamic_pointer_cast<PhotoTableCell>(s().PhotosTable->dataSource()->cellForRowAtIndexPath(*s().PhotosTable, {0, 0}));
+  ASSERT_TRUE(cell);
+  EXPECT_TRUE(cell->Spinners[0]->isAnimating() && cell->Spinners[1]->isAnimating()) << "while the previews are on their way";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (APIGetRequest::liveRequests() > 0 && std::chrono::steady_clock::now() < until) {
+    settle(0.02);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  settle();
+  cell = std::dynamic_pointer_cast<PhotoTableCell>(s().PhotosTable->dataSource()->cellForRowAtIndexPath(*s().PhotosTable, {0, 0}));
+  ASSERT_TRUE(cell);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "no picture" : "the fetch failed");
+    EXPECT_FALSE(cell->Spinners[i]->isAnimating());
+    EXPECT_FALSE(cell->Buttons[i]->currentBackgroundImage());
+    EXPECT_FALSE(cell->Buttons[i]->isHidden()) << "the place still opens the viewer";
+  }
+  s().HidePhotos(nullptr);
+  settle();
+}
+
 // A sheet's list is asked for while the sheet is up: closed, its request no longer waits, so no
-// failure of it or of the handshake before it comes up over the card.
+// failure of it or of the handshake before it comes up over the card, however the ping fails. Over
+// the sheet still up the failure is told.
 TEST_F(TabletPanelsTest, ClosingTheReviewsOrPhotosSheetGivesUpItsList) {
+  std::mutex mutex;
+  citykit::HttpReply pingAnswer;
+  citykit::HttpServer api(
+      [&](const citykit::HttpRequest&) {
+        std::lock_guard lock(mutex);
+        return pingAnswer;
+      },
+      0, 200);
+  ASSERT_TRUE(api.start());
+  ServiceAddresses addresses;
+  addresses.apiServer = api.baseURL();
+  setServiceAddresses(addresses);
+  // The virtual clock moves while the service answers in real time.
+  auto handshakeEnded = [&] {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto ended = [] {
+      return URLConnection::activeCount() == 0 && !gServerController->pingRequest && !gServerController->RsaRequest;
+    };
+    while (!ended() && std::chrono::steady_clock::now() < until) {
+      settle(0.02);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return ended();
+  };
+  ASSERT_TRUE(handshakeEnded()) << "the registration at start-up";
+  // The binding takes the service's address when it is made.
+  gServerController->service = VelkorAPISvc::VelkorAPISoapBinding();
+  gServerController->TimeZoneOk = false;  // the clock offset unknown, as before a first ping
+  dismissAlerts();
+
   using Sheet = void (velkorViewController_iPad::*)(UIControl*);
   struct Case {
     const char* name;
@@ -496,21 +582,50 @@ TEST_F(TabletPanelsTest, ClosingTheReviewsOrPhotosSheetGivesUpItsList) {
        [] { return gServerController->PhotosRequest != nullptr; }},
   };
   searchFirms();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(s().SearchTable->userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
-    settle();
-    (s().*c.open)(nullptr);
-    settle();
-    ASSERT_TRUE(s().modalViewController());
-    ASSERT_TRUE(c.pending());
-    (s().*c.close)(nullptr);
-    settle();
-    EXPECT_FALSE(s().modalViewController());
-    EXPECT_FALSE(c.pending());
-    EXPECT_FALSE(gSearchController->ResponcesLoading || gSearchController->PhotosLoading);
-    dismissAlerts();
+  const double timeout = gServerController->service->defaultTimeout;
+  for (const auto& failure : testsupport::failedPings()) {
+    SCOPED_TRACE(failure.name);
+    {
+      std::lock_guard lock(mutex);
+      pingAnswer = failure.reply;
+    }
+    gServerController->service->defaultTimeout = failure.clientTimeout > 0 ? failure.clientTimeout : timeout;
+    for (const Case& c : cases) {
+      for (const bool closed : {true, false}) {
+        SCOPED_TRACE(std::string(c.name) + (closed ? " closed" : " up"));
+        ASSERT_TRUE(s().SearchTable->userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
+        settle();
+        // Closed before the ping is answered: the clock does not move in between.
+        (s().*c.open)(nullptr);
+        ASSERT_TRUE(s().modalViewController());
+        ASSERT_TRUE(c.pending());
+        ASSERT_TRUE(gServerController->pingRequest);
+        if (closed) {
+          (s().*c.close)(nullptr);
+          settle();
+          EXPECT_FALSE(s().modalViewController());
+          EXPECT_FALSE(c.pending());
+          EXPECT_FALSE(gSearchController->ResponcesLoading || gSearchController->PhotosLoading);
+        }
+        alerts.clear();
+        ASSERT_TRUE(handshakeEnded());
+        settle(0.5);
+        EXPECT_FALSE(gServerController->TimeZoneOk) << "the ping failed";
+        if (closed) {
+          EXPECT_TRUE(alerts.empty()) << "an alert over the card: " << alerts.front();
+        } else {
+          EXPECT_EQ(alerts, std::vector<std::string>{failure.alert});
+          EXPECT_FALSE(gSearchController->ResponcesLoading || gSearchController->PhotosLoading);
+          dismissAlerts();
+          (s().*c.close)(nullptr);
+          settle();
+        }
+        dismissAlerts();
+      }
+    }
   }
+  gServerController->service->defaultTimeout = timeout;
+  setServiceAddresses({});
 }
 
 TEST_F(TabletPanelsTest, ARoutesStopsInThreeSectionsAndAChosenStopRecorded) {

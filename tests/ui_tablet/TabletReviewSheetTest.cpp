@@ -40,7 +40,7 @@ class TabletReviewSheetTest : public TabletTest {
     options.root = serviceRoot.path();
     service = std::make_unique<citykit::FirmService>(options);
     ASSERT_TRUE(service->open());
-    server = testsupport::serveFirmService(*service, mutex, answerReview);
+    server = testsupport::serveFirmService(*service, mutex, answers);
     ASSERT_TRUE(server);
     openTown();
     {
@@ -123,9 +123,9 @@ class TabletReviewSheetTest : public TabletTest {
   // What the server answers to the sending of a review in the service's place, when set.
   void answer(citykit::HttpReply reply) {
     std::lock_guard lock(mutex);
-    answerReview = std::move(reply);
+    answers.review = std::move(reply);
   }
-  std::optional<citykit::HttpReply> answerReview;
+  testsupport::ServiceAnswers answers;
   TempDir serviceRoot;
   std::mutex mutex;
   std::unique_ptr<citykit::FirmService> service;
@@ -165,18 +165,27 @@ TEST_F(TabletReviewSheetTest, TheStarsRateOnlyTheReviewBeingWritten) {
   expectStars(5);
 }
 
-// A review the service did not take stays in the sheet with its rating, whether the service answered
-// an error or a fault or is not there; the reviews of another firm open without it.
+// Sending takes a review out of the sheet: while it is on its way "Добавить" says so and opens
+// nothing, so it cannot go twice, however slow the service. One the service did not take comes back
+// with its rating, whether the service answered an error or a fault or is not there; the reviews of
+// another firm open without it.
 TEST_F(TabletReviewSheetTest, AReviewThatWasNotTakenStaysWithItsRating) {
   openReviews(0);
   const std::string review = letters(86, "ю");
+  const int64_t firm = gSearchController->CurrentSearchItem->idnum.asInt();
   const struct {
     const char* name;
     std::function<void()> fail;
+    bool taken;  // the service takes it, in its own time
   } cases[] = {
-      {"HTTP error", [this] { answer(citykit::HttpReply::text(500, "Internal Server Error\n")); }},
-      {"SOAP fault", [this] { answer(testsupport::soapFaultReply("soap:Server", "База недоступна")); }},
-      {"service down", [this] { server->stop(); }},
+      {"service slow", [this] { std::lock_guard lock(mutex); answers.reviewDelay = 4; }, true},
+      {"HTTP error", [this] {
+         answer(citykit::HttpReply::text(500, "Internal Server Error\n"));
+         std::lock_guard lock(mutex);
+         answers.reviewDelay = 0;
+       }, false},
+      {"SOAP fault", [this] { answer(testsupport::soapFaultReply("soap:Server", "База недоступна")); }, false},
+      {"service down", [this] { server->stop(); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,25 +195,38 @@ TEST_F(TabletReviewSheetTest, AReviewThatWasNotTakenStaysWithItsRating) {
     tap(*s().StarButton2);
     s().ResponceTextView->setText(review);
     s().WriteResponse(nullptr);
-    settle();
+    EXPECT_EQ(s().ResponceTextView->text(), "") << "sent, it left the sheet";
     EXPECT_FALSE(s().inReviewEntry());
-    ASSERT_TRUE(alertShown());
-    EXPECT_NE(alerts.back(), "Отзыв добавлен");
-    dismissAlerts();
-    EXPECT_EQ(s().ResponceTextView->text(), review);
 
-    // Written on: the review and its two stars are there.
+    // "Добавить" again, and again where "Отправить" would be, while it is on its way: said so, and
+    // nothing to send.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      tap(*s().ResponceAddButton);
+      EXPECT_FALSE(s().inReviewEntry());
+      ASSERT_EQ(AlertView::visibleAlerts().size(), 1u);
+      EXPECT_EQ(alerts.back(), "Ваш отзыв еще отправляется. Дождитесь ответа сервера.");
+      AlertView::visibleAlerts().front()->clickButton(0);
+    }
+
+    ASSERT_TRUE(alertShown());
+    if (c.taken) EXPECT_EQ(alerts.back(), "Отзыв добавлен");
+    else EXPECT_NE(alerts.back(), "Отзыв добавлен");
+    dismissAlerts();
+    EXPECT_EQ(s().ResponceTextView->text(), c.taken ? "" : review);
+
+    // Written on: a review not taken is there with its two stars; after one taken a new one starts
+    // at five.
     s().WriteResponse(nullptr);
     ASSERT_TRUE(s().inReviewEntry());
-    EXPECT_EQ(s().ResponceTextView->text(), review);
-    EXPECT_EQ(s().StarRating, 2);
-    expectStars(2);
+    EXPECT_EQ(s().ResponceTextView->text(), c.taken ? "" : review);
+    EXPECT_EQ(s().StarRating, c.taken ? 5 : 2);
+    expectStars(c.taken ? 5 : 2);
     s().HideResponcesAdd(nullptr);
     settle();
   }
   {
     std::lock_guard lock(mutex);
-    EXPECT_EQ(service->reviewCount(static_cast<int64_t>(gSearchController->CurrentSearchItem->idnum.asInt())), 0);
+    EXPECT_EQ(service->reviewCount(firm), 1) << "the slow service's, once";
   }
 
   closeReviews();

@@ -136,8 +136,14 @@ int apiCommand(const CommandArgs& args) {
     }
     std::printf("registered as %s\n", s.app->RSAAPILogin.value_or("?").c_str());
   } else if (args.has("ping")) {
+    // The ping needs no key: a registration at the start is let end first, silent as in the
+    // application; then the ping's failure is the answer, and is told.
+    s.waitFor([&] { return !api->RsaRequest; });
+    api->HandshakeAwaited = true;
     api->CheckAllDone();
-    if (!s.waitFor([&] { return !api->pingRequest; }) || !api->TimeZoneOk) {
+    const bool ended = s.waitFor([&] { return !api->pingRequest; });
+    api->HandshakeAwaited = false;
+    if (!ended || !api->TimeZoneOk) {
       std::fprintf(stderr, "cityctl api: no ping answer\n");
       return CommandArgs::kFailed;
     }
@@ -242,6 +248,7 @@ int apiCommand(const CommandArgs& args) {
     }
   } else if (args.has("site-user")) {
     const std::string password = readPassword();
+    api->HandshakeAwaited = true;  // no request of the client's waits on it: the command does
     if (!s.handshake()) {
       std::fprintf(stderr, "cityctl api: the handshake did not complete%s\n", ApiSession::registrationFailure().c_str());
       return CommandArgs::kFailed;

@@ -75,10 +75,12 @@ class Image;
                                                                                    \
  private:                                                                          \
   std::vector<std::shared_ptr<VelkorAPISvc_##item>> m_##f;
-// The photo screens' own state: whether the preview was asked for, and the pictures once fetched.
-#define API_CLIENT_SIDE(t) \
- public:                   \
-  bool loading = false;    \
+// The photo screens' own state: whether the preview was asked for, whether it will not come (its
+// fetch failed, or what came is no picture), and the pictures once fetched.
+#define API_CLIENT_SIDE(t)      \
+ public:                        \
+  bool loading = false;         \
+  bool previewFailed = false;   \
   std::shared_ptr<platform::Image> previewImage, fullImage;
 #define API_END(t) \
   }                \

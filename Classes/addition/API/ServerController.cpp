@@ -242,13 +242,6 @@ void ServerController::faultAnswered(const SOAPFault& fault, const APIRecord& re
   if (keyRefused) forgetKey();
 }
 
-void ServerController::handshakeFaulted(const SOAPFault& fault, const APIRecord& request) {
-  endWaitingLists();
-  const bool tell = !handshakeFailureTold_;
-  handshakeFailureTold_ = true;
-  faultAnswered(fault, request, tell);
-}
-
 bool ServerController::signedWithCurrentKey(const APIRecord& request) const {
   const APIType& type = request.apiType();
   const APIField* login = type.field("login");
@@ -302,21 +295,33 @@ void ServerController::endWaitingLists() {
 }
 
 bool ServerController::requestWaiting() const {
-  return FirmRequest || PhotosRequest || AddResponseRequest || AddPhotoRequest || loginRequest;
+  return HandshakeAwaited || FirmRequest || PhotosRequest || AddResponseRequest || AddPhotoRequest || loginRequest;
 }
 
-void ServerController::tellHandshakeFailure(const std::string& reason) {
-  if (handshakeFailureTold_) return;
-  handshakeFailureTold_ = true;
-  alert(reason);
+void ServerController::handshakeFailed(const std::string& reason, const SOAPFault* fault, const APIRecord* request) {
+  // Left silent, a failed handshake reads as a firm without reviews or a review that went. But one
+  // that nobody waits for (the registration at start-up, a page the person has left) stays silent:
+  // the guide works offline, and an alert would come up over another firm's card.
+  const bool tell = requestWaiting() && !handshakeFailureTold_;
+  if (tell) handshakeFailureTold_ = true;
+  if (fault && request) faultAnswered(*fault, *request, tell);
+  else if (tell) alert(reason);
+  endWaitingLists();
+  // A review that waited for the handshake did not go: it goes back to its writer for another try,
+  // and so is not sent later behind the person's back as well.
+  if (AddResponseRequest && !inFlight_.count(AddResponseRequest.get())) {
+    AddResponseRequest.reset();
+    responceAnswered(false);
+  }
 }
 
 void ServerController::registrationFailed(const std::string& reason) {
   RegistrationFailure = reason;
-  endWaitingLists();
-  // Left silent, a failed registration reads as a firm without reviews or a review that went. The
-  // one at start-up nobody waits for stays silent: the guide works offline.
-  if (requestWaiting()) tellHandshakeFailure(reason);
+  handshakeFailed(reason);
+}
+
+void ServerController::responceAnswered(bool taken) {
+  if (onResponceAnswered) onResponceAnswered(taken);
 }
 
 void ServerController::handleError(VelkorAPISoapBindingOperation& operation, const APIError& error) {
@@ -324,8 +329,7 @@ void ServerController::handleError(VelkorAPISoapBindingOperation& operation, con
   const APIRecord* request = operation.attributes().get();
   if (name == "ping") {
     if (!takeIfSame(pingRequest, request)) return;
-    endWaitingLists();
-    tellHandshakeFailure(error.localizedDescription);
+    handshakeFailed(error.localizedDescription);
   } else if (name == "registerClient") {
     if (!takeIfSame(RsaRequest, request)) return;
     registrationFailed(error.localizedDescription);
@@ -340,6 +344,7 @@ void ServerController::handleError(VelkorAPISoapBindingOperation& operation, con
   } else if (name == "addFirmResponse") {
     if (!takeIfSame(AddResponseRequest, request)) return;
     alert(error.localizedDescription);
+    responceAnswered(false);
   } else if (name == "addFirmPhoto") {
     if (!takeIfSame(AddPhotoRequest, request)) return;
     alert(error.localizedDescription);
@@ -359,16 +364,12 @@ void ServerController::handlePart(VelkorAPISoapBindingOperation& operation, cons
   auto text = std::get_if<std::string>(&part);
   if (name == "ping") {
     if (!takeIfSame(pingRequest, request)) return;
-    if (fault) {
-      // As after a failed transfer: the lists stop waiting, and the next request pings again.
-      return handshakeFaulted(**fault, *request);
-    }
+    // As after a failed transfer: the next request pings again.
+    if (fault) return handshakeFailed("", fault->get(), request);
     auto number = std::get_if<double>(&part);
     if (!number || !std::isfinite(*number) || std::fabs(*number) > kMaxClockOffset) {
       Log("the ping answer is no usable clock offset");
-      endWaitingLists();
-      tellHandshakeFailure("Сервер сообщил неверное время.");
-      return;
+      return handshakeFailed("Сервер сообщил неверное время.");
     }
     pingAnswered(*number);
   } else if (name == "registerClient") {
@@ -376,7 +377,7 @@ void ServerController::handlePart(VelkorAPISoapBindingOperation& operation, cons
     if (fault) {
       const std::string said = platform::trim((*fault)->simpleFaultString());
       RegistrationFailure = said.empty() ? (*fault)->faultcode.value_or("SOAP fault") : said;
-      return handshakeFaulted(**fault, *request);
+      return handshakeFailed("", fault->get(), request);
     }
     if (!record) return registrationFailed(kNoKey);
     registrationAnswered(static_cast<const VelkorAPISvc_registerClientResponseType&>(**record));
@@ -404,12 +405,12 @@ void ServerController::handlePart(VelkorAPISoapBindingOperation& operation, cons
   } else if (name == "addFirmResponse" || name == "addFirmPhoto") {
     const bool review = name == "addFirmResponse";
     if (!(review ? takeIfSame(AddResponseRequest, request) : takeIfSame(AddPhotoRequest, request))) return;
-    if (fault) return faultAnswered(**fault, *request);
-    const std::string answer = text ? *text : std::string();
-    if (review && answer == "ok" && onResponceAdded) onResponceAdded();
-    if (answer == "ok") alert(review ? "Отзыв добавлен" : "Фотография добавлена");
+    const std::string answer = text && !fault ? *text : std::string();
+    if (fault) faultAnswered(**fault, *request);
+    else if (answer == "ok") alert(review ? "Отзыв добавлен" : "Фотография добавлена");
     else if (answer == "site_user_not_valid") alert(kCheckAccount);
     else alert(review ? "Ошибка добавления отзыва" : "Ошибка добавления фотографии");
+    if (review) responceAnswered(answer == "ok");
   } else if (name == "getSiteUser") {
     if (!takeIfSame(loginRequest, request)) return;
     if (fault) return faultAnswered(**fault, *request);

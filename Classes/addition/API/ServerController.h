@@ -57,6 +57,9 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   std::optional<int> ResponcesPages;
   // Why the last registration failed (the error's description), until one succeeds.
   std::optional<std::string> RegistrationFailure;
+  // A caller waits on the handshake itself (a tool's ping): a failure of it is told, as to a person
+  // whose request waits on it.
+  bool HandshakeAwaited = false;
 
   // Who hears the answers to GetResponces and GetPhotos: the list, or null when there is none (the
   // request, or the handshake before it, failed). The application points them at the firm card's
@@ -66,9 +69,10 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   using PhotosListener = std::function<void(const std::vector<std::shared_ptr<VelkorAPISvc_firmPhoto>>*)>;
   ResponcesListener onResponces;
   PhotosListener onPhotos;
-  // Who hears that the service took the review sent (its answer "ok"); a review not taken is only
-  // told in its alert.
-  std::function<void()> onResponceAdded;
+  // Who hears how the review sent ended: taken (the service answered "ok"), or not (any other
+  // answer, a fault, a failed transfer, or a handshake that failed while it waited for it). Told
+  // once per review, after its alert.
+  std::function<void(bool taken)> onResponceAnswered;
 
   // ---- Handshake ----
   // Restores the key from the configuration, or registers the device.
@@ -114,22 +118,24 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   void handlePart(VelkorAPISoapBindingOperation& operation, const SOAPBodyPart& part);
   void pingAnswered(double offset);
   void registrationAnswered(const VelkorAPISvc_registerClientResponseType& answer);
-  // The handshake failed: the screens waiting for lists stop waiting (the requests stay pending).
+  // The screens waiting for lists stop waiting (the requests stay pending).
   void endWaitingLists();
-  // The registration brought no key: the lists stop waiting, and a person waiting on a request is
-  // told why.
+  // The registration brought no key: a handshake failure, and why is kept.
   void registrationFailed(const std::string& reason);
-  // The alert for a failed handshake, once a round (from a ping or registration sent while none
-  // was in flight): a ping and a registration that fail side by side are one failure.
-  void tellHandshakeFailure(const std::string& reason);
-  // A request of the person's waits for the handshake.
+  // Every failure of the ping or the registration (a failed transfer, a fault, an answer that is no
+  // use) ends here. Its alert (`reason`, or the fault's) goes only to a person who waits on the
+  // handshake, and once a round (from a ping or registration sent while none was in flight): a ping
+  // and a registration that fail side by side are one failure; a screen left no longer waits, and
+  // nothing comes up over what the person went on to. The lists stop waiting, and a review that
+  // waited is given back to its writer.
+  void handshakeFailed(const std::string& reason, const SOAPFault* fault = nullptr, const APIRecord* request = nullptr);
+  // A request of the person's (or the caller that set HandshakeAwaited) waits for the handshake.
   bool requestWaiting() const;
   // A fault in an answer: its alert (unless `tell` is false), and a key the service refused
   // ("login", "decryption") dropped.
   void faultAnswered(const SOAPFault& fault, const APIRecord& request, bool tell = true);
-  // A fault in the ping or registration answer: the lists stop waiting, and it is told as a
-  // handshake failure.
-  void handshakeFaulted(const SOAPFault& fault, const APIRecord& request);
+  // The review sent has its outcome: it is no longer pending, and its writer hears.
+  void responceAnswered(bool taken);
   bool signedWithCurrentKey(const APIRecord& request) const;
   // Drops the key and the API login (and saves that), so the next request registers again.
   void forgetKey();

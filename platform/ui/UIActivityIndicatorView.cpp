@@ -16,8 +16,9 @@ struct SpinnerTurn {
   TimerRef beat;
 
   static SpinnerTurn& shared() {
-    static SpinnerTurn t;
-    return t;
+    // Never destroyed: screens held by globals may let their spinners go after static destruction.
+    static SpinnerTurn* t = new SpinnerTurn;
+    return *t;
   }
   void join(UIActivityIndicatorView* v) {
     turning.push_back(v);

@@ -105,14 +105,22 @@ void panFrames(benchmark::State& state, int device, bool finest) {
   state.counters["level"] = view.zoom;
 }
 
-// The same frame again and again: no loading, the steady cost of drawing what is cached.
+// The same frame again and again: no loading, the steady cost of drawing what is cached. A still
+// view is not drawn again on its own, so each frame is asked for, as a change would ask for it.
 void steadyFrames(benchmark::State& state, int device) {
   ViewScope scope(device, 9);
   if (!scope.ready(state)) return;
   EAGLView& view = *scope.view;
   view.update(1.0f / 60);
   view.stats = {};
-  for (auto _ : state) view.update(1.0f / 60);
+  for (auto _ : state) {
+    view.setNeedsDraw();
+    view.update(1.0f / 60);
+  }
+  if (view.stats.frames != static_cast<decltype(view.stats.frames)>(state.iterations())) {
+    state.SkipWithError("a frame asked for was not drawn");
+    return;
+  }
   report(state, view.stats);
 }
 

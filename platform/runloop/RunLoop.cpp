@@ -230,6 +230,8 @@ void RunLoop::advance(double seconds) {
 }
 
 void RunLoop::reset() {
+  // A forgotten timer says so: its owner then schedules a new one rather than wait on it.
+  for (auto& [key, t] : timers_) t->valid_ = false;
   timers_.clear();
   tasks_.clear();
   watches_.clear();

@@ -72,7 +72,8 @@ class RunLoop {
   void run();
   void stop() { stopped_ = true; }
 
-  // Forgets every timer, task and watch (tests start from a clean loop).
+  // Forgets every timer (each then reports itself invalid), task and watch (tests start from a clean
+  // loop).
   void reset();
 
   size_t pendingTimers() const;

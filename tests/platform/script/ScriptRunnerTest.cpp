@@ -9,6 +9,7 @@
 #include "platform/net/URLConnection.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/script/UIDriver.h"
+#include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/OutletRegistry.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
@@ -286,6 +287,23 @@ TEST_F(ScriptRunnerTest, IdleWaitsForViewAnimationsToEnd) {
     EXPECT_EQ(panel->presentationFrame().origin.x, 0);
     EXPECT_GE(RunLoop::main().now() - start, d + 0.3);
   }
+}
+
+// A spinner turns for as long as a screen waits, on a beat of its own: `idle` waits for the load it
+// stands for, not for the spinner, which would never end.
+TEST_F(ScriptRunnerTest, IdleIsNotHeldByATurningSpinner) {
+  auto label = add(std::make_shared<UILabel>(CGRectMake(0, 440, 320, 30)));
+  auto spinner = add(std::make_shared<UIActivityIndicatorView>(CGRectMake(150, 400, 20, 20), UIActivityIndicatorViewStyleGray));
+  spinner->startAnimating();
+  const int firstSpoke = spinner->brightSpoke();
+  const double start = RunLoop::main().now();
+  TimerRef load = RunLoop::main().scheduleTimer(0.4, false, [&] { label->setText("Загружено"); });
+  auto failure = run("idle 5\nexpect \"Загружено\"\nidle 5");
+  ASSERT_FALSE(failure) << failure->message();
+  EXPECT_NEAR(RunLoop::main().now() - start, 0.4, 1e-6);
+  EXPECT_TRUE(spinner->isAnimating());
+  EXPECT_NE(spinner->brightSpoke(), firstSpoke) << "it turned meanwhile";
+  spinner->stopAnimating();
 }
 
 // A screen whose frames cost real time (as under a profiler) while a load timer runs on the clock:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ui/ApplicationMain.h"
+#include "platform/ui/UIActivityIndicatorView.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITextField.h"
@@ -244,6 +245,46 @@ TEST_F(WindowHostTest, AStillWindowDrawsNoFrameAndEachChangeDrawsWhatItNeeds) {
   }
   // Once everything changed has been shown, the window is still again.
   const int frames = host->framesShown();
+  loop.advance(1);
+  EXPECT_EQ(host->framesShown(), frames);
+}
+
+// A waiting screen shows that it is alive: the window draws each step of a turning spinner, one frame
+// a step, and none for a spinner out of sight or stopped.
+TEST_F(WindowHostTest, ATurningSpinnerIsShownStepByStepAndOneOutOfSightDrawsNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "plain build only: the GL driver's block is reported without a name to suppress it by";
+#endif
+  RunLoop& loop = RunLoop::main();
+  loop.setVirtualClock(true);
+  auto screen = add(std::make_shared<UIView>(CGRectMake(0, 20, 320, 460)));
+  screen->setBackgroundColor(UIColor::whiteColor());
+  auto spinner = std::make_shared<UIActivityIndicatorView>(CGRectMake(141, 200, 37, 37), UIActivityIndicatorViewStyleGray);
+  screen->addSubview(spinner);
+  std::string why;
+  host = WindowHost::create(*window, 1, "test", &why);
+  ASSERT_TRUE(host) << why;
+  for (int i = 0; i < 30; ++i) {
+    SDL_Delay(10);
+    host->pumpEvents();
+  }
+  host->start(loop);
+  loop.advance(0.5);
+  int frames = host->framesShown();
+  spinner->startAnimating();
+  loop.advance(1);
+  EXPECT_NEAR(host->framesShown() - frames, 1 + UIActivityIndicatorView::kStepsPerSecond, 1);
+  // Under a hidden screen it keeps turning, unseen and undrawn.
+  screen->setHidden(true);
+  loop.advance(0.1);
+  frames = host->framesShown();
+  loop.advance(1);
+  EXPECT_EQ(host->framesShown(), frames);
+  EXPECT_TRUE(spinner->isAnimating());
+  screen->setHidden(false);
+  spinner->stopAnimating();
+  loop.advance(0.1);
+  frames = host->framesShown();
   loop.advance(1);
   EXPECT_EQ(host->framesShown(), frames);
 }

@@ -337,7 +337,7 @@ EAGLView::Overlay EAGLView::overlay() const {
 bool EAGLView::FrameDue() const {
   if (needsDraw_ || !drawn_ || !(*drawn_ == shown())) return true;
   if (AnimateZoom || NeedDecelerate || IsMoving || IsZooming || (DrawAnimFlag && _flagOffsetY > 0)) return true;
-  // The mark pulses while it is in view, a step for each frame a window can show.
+  // The mark pulses while it is in view, a step in every other frame a window can show.
   if (pulseElapsed_ >= kPulseFrame && GpsMarkInView()) return true;
   return !(drawnOverlay_ && *drawnOverlay_ == overlay());
 }

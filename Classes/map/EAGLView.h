@@ -109,8 +109,10 @@ class EAGLView : public platform::UIResponder {
   // Told of every change and touch, so that render ticks resting while the view stood still start
   // again; the application wires it.
   std::function<void()> wakeTicks;
-  // The position mark's pulse is drawn at most this often: a window shows about 30 frames a second.
-  static constexpr float kPulseFrame = 1.0f / 30.0f;
+  // The position mark's pulse takes a step at most this often: every other frame of a window's 30 a
+  // second. Each step draws the whole map and hands it to the window, about a hundredth of a core for
+  // each step a second in a window on a software GL, so the pulse keeps within a sixth of a core.
+  static constexpr float kPulseFrame = 1.0f / 15.0f;
   // The position mark (with its widest ring) lies at least partly in the view.
   bool GpsMarkInView() const;
   // The last frame shows the view as it stands (its level, place and size, with the tiles under it)

@@ -56,7 +56,7 @@ class RenderTickTest : public InteractionTest {
 };
 
 // A still map with a position draws only what shows it: nothing while the mark is out of view (even
-// as it moves there), at most one frame for each of a window's thirty while the mark pulses in view,
+// as it moves there), a frame for every other of a window's thirty while the mark pulses in view,
 // and its ticks rest unless something on show moves.
 TEST_F(RenderTickTest, AStillMapDrawsThePulseAtAWindowsRateAndNothingForAMarkOutOfView) {
   struct Case {
@@ -75,8 +75,8 @@ TEST_F(RenderTickTest, AStillMapDrawsThePulseAtAWindowsRateAndNothingForAMarkOut
          if (++step % 50 == 0) position({kOutOfView.x + step / 50.0f, kOutOfView.y});
        },
        0, 0, 25},
-      // The pulse: a step in every fourth tick of 0.01 s, the first frame of a window's 1/30 s.
-      {"the mark in view", [] { position(kInView); }, {}, 20, 30, 101},
+      // The pulse: a step in every seventh tick of 0.01 s, once in two of a window's frames.
+      {"the mark in view", [] { position(kInView); }, {}, 13, 15, 101},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -93,7 +93,7 @@ TEST_F(RenderTickTest, AStillMapDrawsThePulseAtAWindowsRateAndNothingForAMarkOut
     if (c.minFrames > 0) {
       // The pulse keeps its pace: a second of ticks moved it on by a second (it restarts each second).
       const float moved = std::fmod(gMapView->GpsAnimTime - pulse + 1.0f, 1.0f);
-      EXPECT_LT(std::min(moved, 1.0f - moved), 0.05f) << "the pulse moved on by " << moved;
+      EXPECT_LT(std::min(moved, 1.0f - moved), 0.1f) << "the pulse moved on by " << moved;
     } else {
       RunLoop::main().advance(0.02);  // the tick after the last position
       EXPECT_TRUE(app->RenderResting()) << "ticks run with nothing to draw";

@@ -58,7 +58,7 @@ class RenderTickTest : public InteractionTest {
 // A still map with a position draws only what shows it: nothing while the mark is out of view (even
 // as it moves there), a frame for every other of a window's thirty while the mark pulses in view,
 // and its ticks rest unless something on show moves.
-TEST_F(RenderTickTest, AStillMapDrawsThePulseAtAWindowsRateAndNothingForAMarkOutOfView) {
+TEST_F(RenderTickTest, AStillMapDrawsThePulseFifteenTimesASecondAndNothingForAMarkOutOfView) {
   struct Case {
     const char* what;
     std::function<void()> place;

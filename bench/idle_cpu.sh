@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# How much of a core velkor takes in a window while nothing on the screen moves: the phone's menu and
-# its still map, each over SECONDS (30) after the screen settled. The process's own CPU time is read
+# How much of a core velkor takes in a window while nothing on the screen moves: the phone's menu, its
+# still map, and the map with a position (fixed inside the city): followed once, so that the pulsing
+# mark stands in the middle of the view, and then moved away by a finger, so that it is out of view.
+# Each is measured over SECONDS (30) after the screen settled. The process's own CPU time is read
 # from /proc/PID/stat (user + system) at both ends; the wake-ups are its voluntary context switches.
 #
 #   bench/idle_cpu.sh [DOCUMENTS]     (default out/demo/Documents, made by scripts/run; without it a
@@ -67,6 +69,7 @@ wakeups() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/status"; }
 
 measure() {
   local name=$1 steps=$2
+  shift 2
   local script=$WORK/$name.txt
   # The script holds the screen still long enough for the measure, then the run ends as on SIGTERM.
   printf '%b' "$steps" >"$script"
@@ -74,7 +77,7 @@ measure() {
   # Unused update, map and directory servers: nothing is asked of them while the screen stands.
   LP_NUM_THREADS=0 xvfb-run -a -s "-screen 0 1280x1024x24" "$VELKOR" --documents "$DOCS" \
     --update-server http://127.0.0.1:9 --map-server http://127.0.0.1:9 --api-server http://127.0.0.1:9 \
-    --script "$script" >"$WORK/$name.log" 2>&1 &
+    --script "$script" "$@" >"$WORK/$name.log" 2>&1 &
   local runner=$!
   APP_PID=$runner
   local pid=""
@@ -95,8 +98,19 @@ measure() {
   wait "$runner" 2>/dev/null || true
   APP_PID=""
   awk -v n="$name" -v d=$((t1 - t0)) -v hz="$TICKS" -v s="$SECONDS_MEASURED" -v w=$((w1 - w0)) \
-    'BEGIN { printf "%-10s %5.1f %% of a core over %d s, %5.0f wake-ups a second\n", n, 100 * d / hz / s, s, w / s }'
+    'BEGIN { printf "%-13s %5.1f %% of a core over %d s, %5.0f wake-ups a second\n", n, 100 * d / hz / s, s, w / s }'
 }
+
+# A point of the city: the middle of the walk the city's generator lays along its streets (the demo
+# city lies in UTM zone 37).
+DB=$(ls "$DOCS"/*.db3 | head -n 1)
+build/citygen track "$DB" --zone 37 "$WORK/walk.gpx" >/dev/null
+HERE=$(grep -o 'lat="[0-9.-]*" lon="[0-9.-]*"' "$WORK/walk.gpx" | awk '{ p[NR] = $0 } END { print p[int(NR / 2) + 1] }' |
+  sed 's/lat="\([0-9.-]*\)" lon="\([0-9.-]*\)"/\1,\2/')
+[ -n "$HERE" ] || { echo "idle_cpu: no point of the city to stand at" >&2; exit 1; }
 
 measure menu ''
 measure still-map 'tap "Карта"\n'
+measure mark-in-view 'tap "Карта"\nidle 5\ntap MapViewer/GpsButton\n' --location "fixed:$HERE"
+# The pan ends the following; the mark, in the middle, goes off the top left corner.
+measure mark-away 'tap "Карта"\nidle 5\ntap MapViewer/GpsButton\nidle 2\ndrag 300 420 20 100 1\n' --location "fixed:$HERE"

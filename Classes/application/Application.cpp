@@ -26,6 +26,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/script/ScriptRunner.h"
+#include "platform/ui/ViewRegistry.h"
 #include "search/BookmarkController.h"
 #include "search/SearchController.h"
 #include "transport/PathFinding.h"
@@ -78,15 +79,24 @@ Application::Application(int deviceType) {
   mapView_->setObserver(mapController_.get());
   mapView_->canDrawCameras = [] { return gCameraController && gCameraController->CanDrawCameras; };
 
-  scheduleRenderTimer();
-  // A script's idle waits for the map to draw the tiles of its view.
+  mapView_->wakeTicks = [this] { WakeRender(); };
+  scheduleRenderTimer(kRenderInterval);
+  // A script's idle waits for the map to draw the tiles of its view (ticks rest only once it has).
   mapDrawPending_ = platform::ScriptRunner::addPendingWork([this] {
     return RenderTimer && RenderTimer->isValid() && MapOnShow() && !gMapView->ViewDrawn();
+  });
+  // A screen switched to the map, or a view over it changed: resting ticks look at the map again.
+  viewsChanged_ = platform::ViewRegistry::addChangeListener([this] {
+    if (tick_ != Tick::Resting) return;
+    if (MapOnShow()) WakeRender();
+    else restedOnShow_ = false;
   });
 }
 
 Application::~Application() {
+  platform::ViewRegistry::removeChangeListener(viewsChanged_);
   platform::ScriptRunner::removePendingWork(mapDrawPending_);
+  if (mapView_) mapView_->wakeTicks = nullptr;
   PauseRender();
   // Controllers may reach each other through the globals while they go, so the globals are cleared
   // only after everything they point at is gone.
@@ -117,8 +127,9 @@ Application::~Application() {
   }
 }
 
-void Application::scheduleRenderTimer() {
-  RenderTimer = platform::RunLoop::main().scheduleTimer(kRenderInterval, true, [this] { update(); });
+void Application::scheduleRenderTimer(double first) {
+  RenderTimer = platform::RunLoop::main().scheduleRepeatingTimer(kRenderInterval, first, [this] { update(); });
+  tick_ = Tick::Running;
 }
 
 bool Application::MapOnShow() const {
@@ -129,20 +140,37 @@ bool Application::MapOnShow() const {
 }
 
 void Application::update() {
+  const bool onShow = MapOnShow() && gFrameTimer;
   // The frame timer keeps running while the map is not drawn; the map view caps the long first step back.
-  if (!MapOnShow() || !gFrameTimer) return;
-  gMapView->update(gFrameTimer->GetElapsedSeconds());
+  if (onShow) gMapView->update(gFrameTimer->GetElapsedSeconds());
+  if (onShow && gMapView->NeedsTicks()) return;
+  // Nothing moves, animates or waits: no tick until something changes (WakeRender).
+  if (RenderTimer) RenderTimer->invalidate();
+  RenderTimer.reset();
+  tick_ = Tick::Resting;
+  restedOnShow_ = onShow;
 }
 
 void Application::PauseRender() {
   if (RenderTimer) RenderTimer->invalidate();
   RenderTimer.reset();
+  tick_ = Tick::Paused;
 }
 
 void Application::ResumeRender() {
-  if (!RenderTimer || !RenderTimer->isValid()) scheduleRenderTimer();
+  if (!RenderTimer || !RenderTimer->isValid()) scheduleRenderTimer(kRenderInterval);
   // The GPS extrapolation must not count the time spent inactive.
   if (gMapController) gMapController->GpsTimer.GetElapsedSeconds();
+}
+
+void Application::WakeRender() {
+  if (tick_ != Tick::Resting) return;
+  // Had the map stood on show all along, every tick would have read the frame timer: the first step
+  // after the rest is then one tick, as it was, not the whole rest.
+  if (restedOnShow_ && MapOnShow() && gFrameTimer) gFrameTimer->GetElapsedSeconds();
+  // The change is drawn on the next pass of the loop; the interval paces what follows. The GPS timer
+  // is left alone: its extrapolation kept running meanwhile.
+  scheduleRenderTimer(0);
 }
 
 void Application::SetCity(const CityPtr& city) {

@@ -40,12 +40,17 @@ class Application {
   // file for writing: it stays the saved city (and is said in the log), and is opened on request.
   bool SavedCityBeingWritten = false;
 
-  // One render tick.
+  // One render tick. A tick that finds the map still (or not on show) lets the ticks rest until
+  // something changes: a change of the map or of a view on its screen, a touch, a new position.
   void update();
   // Whether render ticks draw the map now (on the phone, only while its screen is on show).
   bool MapOnShow() const;
   void PauseRender();
   void ResumeRender();
+  // Starts resting ticks again at once; ticks paused by PauseRender stay paused.
+  void WakeRender();
+  // Ticks rest: the map stood still at the last one (RenderTimer is none meanwhile).
+  bool RenderResting() const { return tick_ == Tick::Resting; }
   // Makes `city` current: opens its database, loads its details and resets every controller and
   // screen to it. When its database cannot be opened nothing changes.
   void SetCity(const CityPtr& city);
@@ -63,8 +68,15 @@ class Application {
   static constexpr double kRenderInterval = 0.01;
 
  private:
-  void scheduleRenderTimer();
+  void scheduleRenderTimer(double first);
   int mapDrawPending_ = 0;
+  int viewsChanged_ = 0;
+  // Running; resting while the map stands still (woken by a change); paused by the life cycle.
+  enum class Tick { Running, Resting, Paused };
+  Tick tick_ = Tick::Running;
+  // The map stayed on show since the ticks began to rest, so that ticks would have read the frame
+  // timer all along.
+  bool restedOnShow_ = false;
   // Checks one city's database file against its version table (see LoadConfig).
   void validateCity(City& city, int& saved);
 

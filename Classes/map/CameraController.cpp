@@ -33,6 +33,7 @@ void CameraController::SetDrawCameras(bool on) {
     }
   }
   CanDrawCameras = on;
+  if (gMapView) gMapView->StateChanged();
 }
 
 void CameraController::ShowCamera(const CameraItemPtr& camera) {

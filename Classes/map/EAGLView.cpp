@@ -82,7 +82,7 @@ EAGLView::~EAGLView() {
 void EAGLView::setMachineNameOverride(std::optional<std::string> name) { machineOverride() = std::move(name); }
 
 void EAGLView::setContext(std::unique_ptr<platform::gl::Context> ctx) {
-  needsDraw_ = true;
+  setNeedsDraw();
   if (glReady_) return;  // the GL objects belong to the first context
   context_ = std::move(ctx);
   glFailed_ = false;
@@ -156,7 +156,7 @@ void EAGLView::loadTextures() {
 }
 
 void EAGLView::setFrame(float x, float y, float width, float height) {
-  needsDraw_ = true;
+  setNeedsDraw();
   frameX = x;
   frameY = y;
   frameWidth = width;
@@ -165,7 +165,7 @@ void EAGLView::setFrame(float x, float y, float width, float height) {
 }
 
 void EAGLView::layoutSubviews() {
-  needsDraw_ = true;
+  setNeedsDraw();
   platform::gl::CurrentContextScope keep;
   if (!initGL() || !context_->makeCurrent()) return;
   const auto& f = platform::gl::fbo();
@@ -231,7 +231,7 @@ void EAGLView::publishCentre() {
 }
 
 void EAGLView::SetCity(const CityPtr& city, SQDB* db, int z, float x, float y) {
-  needsDraw_ = true;
+  setNeedsDraw();
   db_ = db;
   CurrentZoomRect.reset();
   zoom = 1;
@@ -256,7 +256,7 @@ void EAGLView::SetCity(const CityPtr& city, SQDB* db, int z, float x, float y) {
 }
 
 void EAGLView::SetZoom(int z) {
-  needsDraw_ = true;
+  setNeedsDraw();
   if (mSizes.empty()) return;
   zoom = std::max(StartZoom, std::min(z, TopZoom()));
   CurrentZoomValueForLayer = 1.0f;
@@ -301,7 +301,7 @@ void EAGLView::ClampPosition(bool* hitX, bool* hitY) {
 }
 
 void EAGLView::SetPosition(CGPoint c) {
-  needsDraw_ = true;
+  setNeedsDraw();
   if (!CurrentZoomRect || !finite(c)) return;
   pos = {c.x - frameWidth / 2, c.y - frameHeight / 2};
   ClampPosition();
@@ -316,8 +316,20 @@ bool EAGLView::ViewDrawn() const {
   return drawn_ && *drawn_ == shown();
 }
 
+bool EAGLView::GpsMarkInView() const {
+  if (GpsLocation.x == 0 || !CurrentZoomRect) return false;
+  const float v = CurrentZoomValueForLayer, zv = CurrentZoomRect->ZoomValue;
+  const float x = GpsLocation.x / zv * v - pos.x, y = GpsLocation.y / zv * v - pos.y;
+  // The widest ring is 60 points across; the mark itself is drawn at half its picture's size.
+  float reach = 30;
+  if (myloc) reach = std::max(reach, std::max(myloc->contentSize().width, myloc->contentSize().height) * 0.25f);
+  return x + reach > 0 && x - reach < frameWidth && y + reach > 0 && y - reach < frameHeight;
+}
+
 EAGLView::Overlay EAGLView::overlay() const {
-  return {GpsLocation.x, GpsLocation.y, _flagPoint.x, _flagPoint.y, DrawAnimFlag, camerasShown(),
+  // A mark out of view shows nothing: its moving there changes no frame.
+  const CGPoint mark = GpsMarkInView() ? GpsLocation : CGPoint{0, 0};
+  return {mark.x, mark.y, _flagPoint.x, _flagPoint.y, DrawAnimFlag, camerasShown(),
           RecreateCameraBuffers || UpdateCameraBuffers, SelectedStation, houseId, SelectedHouse.get(),
           cameras_.size(), RoadDataArray.size(), routes.size(), paths.size(), pathsPoints.size()};
 }
@@ -325,9 +337,18 @@ EAGLView::Overlay EAGLView::overlay() const {
 bool EAGLView::FrameDue() const {
   if (needsDraw_ || !drawn_ || !(*drawn_ == shown())) return true;
   if (AnimateZoom || NeedDecelerate || IsMoving || IsZooming || (DrawAnimFlag && _flagOffsetY > 0)) return true;
-  // The position mark pulses for as long as it is shown.
-  if (GpsLocation.x != 0) return true;
+  // The mark pulses while it is in view, a step in every other frame a window can show.
+  if (pulseElapsed_ >= kPulseFrame && GpsMarkInView()) return true;
   return !(drawnOverlay_ && *drawnOverlay_ == overlay());
+}
+
+bool EAGLView::NeedsTicks() const {
+  // Nothing to draw at all: no city, no GL, no backing store (a resize or a city says so).
+  if (!hasCity_ || glFailed_ || (glReady_ && (backingWidth == 0 || backingHeight == 0))) return false;
+  if (FrameDue()) return true;
+  // A pending single tap waits for a second one, whose zoom then steps with the ticks.
+  if (timer && timer->isValid()) return true;
+  return GpsMarkInView();
 }
 
 void EAGLView::update(float seconds) {
@@ -400,6 +421,7 @@ void EAGLView::update(float seconds) {
   publishCentre();
   if (AnimateZoom || NeedDecelerate || IsMoving || IsZooming) observer().mapIsMoving();
 
+  if (GpsMarkInView()) pulseElapsed_ += dt;
   // A still view is not drawn again: the last frame shows it.
   if (!FrameDue()) return;
   needsDraw_ = false;
@@ -499,7 +521,9 @@ void EAGLView::drawOverlays(float dt) {
   drawPathMarkers();
 
   if (GpsLocation.x != 0) {
-    GpsAnimTime += dt;
+    // Ticks that drew nothing still count towards the pulse.
+    GpsAnimTime += pulseElapsed_;
+    pulseElapsed_ = 0;
     const float size = GpsAnimTime * 60.0f;
     if (GpsAnimTime > 1.0f) GpsAnimTime = 1.0f;
     const float alpha = GpsAnimTime > 0.7f ? 1.0f + (GpsAnimTime - 0.7f) / -0.3f : 1.0f;
@@ -617,7 +641,7 @@ MapSegmentGL* EAGLView::DrawSegment(int x, int y) {
 }
 
 void EAGLView::ApplyColorToHouse(const HousePtr& h, bool selected) {
-  needsDraw_ = true;
+  setNeedsDraw();
   if (!h || !h->ParentSegment) return;
   auto& colors = h->ParentSegment->HouseColor;
   const int64_t first = h->PolyOffset, last = int64_t{h->PolyOffset} + h->PolyCount;
@@ -633,7 +657,7 @@ void EAGLView::ApplyColorToHouse(const HousePtr& h, bool selected) {
 }
 
 void EAGLView::FreeSomeMemoryPlease() {
-  needsDraw_ = true;
+  setNeedsDraw();
   std::vector<SegmentPtr> kept;
   kept.reserve(SegmentDeleteQueue.size());
   int evicted = 0;
@@ -662,13 +686,13 @@ void EAGLView::FreeSomeMemoryPlease() {
 }
 
 void EAGLView::UnselectPath() {
-  needsDraw_ = true;
+  setNeedsDraw();
   paths.clear();
   pathsPoints.clear();
 }
 
 void EAGLView::CleanUp() {
-  needsDraw_ = true;
+  setNeedsDraw();
   SegmentDeleteQueue.clear();
   mSegments.clear();
   mSizes.clear();

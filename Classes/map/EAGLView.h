@@ -88,11 +88,33 @@ class EAGLView : public platform::UIResponder {
   // frame when the view would look different from the last one (see FrameDue); otherwise draws nothing.
   void update(float seconds);
   // Whether the next tick draws: the view was changed by a call, moved, resized, something on it
-  // animates (a fling, a zoom, the falling flag, the position mark's pulse, a finger on it), or what
-  // lies over the map (the position mark, the flag, cameras, markers) differs from the last frame.
+  // animates (a fling, a zoom, the falling flag, a finger on it), the position mark in view is due its
+  // next step of the pulse (see kPulseFrame), or what lies over the map (the position mark in view,
+  // the flag, cameras, markers) differs from the last frame.
   bool FrameDue() const;
+  // Whether render ticks have anything to do: a frame is due, something moves or animates, a finger
+  // or a single tap is pending, or the position mark pulses in view. Otherwise the view stands still
+  // and ticks would draw nothing until a change, which wakeTicks announces.
+  bool NeedsTicks() const;
   // Asks the next tick to draw (a change the view's own state does not show).
-  void setNeedsDraw() { needsDraw_ = true; }
+  void setNeedsDraw() {
+    needsDraw_ = true;
+    StateChanged();
+  }
+  // Someone wrote a field the frame is drawn from (the position, a stop, the cameras): the next tick
+  // looks whether the picture changed.
+  void StateChanged() {
+    if (wakeTicks) wakeTicks();
+  }
+  // Told of every change and touch, so that render ticks resting while the view stood still start
+  // again; the application wires it.
+  std::function<void()> wakeTicks;
+  // The position mark's pulse takes a step at most this often: every other frame of a window's 30 a
+  // second. Each step draws the whole map and hands it to the window, about a hundredth of a core for
+  // each step a second in a window on a software GL, so the pulse keeps within a sixth of a core.
+  static constexpr float kPulseFrame = 1.0f / 15.0f;
+  // The position mark (with its widest ring) lies at least partly in the view.
+  bool GpsMarkInView() const;
   // The last frame shows the view as it stands (its level, place and size, with the tiles under it)
   // and nothing is moving, the falling flag included; also true when there is nothing to draw (no
   // city, no level, no GL).
@@ -142,7 +164,7 @@ class EAGLView : public platform::UIResponder {
   // The traffic cameras to draw and hit test (their icons' rectangles are written back into them).
   void SetCameras(std::vector<CameraItemPtr> cameras) {
     cameras_ = std::move(cameras);
-    needsDraw_ = true;
+    setNeedsDraw();
   }
   void createCameraBuffers();
   void updateCameraBuffers();
@@ -285,6 +307,8 @@ class EAGLView : public platform::UIResponder {
   Overlay overlay() const;
   std::optional<Overlay> drawnOverlay_;
   bool needsDraw_ = true;
+  // The time ticks have passed since the position mark in view was last drawn: its pulse's next step.
+  float pulseElapsed_ = 0;
   bool glReady_ = false;
   bool glFailed_ = false;
   bool hasCity_ = false;

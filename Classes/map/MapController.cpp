@@ -46,7 +46,10 @@ void MapController::UpdateGpsZone(const std::string& zone) {
   projection.reset();
   locationManager.stopUpdatingLocation();
   projection = UtmProjection::FromZone(zone);
-  if (gMapView) gMapView->GpsLocation = {0, 0};
+  if (gMapView) {
+    gMapView->GpsLocation = {0, 0};
+    gMapView->StateChanged();
+  }
   if (locationManager.hasSource()) locationManager.startUpdatingLocation();
 }
 
@@ -89,6 +92,7 @@ void MapController::UpdateGpsPosition(double x, double y) {
   const double gx = x - v * r.X, gy = v * r.height - (y - v * r.Y);
   if (!(gx > 0 && gx < v * r.width && gy > 0 && gy < v * r.height)) return;
   gMapView->GpsLocation = {static_cast<float>(gx), static_cast<float>(gy)};
+  gMapView->StateChanged();
   if (GpsState == 1) {
     const double k = gMapView->CurrentZoomValueForLayer;
     gMapView->SetPosition({static_cast<float>(k * (x / v - r.X)), static_cast<float>(k * (r.height - (y / v - r.Y)))});

@@ -37,7 +37,7 @@ Vec2 ringCentre(const std::vector<Vec2>& verts, int32_t first, int32_t count) {
 bool EAGLView::touchable() const { return !AnimateZoom && hasCity_ && CurrentZoomRect; }
 
 void EAGLView::touchesBegan(const std::vector<platform::UITouch>&, const platform::UIEvent& event) {
-  needsDraw_ = true;
+  setNeedsDraw();
   if (!touchable()) return;
   if (timer) {
     timer->invalidate();
@@ -53,7 +53,7 @@ void EAGLView::touchesBegan(const std::vector<platform::UITouch>&, const platfor
 }
 
 void EAGLView::touchesMoved(const std::vector<platform::UITouch>&, const platform::UIEvent& event) {
-  needsDraw_ = true;
+  setNeedsDraw();
   if (!touchable()) return;
   const auto& all = event.allTouches;
   if (all.size() == 1) {
@@ -90,7 +90,7 @@ void EAGLView::touchesMoved(const std::vector<platform::UITouch>&, const platfor
 }
 
 void EAGLView::touchesEnded(const std::vector<platform::UITouch>&, const platform::UIEvent& event) {
-  needsDraw_ = true;
+  setNeedsDraw();
   if (!touchable()) return;
   const auto& all = event.allTouches;
   if (all.size() == 1) {
@@ -122,7 +122,7 @@ float EAGLView::PointToSegmentDist(CGPoint p, CGPoint a, CGPoint b) {
 }
 
 void EAGLView::MapClick() {
-  needsDraw_ = true;
+  setNeedsDraw();
   if (timer) {
     timer->invalidate();
     timer.reset();

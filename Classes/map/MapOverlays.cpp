@@ -110,7 +110,7 @@ station marker(Vec2 p, uint8_t type) {
 }  // namespace
 
 void EAGLView::FitLevel(float w, float h, int start, const FitRoom& room) {
-  needsDraw_ = true;
+  setNeedsDraw();
   if (mSizes.empty()) return;
   const float width = frameWidth - room.left - room.right, height = frameHeight - room.top - room.bottom;
   int candidate = std::max(StartZoom, std::min(start, TopZoom()));
@@ -145,7 +145,7 @@ void EAGLView::FitPathBox(float x0, float y0, float x1, float y1) {
 }
 
 void EAGLView::ShowObject(const SearchItemPtr& item, int mode) {
-  needsDraw_ = true;
+  setNeedsDraw();
   if (!item) return;
   const bool keep = mode == 2 || mode == 3;
   const bool move = mode != 0 && mode != 3;
@@ -204,7 +204,7 @@ MapSegmentGL* EAGLView::cachedTileAt(float x, float y) const {
 }
 
 void EAGLView::SelectHouse(int id, float x, float y) {
-  needsDraw_ = true;
+  setNeedsDraw();
   houseId = 0;
   if (!CurrentZoomRect) return;
   const bool onLevel = x >= 0 && y >= 0 && x < CurrentZoomRect->width && y < CurrentZoomRect->height;
@@ -223,14 +223,14 @@ void EAGLView::SelectHouse(int id, float x, float y) {
 }
 
 void EAGLView::UnselectHouse() {
-  needsDraw_ = true;
+  setNeedsDraw();
   SelectedHouse.reset();
   for (const HousePtr& h : SelectedHouses) ApplyColorToHouse(h, false);
   SelectedHouses.clear();
 }
 
 void EAGLView::SelectStreet(int id, int goid) {
-  needsDraw_ = true;
+  setNeedsDraw();
   UnSelectStreet();
   UnselectHouse();
   if (!db_) return;
@@ -245,16 +245,16 @@ void EAGLView::SelectStreet(int id, int goid) {
 }
 
 void EAGLView::UnSelectStreet() {
-  needsDraw_ = true;
+  setNeedsDraw();
   RoadDataArray.clear();
 }
 void EAGLView::UnSelectRoute() {
-  needsDraw_ = true;
+  setNeedsDraw();
   routes.clear();
 }
 
 void EAGLView::ShowPath(const std::vector<Vec2>* v) {
-  needsDraw_ = true;
+  setNeedsDraw();
   UnselectPath();
   if (!v || v->size() < 3) return;
   const std::vector<Vec2> pts(v->begin(), v->end() - 1);
@@ -267,7 +267,7 @@ void EAGLView::ShowPath(const std::vector<Vec2>* v) {
 }
 
 void EAGLView::ShowPublicRoute(std::span<const vwf_way_res> recs, int variant) {
-  needsDraw_ = true;
+  setNeedsDraw();
   UnselectPath();
   const size_t count = recs.size();
   if (count == 0) return;
@@ -296,14 +296,14 @@ void EAGLView::ShowPublicRoute(std::span<const vwf_way_res> recs, int variant) {
 }
 
 void EAGLView::ShowAnimFlag(CGPoint p) {
-  needsDraw_ = true;
+  setNeedsDraw();
   _flagPoint = p;
   _flagOffsetY = 200.0f;
   DrawAnimFlag = true;
 }
 
 void EAGLView::HideAnimFlag() {
-  needsDraw_ = true;
+  setNeedsDraw();
   DrawAnimFlag = false;
 }
 

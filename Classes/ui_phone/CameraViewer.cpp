@@ -82,7 +82,10 @@ void CameraViewer::ShowCameraView() {
   slideStrip(*CameraView, 0, kStripHeight);
   CameraFrom->setHidden(true);
   if (gCameraController) gCameraController->CanDrawCameras = true;
-  if (gMapView) gMapView->UpdateCameraBuffers = true;
+  if (gMapView) {
+    gMapView->UpdateCameraBuffers = true;
+    gMapView->StateChanged();
+  }
   CameraProgressIndicator->stopAnimating();
 }
 

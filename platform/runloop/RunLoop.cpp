@@ -31,6 +31,16 @@ TimerRef RunLoop::scheduleTimer(double seconds, bool repeats, std::function<void
   return t;
 }
 
+TimerRef RunLoop::scheduleRepeatingTimer(double seconds, double first, std::function<void()> fire) {
+  auto t = std::make_shared<TimerHandle>();
+  t->fire_ = std::move(fire);
+  t->interval_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+  t->repeats_ = true;
+  t->fireAt_ = now() + (std::isfinite(first) && first > 0 ? first : 0);
+  timers_.emplace(std::make_pair(t->fireAt_, seq_++), t);
+  return t;
+}
+
 TimerRef RunLoop::scheduleRealTimer(double seconds, std::function<void()> fire) {
   TimerRef t = scheduleTimer(seconds, false, std::move(fire));
   t->real_ = true;

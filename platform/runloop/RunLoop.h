@@ -40,6 +40,9 @@ class RunLoop {
 
   // Fires `fire` after `seconds` (and then every `seconds` when repeating) until invalidated.
   TimerRef scheduleTimer(double seconds, bool repeats, std::function<void()> fire);
+  // A repeating timer whose first firing comes `first` seconds from now (0: on the next pass of the
+  // loop), then every `seconds`: a beat that starts at once.
+  TimerRef scheduleRepeatingTimer(double seconds, double first, std::function<void()> fire);
   // Fires `fire` once `seconds` of real time have passed, whatever the clock: network time-outs.
   // On the virtual clock such a timer also has its place on the clock, `seconds` ahead, and time is
   // not let past that place before the timer fired: the loop stops the clock there and waits for it

@@ -162,8 +162,10 @@ void WindowHost::stop() {
 void WindowHost::setNeedsFrame() {
   needsFrame_ = true;
   // A repeating beat, not a one-shot timer: a driver waiting for "no timer due" is not held by frames.
+  // Without beats (the window stood still for one at least) the change is shown on the loop's next
+  // pass, once the code making it has returned; the beat paces only the frames after it.
   if (loop_ && !(frameTimer_ && frameTimer_->isValid()))
-    frameTimer_ = loop_->scheduleTimer(kFrameInterval, true, [this] { frameBeat(); });
+    frameTimer_ = loop_->scheduleRepeatingTimer(kFrameInterval, 0, [this] { frameBeat(); });
 }
 
 void WindowHost::frameBeat() {
@@ -193,8 +195,14 @@ void WindowHost::pumpEvents() {
 
 void WindowHost::handleEvent(const SDL_Event& e) {
   // Input and window events may change what is shown in ways no view reports (the window uncovered,
-  // resized, shown again); the mouse moving with no button down changes nothing.
-  if (!(e.type == SDL_MOUSEMOTION && !down_)) setNeedsFrame();
+  // resized, shown again); the mouse moving with no button down changes nothing. Asked for once the
+  // event has been handed on, so that what the views (the map's tick) start for it comes first.
+  const bool shows = !(e.type == SDL_MOUSEMOTION && !down_);
+  handleInput(e);
+  if (shows) setNeedsFrame();
+}
+
+void WindowHost::handleInput(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       requestTerminate();

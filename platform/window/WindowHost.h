@@ -7,7 +7,8 @@
 // application to terminate, as SIGTERM does.
 //
 // A frame is drawn only when something changed what it shows (a view, an alert, an animation in flight,
-// a window event), at most about 30 a second; a window where nothing moves draws nothing. Events are
+// a window event), at most about 30 a second: a change after a still moment is drawn at once, and the
+// beat of 1/30 s paces the frames that follow it. A window where nothing moves draws nothing. Events are
 // taken as the display's connection brings them, and SDL is asked 20 times a second besides (100
 // where the connection cannot be watched).
 
@@ -72,6 +73,8 @@ class WindowHost {
   // The display connection's descriptor, or -1 when it cannot be watched.
   int displayFd() const;
   void frameBeat();
+  // Hands an event on to the views (touches, text, keys) or the application (window events).
+  void handleInput(const SDL_Event& event);
   CGPoint toPoints(int x, int y) const;
 
   UIWindow& window_;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "map/EAGLView.h"
+#include "platform/runloop/RunLoop.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/window/HeadlessScreen.h"
 #include "platform/window/WindowHost.h"
@@ -49,10 +51,14 @@ class OnDisplay {
     else setenv("DISPLAY", saved_.c_str(), 1);
   }
 
+  // From here the window draws its own frames on the main run loop, as the program's does.
+  void startFrames() { host_->start(RunLoop::main()); }
+
   // Shows a frame in the window and checks that the server shows what the headless frame holds.
-  void expectShownAsHeadless(const std::string& name) {
+  // Without `present`, what the window drew by itself is read: a window left behind fails.
+  void expectShownAsHeadless(const std::string& name, bool present = true) {
     SCOPED_TRACE(name);
-    host_->present();
+    if (present) host_->present();
     Image shown = testsupport::shownOnScreen(host_->sdlWindow());
     Image headless = screen_->frame(*window_);
     ASSERT_FALSE(shown.empty()) << "the X server gave no picture of the window";
@@ -133,6 +139,32 @@ TEST_P(PhoneOnDisplayTest, TheWindowShowsTheMapScreenAndTheMenuAsTheHeadlessFram
   settle(0.5);
   ASSERT_EQ(root->currentView, gMenu);
   display->expectShownAsHeadless(name("window-phone-menu"));
+}
+
+// After steps that take no shot (a shot would draw and show a frame itself), the window has caught up
+// by itself: with what changed without any input (the map moved as a followed position moves it, a
+// text an answer brings) and with where a slide ended.
+TEST_P(PhoneOnDisplayTest, TheWindowCatchesUpWithChangesThatComeWithoutInput) {
+  if (!openTownOnDisplay()) return;
+  display->startFrames();
+  auto& loop = RunLoop::main();
+  loop.advance(0.5);
+  display->expectShownAsHeadless(name("window-phone-map-shown"), false);
+
+  const EAGLView::CGPoint centre = {gMapView->pos.x + 160 + 90, gMapView->pos.y + 240 + 70};
+  loop.scheduleTimer(0.1, false, [centre] { gMapView->SetPosition(centre); });
+  loop.advance(0.5);
+  ASSERT_GT(display->varied(0, 64, 320, 438), 50) << "the map drew nothing to compare";
+  display->expectShownAsHeadless(name("window-phone-map-moved"), false);
+
+  root->ShowView(gMenu, false);
+  loop.advance(0.6);
+  ASSERT_EQ(root->currentView, gMenu);
+  display->expectShownAsHeadless(name("window-phone-menu-slid"), false);
+
+  loop.scheduleTimer(0.1, false, [] { gMenu->CityName->setTitle("Заречный"); });
+  loop.advance(0.5);
+  display->expectShownAsHeadless(name("window-phone-menu-answered"), false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, PhoneOnDisplayTest, ::testing::Values(1.0f, 2.0f), scaleName);

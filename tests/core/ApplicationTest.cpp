@@ -78,12 +78,12 @@ TEST_F(AppTest, PhoneTickDrawsOnlyWithTheMapScreenCurrent) {
   ASSERT_NE(gMapViewer, nullptr);
   auto& loop = platform::RunLoop::main();
 
-  root.currentView = gMenu;
+  root.ShowScreen(gMenu, false, false);
   uint64_t stamp = gFrameTimer->lastTicks;
   loop.advance(0.05);
   EXPECT_EQ(gFrameTimer->lastTicks, stamp) << "a tick drew with the menu on show";
 
-  root.currentView = gMapViewer;
+  root.ShowScreen(gMapViewer, true, false);
   loop.advance(0.011);
   EXPECT_GT(gFrameTimer->lastTicks, stamp) << "no tick drew with the map on show";
 

@@ -98,8 +98,9 @@ TEST_F(ViewTest, FlagDropsAndGpsPulseGrowsAroundTheirPoints) {
   EXPECT_NEAR((x0 + x1) / 2.0, 100, 2);
   EXPECT_NEAR((y0 + y1) / 2.0, 400, 2);
   EXPECT_LE(x1 - x0, extent + 2);
-  // Past one second the pulse starts again.
+  // Past one second the pulse starts again (a still mark's pulse steps every 1/15 s: two frames' time).
   view->GpsAnimTime = 0.99f;
+  render();
   render();
   EXPECT_FLOAT_EQ(view->GpsAnimTime, 0.0f);
   view->GpsLocation = {0, 0};

@@ -456,11 +456,11 @@ TEST_F(ViewTest, AStillViewDrawsOnlyWhenSomethingChanged) {
     for (int i = 0; i < 5; ++i) render(0.01f);
     EXPECT_EQ(frames, still) << "frames drawn while nothing changed";
     // The position mark pulses for as long as it is shown, so it is put on before the case that
-    // takes it away, and every tick meanwhile draws.
+    // takes it away; its pulse then draws once in seven ticks.
     if (std::string(c.what) == "the position mark gone") {
       view->GpsLocation = {230, 50};
-      for (int i = 0; i < 5; ++i) render(0.01f);
-      EXPECT_EQ(frames, still + 5) << "the position mark's pulse";
+      for (int i = 0; i < 8; ++i) render(0.01f);
+      EXPECT_EQ(frames, still + 2) << "the position mark shown, then a step of its pulse";
     }
     const int before = frames;
     c.change(*view);

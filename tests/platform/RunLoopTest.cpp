@@ -51,6 +51,27 @@ TEST_F(RunLoopTest, OneShotFiresOnceAndRepeatingKeepsItsCadence) {
   EXPECT_EQ(loop().pendingTimers(), 0u);
 }
 
+// A beat that starts at once: its first firing on the loop's next pass, with the clock standing still,
+// then its cadence from there.
+TEST_F(RunLoopTest, ARepeatingTimerMayFireFirstOnTheNextPass) {
+  loop().advance(0.25);
+  std::vector<double> at;
+  TimerRef beat = loop().scheduleRepeatingTimer(0.1, 0, [&] { at.push_back(loop().now()); });
+  EXPECT_TRUE(at.empty()) << "fired inside the call that scheduled it";
+  loop().runOnce(0);
+  ASSERT_EQ(at.size(), 1u);
+  EXPECT_DOUBLE_EQ(at[0], 0.25);
+  loop().advance(0.25);
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_NEAR(at[1], 0.35, 1e-9);
+  EXPECT_NEAR(at[2], 0.45, 1e-9);
+  beat->invalidate();
+  TimerRef later = loop().scheduleRepeatingTimer(0.1, 0.05, [&] { at.push_back(loop().now()); });
+  loop().advance(0.06);
+  ASSERT_EQ(at.size(), 4u);
+  EXPECT_NEAR(at[3], 0.55, 1e-9);
+}
+
 TEST_F(RunLoopTest, VirtualClockFiresDueTimersInTimeOrder) {
   for (double t : {0.3, 0.1, 0.2, 0.1, 5.0}) {
     std::string name = std::to_string(t);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "DirectoryFixture.h"
 #include "platform/base/Log.h"
 
@@ -76,7 +78,8 @@ TEST_F(RubricTreeTest, LoadsOnceAfterTheSpinnerIsDrawn) {
   EXPECT_EQ((*search().RubricArray[1]->Subrubrics)[0]->Level, 1);
 
   search().ShowRubrics();
-  EXPECT_EQ(platform::RunLoop::main().pendingTimers(), 1u) << "only the render tick: a loaded tree is not read again";
+  EXPECT_EQ(platform::RunLoop::main().nextOneShotTimerIn(), std::numeric_limits<double>::infinity())
+      << "a loaded tree is read again";
 }
 
 TEST_F(RubricTreeTest, FilterByLengthAndMatches) {

@@ -289,6 +289,54 @@ TEST_F(WindowHostTest, ATurningSpinnerIsShownStepByStepAndOneOutOfSightDrawsNoth
   EXPECT_EQ(host->framesShown(), frames);
 }
 
+// A change after a still moment is shown on the loop's next pass, with the clock standing still; the
+// frames after it keep the beat of 1/30 s, one frame for whatever changed meanwhile.
+TEST_F(WindowHostTest, AChangeAfterRestIsShownAtOnceAndTheBeatPacesWhatFollows) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "plain build only: the GL driver's block is reported without a name to suppress it by";
+#endif
+  RunLoop& loop = RunLoop::main();
+  loop.setVirtualClock(true);
+  auto label = add(std::make_shared<UILabel>(CGRectMake(20, 40, 280, 30)));
+  label->setText("Остановка 1");
+  auto button = add(std::make_shared<UIButton>(CGRectMake(20, 100, 200, 44)));
+  button->setTitle("Найти");
+  std::string why;
+  host = WindowHost::create(*window, 1, "test", &why);
+  ASSERT_TRUE(host) << why;
+  for (int i = 0; i < 30; ++i) {
+    SDL_Delay(10);
+    host->pumpEvents();
+  }
+  host->start(loop);
+  loop.advance(1);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"a text set by an answer", [&] { label->setText("Остановка 2"); }},
+      {"a press on a button", [&] { host->handleEvent(mouse(SDL_MOUSEBUTTONDOWN, 60, 120)); }},
+      {"the button let go", [&] { host->handleEvent(mouse(SDL_MOUSEBUTTONUP, 60, 120)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    loop.advance(0.5);
+    const int still = host->framesShown();
+    c.change();
+    loop.runOnce(0);
+    EXPECT_EQ(host->framesShown(), still + 1) << "the change waited for a beat";
+    label->setText("Остановка 3");
+    loop.runOnce(0);
+    label->setText("Остановка 4");
+    loop.runOnce(0);
+    EXPECT_EQ(host->framesShown(), still + 1) << "a frame came before the beat";
+    loop.advance(1.0 / 30);
+    EXPECT_EQ(host->framesShown(), still + 2) << "the beat after the first frame drew no frame";
+  }
+}
+
 TEST_F(WindowHostTest, ClosingTheWindowEndsTheApplicationAsATerminateRequestDoes) {
 #if defined(__SANITIZE_ADDRESS__)
   // With every core busy, a library SDL loads and unloads on its own leaves one block behind that the

@@ -21,6 +21,7 @@
 #include "core/AppFixture.h"
 #include "core/ConfigArchive.h"
 #include "platform/graphics/Image.h"
+#include "support/NoServices.h"
 #include "support/RunTool.h"
 
 extern char** environ;
@@ -134,7 +135,8 @@ TEST_F(VelkorBinaryTest, HeadlessRunSelectsTheSavedCityAndSavesOnSignal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tablet ? "tablet" : "phone");
     ASSERT_TRUE(platform::writeFileAtomic(docs.file("config.dat"), foreignConfig(), 0600));
-    std::vector<std::string> args = {"--headless", "--documents", docs.path()};
+    std::vector<std::string> args = testsupport::noServiceOptions();
+    args.insert(args.end(), {"--headless", "--documents", docs.path()});
     if (c.tablet) args.push_back("--tablet");
     Process velkor(args);
     ASSERT_TRUE(velkor.started());
@@ -188,7 +190,9 @@ TEST_F(VelkorBinaryTest, ADamagedConfigIsSaidInTheLineOfTheProgramThatFoundIt) {
     std::string args;
     const char* prefix;
   } cases[] = {
-      {"velkor", "--headless --documents " + documents + " --script " + testsupport::shellQuote(docs.file("tour.txt")),
+      {"velkor",
+       "--headless --documents " + documents + " --script " + testsupport::shellQuote(docs.file("tour.txt")) +
+           testsupport::noServiceArgs(),
        "velkor: "},
       {"cityctl", "bookmarks list 1 --documents " + documents, "cityctl bookmarks: "},
   };
@@ -233,8 +237,8 @@ class VelkorScriptTest : public AppTest {
     EXPECT_TRUE(platform::writeFileAtomic(docs.file("tour.txt"), script));
     return testsupport::runTool("velkor", "--headless --documents " + testsupport::shellQuote(docs.path()) +
                                               " --script " + testsupport::shellQuote(docs.file("tour.txt")) +
-                                              " --shots " + testsupport::shellQuote(docs.file("shots")) + " " +
-                                              options,
+                                              " --shots " + testsupport::shellQuote(docs.file("shots")) +
+                                              testsupport::noServiceArgs() + " " + options,
                                 testsupport::StdErr::Capture);
   }
 };

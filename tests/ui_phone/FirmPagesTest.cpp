@@ -29,6 +29,7 @@
 #include "support/FirmServiceServer.h"
 #include "support/SoapFault.h"
 #include "support/WholeText.h"
+#include "support/NoServices.h"
 
 using namespace platform;
 
@@ -83,7 +84,7 @@ class FirmPagesTest : public SearchScreenTest {
     SearchScreenTest::TearDown();
     server.reset();
     service.reset();
-    setServiceAddresses({});
+    setServiceAddresses(testsupport::noServices());
     if (savedTZ) setenv("TZ", savedTZ->c_str(), 1);
     else unsetenv("TZ");
     tzset();

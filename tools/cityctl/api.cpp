@@ -130,6 +130,15 @@ int apiCommand(const CommandArgs& args) {
   int status = CommandArgs::kOk;
 
   if (args.has("register")) {
+    // A stored key proves nothing: the service may have forgotten it (its store laid out again).
+    // The command asks the service every time, and a new key replaces the stored one (which stays in
+    // config.dat when no answer comes).
+    if (!api->RsaRequest) {
+      s.app->RSAKey.reset();
+      s.app->RSAAPILogin.reset();
+      api->CreateRSA();
+      api->GetMyRsaKey();
+    }
     if (!s.waitFor([&] { return !api->RsaRequest; }) || !api->RSAKey) {
       std::fprintf(stderr, "cityctl api: the client is not registered%s\n", ApiSession::registrationFailure().c_str());
       return CommandArgs::kFailed;
@@ -256,7 +265,9 @@ int apiCommand(const CommandArgs& args) {
     if (response && response->bodyParts)
       for (const auto& part : *response->bodyParts) {
         if (auto text = std::get_if<std::string>(&part)) answer = *text;
-        if (auto fault = std::get_if<std::shared_ptr<SOAPFault>>(&part)) api->ShowError(**fault);
+        // A key the service refused is dropped as every other request drops it: the next command
+        // registers again instead of failing for good.
+        if (auto fault = std::get_if<std::shared_ptr<SOAPFault>>(&part)) api->faultAnswered(**fault, *request);
       }
     if (response && response->error) std::printf("error: %s\n", response->error->localizedDescription.c_str());
     std::printf("site user: %s\n", answer.empty() ? "(no answer)" : answer.c_str());

@@ -66,7 +66,6 @@ TEST(CityctlApi, EveryCommandAgainstTheDevserver) {
       {"reviews 2", "", 0, "5 reviews, next page 2\n"},
       {"reviews 2 --all", "", 0, "13 reviews, next page 4, no more\n"},
       {"photos 3 --fetch " + shellQuote(pics), "", 0, "photo 4  " /* the seeded photo is 3 */},
-      {"reviews 9999", "", 0, "0 reviews, next page 2, no more\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args);

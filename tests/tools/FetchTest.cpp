@@ -53,8 +53,13 @@ TEST(CityctlFetch, InstallsTheDemoCityFullyThenByItsUpdate) {
   EXPECT_EQ(db.getIntEntry("SELECT count(*) FROM db_branch WHERE id_branch = 1"), 0);
   EXPECT_FALSE(platform::fileExists(docs + "/update"));
 
-  Result missing = run("cityctl", "fetch --server " + server.url() + " --documents '" + docs + "' --city 99");
-  EXPECT_EQ(missing.status, 1);
+  // A city the list does not name is a wrong argument, known only once the list is in: a folder
+  // made for the run goes again.
+  Result missing = run("cityctl", "fetch --server " + server.url() + " --documents '" + dir.file("new/docs") + "' --city 99");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "cityctl fetch: --city: no city 99 in the list\n");
+  EXPECT_EQ(missing.out, "");
+  EXPECT_FALSE(platform::fileExists(dir.file("new")));
 }
 
 // The application's services default to the local devserver's port; a tool given another server

@@ -11,7 +11,7 @@
 
 namespace cityctl::directory {
 
-Session::Session(const std::string& command, const std::string& documents) {
+Session::Session(const std::string& command, const std::string& documents) : command_(command) {
   lock_ = holdDocuments(command, documents);
   if (!lock_) return;
   platform::setDocumentsPath(documents);
@@ -46,7 +46,7 @@ Session::~Session() {
 bool Session::ready() const {
   if (!app_) return false;  // the folder is in use, as holdDocuments said
   if (!app_->CurrentCity) {
-    std::fprintf(stderr, "no city is selected in %s (install one with cityctl fetch)\n",
+    std::fprintf(stderr, "cityctl %s: no city is selected in %s (install one with cityctl fetch)\n", command_.c_str(),
                  platform::documentsPath().c_str());
     return false;
   }

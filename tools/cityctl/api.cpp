@@ -17,6 +17,7 @@
 #include "application/Globals.h"
 #include "DocumentsHold.h"
 #include "citykit/Command.h"
+#include "core/SQDB.h"
 #include "core/SearchItem.h"
 #include "platform/base/Files.h"
 #include "platform/base/ServiceAddresses.h"
@@ -128,6 +129,11 @@ int apiCommand(const CommandArgs& args) {
   ApiSession s(server, documents);
   auto* api = gServerController;
   int status = CommandArgs::kOk;
+  // Refused before the service is asked: the registration the start sent goes out only once the
+  // run loop runs.
+  if (firm && s.app->CurrentCity && gCityDB &&
+      gCityDB->resultsOfQuery("SELECT 1 FROM db_branch WHERE id_branch = ?1", {platform::Value(int64_t(firm))}).empty())
+    args.reject("FIRM", "no firm " + std::to_string(firm) + " in this city");
 
   if (args.has("register")) {
     // A stored key proves nothing: the service may have forgotten it (its store laid out again).

@@ -6,6 +6,7 @@
 #include <optional>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "DirectorySession.h"
 #include "cityctl/PlannerArgs.h"
@@ -69,7 +70,8 @@ Vec2 pointPlace(const citykit::CommandArgs& args, const char* name, int pick) {
   const std::string lower = platform::toLower(text);
   if (lower.find("текущее") != std::string::npos || lower.find("место") != std::string::npos) {
     if (!args.has("--here")) args.reject(name, "\"" + text + "\" is the current position: give it with --here X Y");
-    return {static_cast<float>(args.number("--here", -1e7, 1e7)), static_cast<float>(args.number("Y", -1e7, 1e7))};
+    const std::vector<double> here = args.numbers("--here", -1e7, 1e7);
+    return {static_cast<float>(here[0]), static_cast<float>(here[1])};
   }
   // The candidates in the order the field lists them: the stops, then the houses.
   std::vector<std::optional<Vec2>> places;

@@ -188,7 +188,6 @@ int main(int argc, char** argv) {
   platform::setServiceAddresses(services);
   if (!contacts.empty()) platform::AddressBook::setDefaultFolder(contacts);
 
-
   platform::UIScreen::setDevice(tablet ? platform::DeviceKind::Tablet : platform::DeviceKind::Phone);
   velkorAppDelegate delegate;
   delegate.window = std::make_shared<platform::UIWindow>(platform::UIScreen::bounds());

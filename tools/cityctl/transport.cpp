@@ -3,8 +3,8 @@
 // typed as a person types them.
 
 #include <climits>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -273,7 +273,7 @@ int apiCommand(const CommandArgs& args) {
         if (auto text = std::get_if<std::string>(&part)) answer = *text;
         // A key the service refused is dropped as every other request drops it: the next command
         // registers again instead of failing for good.
-        if (auto fault = std::get_if<std::shared_ptr<SOAPFault>>(&part)) api->faultAnswered(**fault, *request);
+        if (auto fault = std::get_if<std::shared_ptr<SOAPFault>>(&part)) api->RequestFaulted(**fault, *request);
       }
     if (response && response->error) std::printf("error: %s\n", response->error->localizedDescription.c_str());
     std::printf("site user: %s\n", answer.empty() ? "(no answer)" : answer.c_str());

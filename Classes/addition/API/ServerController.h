@@ -94,9 +94,9 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   // The alert for a fault: the four authorisation codes by name, any other as a failed request
   // with the service's own words.
   void ShowError(const SOAPFault& fault);
-  // A fault in an answer to `request`: its alert (unless `tell` is false), and a key the service
-  // refused ("login", "decryption") dropped. Also for a request sent outside the pending ones.
-  void faultAnswered(const SOAPFault& fault, const APIRecord& request, bool tell = true);
+  // A fault in the answer to a request sent outside the pending ones (a tool's own): told, and a key
+  // the service refused dropped, as for the pending ones.
+  void RequestFaulted(const SOAPFault& fault, const APIRecord& request) { faultAnswered(fault, request); }
 
   void operationCompletedWithResponse(VelkorAPISoapBindingOperation& operation, VelkorAPISoapBindingResponse& response) override;
 
@@ -127,6 +127,9 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   void tellHandshakeFailure(const std::string& reason);
   // A request of the person's waits for the handshake.
   bool requestWaiting() const;
+  // A fault in an answer: its alert (unless `tell` is false), and a key the service refused
+  // ("login", "decryption") dropped.
+  void faultAnswered(const SOAPFault& fault, const APIRecord& request, bool tell = true);
   // A fault in the ping or registration answer: the lists stop waiting, and it is told as a
   // handshake failure.
   void handshakeFaulted(const SOAPFault& fault, const APIRecord& request);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "application/velkorAppDelegate.h"
@@ -60,6 +61,12 @@ void usage(FILE* out) {
                platform::kDefaultServiceAddress);
 }
 
+// A wrong option value: one line naming the option, pointing at the usage, and status 2.
+[[noreturn]] void refuse(const std::string& option, const std::string& problem) {
+  std::fprintf(stderr, "velkor: %s: %s (see velkor --help)\n", option.c_str(), problem.c_str());
+  std::exit(2);
+}
+
 bool isHttpUrl(const std::string& url) {
   return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
@@ -88,10 +95,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](const char* name) -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "velkor: %s needs a value\n", name);
-        std::exit(2);
-      }
+      if (i + 1 >= argc) refuse(name, "needs a value");
       return argv[++i];
     };
     if (arg == "--tablet") tablet = true;
@@ -99,10 +103,7 @@ int main(int argc, char** argv) {
     else if (arg == "--headless") headless = true;
     else if (arg == "--scale") {
       std::string v = value("--scale");
-      if (v != "1" && v != "2") {
-        std::fprintf(stderr, "velkor: --scale is 1 or 2, not %s\n", v.c_str());
-        return 2;
-      }
+      if (v != "1" && v != "2") refuse("--scale", "1 or 2, not " + v);
       scale = v == "2" ? 2.0f : 1.0f;
     } else if (arg == "--script") scriptPath = value("--script");
     else if (arg == "--shots") shotsDir = value("--shots");
@@ -121,17 +122,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  for (const std::string* url : {&services.updateServer, &services.mapServer, &services.apiServer}) {
-    if (!isHttpUrl(*url)) {
-      std::fprintf(stderr, "velkor: %s is not an http or https address\n", url->c_str());
-      return 2;
-    }
-  }
+  const std::pair<const char*, const std::string*> urls[] = {
+      {"--update-server", &services.updateServer}, {"--map-server", &services.mapServer}, {"--api-server", &services.apiServer}};
+  for (const auto& [option, url] : urls)
+    if (!isHttpUrl(*url)) refuse(option, "not an http or https address: " + *url);
   if (!caFile.empty()) {
-    if (!platform::fileExists(caFile)) {
-      std::fprintf(stderr, "velkor: --ca-file: no such file: %s\n", caFile.c_str());
-      return 2;
-    }
+    if (!platform::fileExists(caFile)) refuse("--ca-file", "no such file: " + caFile);
     platform::URLConnection::setCertificateAuthorityFile(caFile);
   }
   if (!location.empty()) {
@@ -139,12 +135,29 @@ int main(int argc, char** argv) {
     // mislead.
     std::string why;
     auto source = platform::MakeLocationSource(location, &why);
-    if (!source) {
-      std::fprintf(stderr, "velkor: --location: %s\n", why.c_str());
-      return 2;
-    }
+    if (!source) refuse("--location", why);
     platform::setLocationSource(std::move(source));
   }
+  // Every argument is checked before anything is made: a wrong one leaves no folder behind.
+  std::string script;
+  if (!scriptPath.empty()) {
+    if (platform::isDirectory(scriptPath)) refuse("--script", "a folder, not a file: " + scriptPath);
+    int error = 0;
+    auto text = platform::readFile(scriptPath, &error);
+    if (!text) refuse("--script", "cannot read " + scriptPath + ": " + std::strerror(error));
+    // A script that cannot be read fails before anything starts.
+    std::vector<platform::ScriptRunner::Step> steps;
+    if (auto bad = platform::ScriptRunner::parse(*text, steps)) {
+      std::fprintf(stderr, "%s\n", bad->message().c_str());
+      return 1;
+    }
+    script = std::move(*text);
+    if (platform::fileExists(shotsDir) && !platform::isDirectory(shotsDir)) refuse("--shots", "not a folder: " + shotsDir);
+  } else if (!shotsDir.empty()) {
+    refuse("--shots", "goes with --script");
+  }
+  if (!documents.empty() && platform::fileExists(documents) && !platform::isDirectory(documents))
+    refuse("--documents", "not a folder: " + documents);
   if (documents.empty()) documents = defaultDocuments();
   if (documents.empty()) {
     std::fprintf(stderr, "velkor: no Documents folder: give --documents DIR\n");
@@ -167,32 +180,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "velkor: the Documents folder %s is in use by another process\n", documents.c_str());
     return 1;
   }
+  if (!shotsDir.empty() && !platform::isDirectory(shotsDir) && !platform::makeDirectories(shotsDir)) {
+    std::fprintf(stderr, "velkor: cannot create %s\n", shotsDir.c_str());
+    return 1;
+  }
   platform::setDocumentsPath(documents);
   platform::setServiceAddresses(services);
   if (!contacts.empty()) platform::AddressBook::setDefaultFolder(contacts);
-
-  std::string script;
-  if (!scriptPath.empty()) {
-    auto text = platform::readFile(scriptPath);
-    if (!text) {
-      std::fprintf(stderr, "velkor: cannot read the script %s\n", scriptPath.c_str());
-      return 2;
-    }
-    // A script that cannot be read fails before anything starts.
-    std::vector<platform::ScriptRunner::Step> steps;
-    if (auto bad = platform::ScriptRunner::parse(*text, steps)) {
-      std::fprintf(stderr, "%s\n", bad->message().c_str());
-      return 1;
-    }
-    script = std::move(*text);
-    if (!shotsDir.empty() && !platform::isDirectory(shotsDir) && !platform::makeDirectories(shotsDir)) {
-      std::fprintf(stderr, "velkor: cannot create %s\n", shotsDir.c_str());
-      return 1;
-    }
-  } else if (!shotsDir.empty()) {
-    std::fprintf(stderr, "velkor: --shots goes with --script\n");
-    return 2;
-  }
 
   platform::UIScreen::setDevice(tablet ? platform::DeviceKind::Tablet : platform::DeviceKind::Phone);
   velkorAppDelegate delegate;

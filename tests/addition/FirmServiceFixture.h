@@ -28,6 +28,7 @@
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/Alert.h"
 #include "search/SearchController.h"
+#include "support/NoServices.h"
 
 namespace apitest {
 
@@ -74,7 +75,7 @@ class FirmServiceTest : public ::testing::Test {
         },
         0, 500);
     ASSERT_TRUE(server->start());
-    platform::ServiceAddresses addresses;
+    platform::ServiceAddresses addresses = testsupport::noServices();
     addresses.apiServer = server->baseURL();
     platform::setServiceAddresses(addresses);
     newApp();

@@ -10,6 +10,7 @@
 #include "core/ConfigArchive.h"
 #include "search/DirectoryFixture.h"
 #include "support/CityWriter.h"
+#include "support/NoServices.h"
 #include "support/RunTool.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(CityBeingWritten, ALockHeldForAFewSecondsIsWaitedForAndTheCityStaysSelect
   struct Case {
     std::string tool, args, shows;
   } cases[] = {
-      {"velkor", "--headless --documents " + d + " --script " + shellQuote(docs.file("menu.txt")), ""},
+      {"velkor", "--headless --documents " + d + " --script " + shellQuote(docs.file("menu.txt")) + testsupport::noServiceArgs(), ""},
       {"cityctl", "card --documents " + d + " 1", "Аптека Здоровье\n"},
   };
   for (const auto& c : cases) {

@@ -21,6 +21,7 @@
 #include "core/AppFixture.h"
 #include "core/ConfigArchive.h"
 #include "platform/graphics/Image.h"
+#include "support/NoServices.h"
 #include "support/RunTool.h"
 
 extern char** environ;
@@ -134,7 +135,8 @@ TEST_F(VelkorBinaryTest, HeadlessRunSelectsTheSavedCityAndSavesOnSignal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tablet ? "tablet" : "phone");
     ASSERT_TRUE(platform::writeFileAtomic(docs.file("config.dat"), foreignConfig(), 0600));
-    std::vector<std::string> args = {"--headless", "--documents", docs.path()};
+    std::vector<std::string> args = testsupport::noServiceOptions();
+    args.insert(args.end(), {"--headless", "--documents", docs.path()});
     if (c.tablet) args.push_back("--tablet");
     Process velkor(args);
     ASSERT_TRUE(velkor.started());
@@ -157,21 +159,47 @@ TEST_F(VelkorBinaryTest, HeadlessRunSelectsTheSavedCityAndSavesOnSignal) {
 }
 
 TEST_F(VelkorBinaryTest, BadOptionsAreRefusedInOneLine) {
+  // Nothing is made for a refused start: not the default Documents folder (under XDG_DATA_HOME,
+  // here a folder of the test's), nor any folder named on the command line.
+  platform::TempDir data;
+  const char* const kept = std::getenv("XDG_DATA_HOME");
+  const std::string savedData = kept ? kept : "";
+  setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+  const std::string file = docs.file("plain.txt"), script = docs.file("tour.txt"), missing = docs.file("none.txt");
+  ASSERT_TRUE(platform::writeFileAtomic(file, "not a folder\n"));
+  ASSERT_TRUE(platform::writeFileAtomic(script, "wait 0.1\n"));
+  const std::string seeHelp = " (see velkor --help)\n";
   const struct {
     std::vector<std::string> args;
-    const char* line;
+    std::string line;
   } cases[] = {
       {{"--bogus"}, "velkor: --bogus: unknown option (velkor --help lists them)\n"},
-      {{"--documents"}, "velkor: --documents needs a value\n"},
-      {{"--update-server", "ftp://127.0.0.1/"}, "velkor: ftp://127.0.0.1/ is not an http or https address\n"},
-      {{"--api-server", "127.0.0.1:80"}, "velkor: 127.0.0.1:80 is not an http or https address\n"},
-      {{"--ca-file", "/nonexistent/authorities.pem"}, "velkor: --ca-file: no such file: /nonexistent/authorities.pem\n"}};
+      {{"--documents"}, "velkor: --documents: needs a value" + seeHelp},
+      {{"--scale", "3"}, "velkor: --scale: 1 or 2, not 3" + seeHelp},
+      {{"--update-server", "ftp://127.0.0.1/"}, "velkor: --update-server: not an http or https address: ftp://127.0.0.1/" + seeHelp},
+      {{"--update-server", "notaurl"}, "velkor: --update-server: not an http or https address: notaurl" + seeHelp},
+      {{"--api-server", "127.0.0.1:80"}, "velkor: --api-server: not an http or https address: 127.0.0.1:80" + seeHelp},
+      {{"--ca-file", "/nonexistent/authorities.pem"}, "velkor: --ca-file: no such file: /nonexistent/authorities.pem" + seeHelp},
+      {{"--location", "fixed:north"}, "velkor: --location: "},
+      {{"--headless", "--script", missing}, "velkor: --script: cannot read " + missing + ": No such file or directory" + seeHelp},
+      {{"--headless", "--script", docs.path()}, "velkor: --script: a folder, not a file: " + docs.path() + seeHelp},
+      {{"--headless", "--documents", file}, "velkor: --documents: not a folder: " + file + seeHelp},
+      {{"--headless", "--documents", docs.file("d"), "--script", script, "--shots", file},
+       "velkor: --shots: not a folder: " + file + seeHelp},
+      {{"--headless", "--documents", docs.file("d"), "--shots", docs.file("shots")}, "velkor: --shots: goes with --script" + seeHelp}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
     Process velkor(c.args);
     ASSERT_TRUE(velkor.started());
-    EXPECT_EQ(velkor.wait(10), 2) << c.args[0] << ": " << velkor.output();
-    EXPECT_EQ(velkor.output(), c.line);
+    EXPECT_EQ(velkor.wait(10), 2) << velkor.output();
+    EXPECT_EQ(velkor.output().rfind(c.line, 0), 0u) << velkor.output();
+    EXPECT_EQ(std::count(velkor.output().begin(), velkor.output().end(), '\n'), 1) << velkor.output();
+    EXPECT_TRUE(std::filesystem::is_empty(data.path())) << "a Documents folder was made";
+    EXPECT_FALSE(platform::fileExists(docs.file("d")));
+    EXPECT_FALSE(platform::fileExists(docs.file("shots")));
   }
+  if (kept) setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
   // The usage the line points at.
   auto help = testsupport::runTool("velkor", "--help", testsupport::StdErr::Capture);
   EXPECT_EQ(help.status, 0);
@@ -188,7 +216,9 @@ TEST_F(VelkorBinaryTest, ADamagedConfigIsSaidInTheLineOfTheProgramThatFoundIt) {
     std::string args;
     const char* prefix;
   } cases[] = {
-      {"velkor", "--headless --documents " + documents + " --script " + testsupport::shellQuote(docs.file("tour.txt")),
+      {"velkor",
+       "--headless --documents " + documents + " --script " + testsupport::shellQuote(docs.file("tour.txt")) +
+           testsupport::noServiceArgs(),
        "velkor: "},
       {"cityctl", "bookmarks list 1 --documents " + documents, "cityctl bookmarks: "},
   };
@@ -233,8 +263,8 @@ class VelkorScriptTest : public AppTest {
     EXPECT_TRUE(platform::writeFileAtomic(docs.file("tour.txt"), script));
     return testsupport::runTool("velkor", "--headless --documents " + testsupport::shellQuote(docs.path()) +
                                               " --script " + testsupport::shellQuote(docs.file("tour.txt")) +
-                                              " --shots " + testsupport::shellQuote(docs.file("shots")) + " " +
-                                              options,
+                                              " --shots " + testsupport::shellQuote(docs.file("shots")) +
+                                              testsupport::noServiceArgs() + " " + options,
                                 testsupport::StdErr::Capture);
   }
 };

@@ -20,6 +20,7 @@
 #include "platform/base/ServiceAddresses.h"
 #include "platform/net/URLConnection.h"
 #include "platform/ui/Alert.h"
+#include "support/NoServices.h"
 
 struct FakeCityScreen : CityListScreen {
   int reloads = 0;
@@ -53,7 +54,7 @@ class CatalogTest : public AppTest {
     });
     server = std::make_unique<citykit::HttpServer>([this](const citykit::HttpRequest& req) { return reply(req); }, 0, 200);
     ASSERT_TRUE(server->start());
-    platform::ServiceAddresses addresses;
+    platform::ServiceAddresses addresses = testsupport::noServices();
     addresses.updateServer = server->baseURL();
     platform::setServiceAddresses(addresses);
     newApp();
@@ -70,7 +71,7 @@ class CatalogTest : public AppTest {
     server.reset();
     platform::AlertView::setObserver({});
     platform::AlertView::resetAll();
-    platform::setServiceAddresses({});
+    platform::setServiceAddresses(testsupport::noServices());
   }
 
   CityController* controller() { return gCityController; }

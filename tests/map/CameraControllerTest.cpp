@@ -17,6 +17,7 @@
 #include "platform/net/URLConnection.h"
 #include "platform/ui/Alert.h"
 #include "support/Loopback.h"
+#include "support/NoServices.h"
 
 namespace mapview {
 namespace {
@@ -47,14 +48,14 @@ class CameraTest : public InteractionTest {
   }
   void TearDown() override {
     platform::AlertView::resetAll();
-    platform::setServiceAddresses({});
+    platform::setServiceAddresses(testsupport::noServices());
     InteractionTest::TearDown();
   }
 
   void serve(citykit::HttpHandler handler) {
     server = std::make_unique<citykit::HttpServer>(std::move(handler), 0, 20);
     ASSERT_TRUE(server->start());
-    platform::ServiceAddresses a;
+    platform::ServiceAddresses a = testsupport::noServices();
     a.mapServer = server->baseURL();
     platform::setServiceAddresses(a);
   }
@@ -145,7 +146,7 @@ TEST_F(CameraTest, BrokenTransfersGiveTheAlertAndStopTheSpinner) {
   }
   // Nobody listening at all.
   platform::AlertView::resetAll();
-  platform::ServiceAddresses a;
+  platform::ServiceAddresses a = testsupport::noServices();
   a.mapServer = "http://127.0.0.1:" + std::to_string(testsupport::closedLoopbackPort());
   platform::setServiceAddresses(a);
   gCameraController->ShowCamera(camera(5, "Пятая"));

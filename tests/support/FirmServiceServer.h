@@ -14,6 +14,7 @@
 #include "citykit/FirmService.h"
 #include "citykit/HttpServer.h"
 #include "platform/base/ServiceAddresses.h"
+#include "support/NoServices.h"
 
 namespace testsupport {
 
@@ -49,7 +50,7 @@ inline std::unique_ptr<citykit::HttpServer> serveFirmService(citykit::FirmServic
       },
       0, 400);
   if (!server->start()) return nullptr;
-  platform::ServiceAddresses a;
+  platform::ServiceAddresses a = testsupport::noServices();
   a.apiServer = server->baseURL();
   platform::setServiceAddresses(a);
   return server;

@@ -3,9 +3,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "citykit/FirmService.h"
 #include "citykit/HttpServer.h"
@@ -51,7 +53,7 @@ TEST(CityctlApi, EveryCommandAgainstTheDevserver) {
   ASSERT_TRUE(platform::writeFileAtomic(dir.file("text.png"), "no picture"));
   const Row rows[] = {
       {"register", "", 0, "registered as dev-1\n"},
-      {"register", "", 0, "registered as dev-1\n"},  // the key kept in config.dat
+      {"register", "", 0, "registered as dev-2\n"},  // asked again: a stored key proves nothing
       {"ping", "", 0, "clock offset: 12"},            // 120 s ahead, give or take a second
       {"review 2 5 " + shellQuote("Хорошо"), "", 1, "alert: Проверьте правильность"},  // no site account yet
       {"site-user ivan@example.org", "pass-1", 0, "site user: ok\n"},
@@ -64,7 +66,6 @@ TEST(CityctlApi, EveryCommandAgainstTheDevserver) {
       {"reviews 2", "", 0, "5 reviews, next page 2\n"},
       {"reviews 2 --all", "", 0, "13 reviews, next page 4, no more\n"},
       {"photos 3 --fetch " + shellQuote(pics), "", 0, "photo 4  " /* the seeded photo is 3 */},
-      {"reviews 9999", "", 0, "0 reviews, next page 2, no more\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args);
@@ -174,6 +175,59 @@ TEST(CityctlApi, EveryCommandAgainstTheDevserver) {
   auto bad = runTool("cityctl", "api ping --server ftp://x --documents " + shellQuote(docs), StdErr::Capture);
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("--server: not an http or https address"), std::string::npos) << bad.err;
+}
+
+// The devserver laid out again forgets the clients it knew. `register` asks it rather than trusting
+// the stored key, and a command whose key it refuses drops that key, so that the next one registers
+// again instead of failing for good.
+TEST(CityctlApi, AClientTheServiceForgotRegistersAgain) {
+  platform::TempDir dir;
+  const std::string docs = dir.file("docs"), input = dir.file("input.txt");
+  auto layOut = [&](const std::string& root) {
+    auto made = runTool("citygen", "server-root " + shellQuote(root) + " --scale 1", StdErr::Capture);
+    EXPECT_EQ(made.status, 0) << made.err;
+  };
+  layOut(dir.file("root-1"));
+  auto server = std::make_unique<testsupport::DevServerProcess>(dir.file("root-1"), dir.file("devserver-1.log"));
+  ASSERT_FALSE(server->url().empty());
+  ASSERT_EQ(runTool("cityctl", "fetch --server " + server->url() + " --documents " + shellQuote(docs) + " --city 1").status, 0);
+  ASSERT_TRUE(platform::writeFileAtomic(input, "secret\n"));
+  auto api = [&](const std::string& args) {
+    return runTool("cityctl", "api " + args + " --server " + server->url() + " --documents " + shellQuote(docs) + " < " +
+                                  shellQuote(input), StdErr::Capture);
+  };
+  auto registered = api("register");
+  ASSERT_EQ(registered.status, 0) << registered.err;
+
+  struct Step {
+    const char* args;
+    int status;
+    std::string printed;
+  };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+  } rounds[] = {
+      {"register first", {{"register", 0, "registered as dev-1\n"}, {"site-user anna@example.org", 0, "site user: ok\n"}}},
+      {"the stored key used at once",
+       {{"site-user anna@example.org", 1, "alert: SOAP fault: incorrect login\n"},
+        {"site-user anna@example.org", 0, "site user: ok\n"}}},
+  };
+  int laidOut = 1;
+  for (const auto& round : rounds) {
+    SCOPED_TRACE(round.what);
+    server.reset();
+    const std::string root = dir.file("root-" + std::to_string(++laidOut));
+    layOut(root);
+    server = std::make_unique<testsupport::DevServerProcess>(root, dir.file("devserver-" + std::to_string(laidOut) + ".log"));
+    ASSERT_FALSE(server->url().empty());
+    for (const Step& step : round.steps) {
+      SCOPED_TRACE(step.args);
+      auto r = api(step.args);
+      EXPECT_EQ(r.status, step.status) << r.out << r.err;
+      EXPECT_NE(r.out.find(step.printed), std::string::npos) << r.out << r.err;
+    }
+  }
 }
 
 // A service that answers the registration with no key, and no key stored: every command whose

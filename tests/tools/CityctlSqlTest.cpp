@@ -35,8 +35,9 @@ TEST(CityctlSql, PrintsRowsUnderAHeaderAndFailsWithTheDatabaseMessage) {
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(ok.out, "id_city\tn\tphonecode\n7\tОмск\t3812\n8\tТара\tNULL\n");
 
+  // A statement naming what the file does not hold is a wrong argument, said in the database's words.
   Result bad = cityctl("sql '" + path + "' 'SELECT * FROM nowhere'");
-  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.out, "");
   EXPECT_NE(bad.err.find("no such table: nowhere"), std::string::npos) << bad.err;
 

@@ -44,7 +44,7 @@ TEST(CommandArgs, ReadsTheArgumentsTheUsageLineDescribes) {
       {"FILE --out OUT", {"c.db3", "--out", "--flag"}, {"error: --out: needs a value (OUT)"}},
       // A negative number is a value, "--" ends the options, and help wins wherever it stands.
       {"A B", {"-5", "-0.5"}, {"A=-5", "B=-0.5"}},
-      {"A B", {"-x", "1"}, {"error: -x: unknown option"}},
+      {"A B", {"-x", "1"}, {"error: -x: unknown option (tool --help lists them)"}},
       {"TEXT [--flag]", {"--", "--flag"}, {"TEXT=--flag"}},
       {"TEXT", {"--", "-h"}, {"TEXT=-h"}},
       {"FILE --out OUT", {"--out", "-h"}, {"help"}},

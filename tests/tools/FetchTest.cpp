@@ -53,8 +53,39 @@ TEST(CityctlFetch, InstallsTheDemoCityFullyThenByItsUpdate) {
   EXPECT_EQ(db.getIntEntry("SELECT count(*) FROM db_branch WHERE id_branch = 1"), 0);
   EXPECT_FALSE(platform::fileExists(docs + "/update"));
 
-  Result missing = run("cityctl", "fetch --server " + server.url() + " --documents '" + docs + "' --city 99");
-  EXPECT_EQ(missing.status, 1);
+  // A city the list does not name is a wrong argument, known only once the list is in: a folder
+  // made for the run goes again.
+  Result missing = run("cityctl", "fetch --server " + server.url() + " --documents '" + dir.file("new/docs") + "' --city 99");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "cityctl fetch: --city: no city 99 in the list\n");
+  EXPECT_EQ(missing.out, "");
+  EXPECT_FALSE(platform::fileExists(dir.file("new")));
+}
+
+// The application's services default to the local devserver's port; a tool given another server
+// must leave that port alone, whatever listens there. The install leaves the registration with the
+// firm service to the application's first start, and the commands on the folder ask no service.
+TEST(CityctlFetch, ConnectsOnlyToTheServerItIsGiven) {
+  testsupport::ListeningPort other(8080);
+  if (!other.bound()) GTEST_SKIP() << "127.0.0.1:8080 is taken";
+  platform::TempDir dir;
+  std::string root = dir.file("root"), docs = dir.file("docs");
+  Result made = run("citygen", "server-root '" + root + "' --scale 1");
+  ASSERT_EQ(made.status, 0) << made.err;
+  testsupport::DevServerProcess server(root, dir.file("devserver.log"), {}, 50);
+  ASSERT_FALSE(server.url().empty()) << platform::readFile(dir.file("devserver.log")).value_or("");
+
+  Result full = run("cityctl", "fetch --server " + server.url() + " --documents '" + docs + "' --city 1");
+  ASSERT_EQ(full.status, 0) << full.err;
+  EXPECT_EQ(full.err, "") << "a failed registration said something";
+  for (const std::string& command : {"directory search --documents '" + docs + "' кафе", "card --documents '" + docs + "' 2",
+                                    "transport stops --documents '" + docs + "' Заречная"}) {
+    Result r = run("cityctl", command);
+    EXPECT_EQ(r.status, 0) << command << ": " << r.err;
+  }
+  EXPECT_EQ(other.connections(), 0);
+  EXPECT_EQ(platform::readFile(dir.file("devserver.log")).value_or("").find("/api/"), std::string::npos)
+      << "the install registered with the firm service";
 }
 
 TEST(CityctlFetch, FailsWhenNoServerAnswers) {

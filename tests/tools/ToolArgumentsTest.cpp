@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "citykit/CitySchema.h"
+#include "core/City.h"
+#include "core/ConfigArchive.h"
 #include "platform/base/Files.h"
 #include "support/Loopback.h"
 #include "support/RunTool.h"
@@ -56,6 +58,20 @@ class ToolArguments : public ::testing::Test {
     ASSERT_TRUE(platform::writeFileAtomic(d + "/bad.txt", "A--B\n--\nroute x\n"));
     ASSERT_TRUE(platform::makeDirectories(d + "/folder"));
     ASSERT_TRUE(platform::writeFileAtomic(d + "/folder/keep.txt", "mine\n"));
+    // A Documents folder with the city installed and selected, opened once so that it carries the
+    // application's search indexes before the cases look at the folder.
+    ASSERT_TRUE(platform::makeDirectories(d + "/docs"));
+    ASSERT_TRUE(fs::copy_file(d + "/city.db3", d + "/docs/town.db3"));
+    auto town = std::make_shared<City>();
+    town->idnum = 1;
+    town->Name = "Город";
+    town->DBName = "town";
+    ConfigData config;
+    config.City = 1;
+    config.CityArray = std::vector<CityPtr>{town};
+    ASSERT_TRUE(platform::writeFileAtomic(d + "/docs/config.dat", EncodeConfig(config), 0600));
+    ToolRun opened = testsupport::runTool("cityctl", "directory rubrics --documents " + d + "/docs", testsupport::StdErr::Merge);
+    ASSERT_EQ(opened.status, 0) << opened.out;
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -68,7 +84,8 @@ platform::TempDir* ToolArguments::dir_ = nullptr;
 
 struct Case {
   const char* tool;
-  const char* args;     // {d}: the fixture folder; {closed}: a loopback address nothing answers on
+  const char* args;     // {d}: the fixture folder; {closed}: a loopback address nothing answers on;
+                        // {taken}: a loopback port another socket holds
   int status;
   const char* message;  // the error line holds this
 };
@@ -87,7 +104,8 @@ const Case kCases[] = {
     {"devserver", "--root {d} --port x", 2, "devserver: --port: not a whole number: x"},
     {"devserver", "--root {d} --port", 2, "devserver: --port: needs a value (N)"},
     {"devserver", "--root {d} --max-requests 0", 2, "devserver: --max-requests: 0 is out of range (at least 1)"},
-    {"devserver", "--root {d} --verbose", 2, "devserver: --verbose: unknown option"},
+    {"devserver", "--root {d} --port {taken}", 1, "devserver: cannot listen on 127.0.0.1:"},
+    {"devserver", "--root {d} --verbose", 2, "devserver: --verbose: unknown option (devserver --help lists them)"},
 
     // The city file every reading command starts from.
     {"cityctl", "tiles", 2, "cityctl tiles: FILE.db3: missing"},
@@ -95,13 +113,18 @@ const Case kCases[] = {
     {"cityctl", "tiles {d}/text.db3", 2, "cityctl tiles: FILE.db3: not a city database: "},
     {"cityctl", "tiles {d}/folder", 2, "cityctl tiles: FILE.db3: a folder, not a file: "},
     {"cityctl", "tiles {d}/city.db3 more", 2, "cityctl tiles: more: unexpected argument"},
-    {"cityctl", "tiles --fast {d}/city.db3", 2, "cityctl tiles: --fast: unknown option"},
+    {"cityctl", "tiles --fast {d}/city.db3", 2, "cityctl tiles: --fast: unknown option (cityctl tiles --help lists them)"},
+    {"cityctl", "search {d}/city.db3 кафе --bogus", 2, "cityctl search: --bogus: unknown option (cityctl search --help lists them)"},
     {"cityctl", "sql {d}/text.db3 'SELECT 1'", 2, "cityctl sql: FILE.db3: not a city database: "},
     // One statement, or a combined change would be applied in part.
     {"cityctl", "sql {d}/city.db3 'DELETE FROM db_branch; DELETE FROM map_street'", 2,
      "cityctl sql: SQL: more follows the first statement; give one statement at a time"},
     {"cityctl", "sql {d}/city.db3 'SELECT 1; DELETE FROM db_branch'", 2, "cityctl sql: SQL: more follows the first statement"},
     {"cityctl", "sql {d}/city.db3 'UPDATE version SET ver = 2; -- done\n  oops'", 2, "cityctl sql: SQL: more follows the first statement"},
+    {"cityctl", "sql {d}/city.db3 ''", 2, "cityctl sql: SQL: holds no statement"},
+    {"cityctl", "sql {d}/city.db3 ' -- nothing'", 2, "cityctl sql: SQL: holds no statement"},
+    {"cityctl", "sql {d}/city.db3 'SELEC ver FROM version'", 2, "cityctl sql: SQL: near \"SELEC\": syntax error"},
+    {"cityctl", "sql {d}/city.db3 'DELETE FROM nowhere'", 2, "cityctl sql: SQL: no such table: nowhere"},
     {"cityctl", "search {d}/none.db3 кафе", 2, "cityctl search: FILE.db3: no such file: "},
     {"cityctl", "search {d}/text.db3 кафе", 2, "cityctl search: FILE.db3: not a city database: "},
     {"cityctl", "search {d}/city.db3", 2, "cityctl search: WHAT: missing"},
@@ -131,6 +154,7 @@ const Case kCases[] = {
     // ... and so must what it is asked to show: no empty frame for a thing the city does not have.
     {"cityctl", "mapshot {d}/city.db3 --show house:999999 --out {d}/m.png", 2, "cityctl mapshot: --show: no house 999999"},
     {"cityctl", "mapshot {d}/city.db3 --show street:999999 --out {d}/m.png", 2, "cityctl mapshot: --show: no street 999999"},
+    {"cityctl", "mapshot {d}/city.db3 --show street:1:999 --out {d}/m.png", 2, "cityctl mapshot: --show: street 1 is not in group 999"},
     {"cityctl", "mapshot {d}/city.db3 --show route:NOPE --out {d}/m.png", 2, "cityctl mapshot: --show: no route NOPE"},
     {"cityctl", "mapshot {d}/city.db3 --show bus:999999 --out {d}/m.png", 2, "cityctl mapshot: --show: no stop 999999"},
     {"cityctl", "mapshot {d}/city.db3 --path 300 300 300 300 --out {d}/m.png", 2, "cityctl mapshot: --path: the end is the start"},
@@ -138,6 +162,18 @@ const Case kCases[] = {
      "cityctl mapshot: --variant: there is no variant 4: 3 itineraries were found (variants 0 to 2)"},
     {"cityctl", "mapshot {d}/city.db3 --gps 91,40 --out {d}/m.png", 2,
      "cityctl mapshot: --gps: expected LAT,LON in degrees (latitude -90 to 90, longitude -180 to 180), not 91,40"},
+
+    // The directory on a Documents folder: a rubric or an address the city does not have finds
+    // nothing to page through, and a folder without a city has nothing to search.
+    {"cityctl", "directory rubric --documents {d}/docs 999999", 2, "cityctl directory: ID: no rubric 999999 in this city"},
+    {"cityctl", "directory address --documents {d}/docs 999999", 2, "cityctl directory: ID: no address 999999 in this city"},
+    {"cityctl", "directory search --documents {d}/folder кафе", 1, "cityctl directory: no city is selected in "},
+    {"cityctl", "transport stops --documents {d}/folder Лесная", 1, "cityctl transport: no city is selected in "},
+    // api: a firm the city does not have is refused before the service is asked (nothing answers
+    // at {closed}: asking would fail otherwise).
+    {"cityctl", "api reviews 999999 --server {closed} --documents {d}/docs", 2, "cityctl api: FIRM: no firm 999999 in this city"},
+    {"cityctl", "api photos 999999 --server {closed} --documents {d}/docs", 2, "cityctl api: FIRM: no firm 999999 in this city"},
+    {"cityctl", "api review 999999 5 Хорошо --server {closed} --documents {d}/docs", 2, "cityctl api: FIRM: no firm 999999 in this city"},
 
     // route and transit: one rule for both.
     {"cityctl", "route {d}/city.db3 1 2 3", 2, "cityctl route: Y2: missing"},
@@ -192,9 +228,12 @@ TEST_F(ToolArguments, EveryBadCaseEndsWithOneLineNamingTheArgumentAndWritesNothi
   const int port = testsupport::closedLoopbackPort();
   ASSERT_NE(port, 0);
   const std::string closed = "http://127.0.0.1:" + std::to_string(port);
+  testsupport::ListeningPort taken(0);
+  ASSERT_TRUE(taken.bound());
   const auto before = snapshot(dir_->path());
   for (const Case& c : kCases) {
-    const std::string args = replaceAll(replaceAll(c.args, "{d}", dir_->path()), "{closed}", closed);
+    const std::string args = replaceAll(replaceAll(replaceAll(c.args, "{d}", dir_->path()), "{closed}", closed), "{taken}",
+                                        std::to_string(taken.port()));
     SCOPED_TRACE(std::string(c.tool) + " " + args);
     const ToolRun r = testsupport::runTool(c.tool, args, testsupport::StdErr::Capture);
     EXPECT_EQ(r.status, c.status) << r.err;

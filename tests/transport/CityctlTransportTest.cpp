@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/AppFixture.h"
 #include "core/ConfigArchive.h"
 #include "support/RunTool.h"
@@ -76,11 +78,11 @@ TEST_F(CityctlTransportTest, StopsARouteAndAPlanByRoadAndByTransit) {
   EXPECT_NE(transit.out.find("section 0\tВариант пути\n  0.0\tПоказать на карте\n"), std::string::npos) << transit.out;
   EXPECT_NE(transit.out.find("  0.1\t1) "), std::string::npos) << "the first leg's heading";
 
-  auto nowhere = transport("plan " + shellQuote(from) + " нигдетакого");
-  EXPECT_EQ(nowhere.status, 1);
-  EXPECT_NE(nowhere.out.find("alert: Пункт не найден"), std::string::npos) << nowhere.out;
-  auto here = transport("plan место " + shellQuote(to));
-  EXPECT_NE(here.out.find("alert: К сожалению не удалось определить ваше местоположение"), std::string::npos) << here.out;
+  // A text that finds several points lists them and takes the one picked.
+  auto picked = transport("plan Лесная " + shellQuote(to) + " --car --pick 2");
+  ASSERT_EQ(picked.status, 0) << picked.out;
+  EXPECT_NE(picked.out.find("candidate 2\tОстановка: Лесная"), std::string::npos) << picked.out;
+  EXPECT_NE(picked.out.find("from: Остановка: Лесная"), std::string::npos) << picked.out;
 
   auto recorded = runTool("cityctl", "bookmarks list 1 --documents " + shellQuote(docs.path()));
   EXPECT_NE(recorded.out.find("Поиск:\t" + from + "\t1"), std::string::npos) << recorded.out;
@@ -95,19 +97,27 @@ TEST_F(CityctlTransportTest, StopsARouteAndAPlanByRoadAndByTransit) {
 TEST_F(CityctlTransportTest, ARouteOrAStopTheCityDoesNotHaveIsAWrongArgument) {
   const auto before = platform::readFile(docs.file("config.dat"));
   struct Case {
-    const char* args;
-    const char* message;
+    std::string args;
+    std::string message;  // the one line starts so
   } cases[] = {
       {"route НЕТ-ТАКОГО", "cityctl transport: NAME: no route НЕТ-ТАКОГО in this city\n"},
       {"stop 999999", "cityctl transport: ID: no stop 999999 in this city\n"},
+      // A plan that cannot be made: nothing is typed into the fields, printed or recorded.
+      {"plan " + shellQuote(from) + " нигдетакого", "cityctl transport: TO: nothing in this city matches нигдетакого\n"},
+      {"plan нигдетакого " + shellQuote(to) + " --car", "cityctl transport: FROM: nothing in this city matches нигдетакого\n"},
+      {"plan " + shellQuote(from) + " " + shellQuote(from), "cityctl transport: TO: the end is the start: there is no journey to plan\n"},
+      {"plan " + shellQuote(from) + " " + shellQuote(from) + " --car", "cityctl transport: TO: the end is the start"},
+      {"plan Лесная " + shellQuote(to) + " --pick 99", "cityctl transport: --pick: there is no candidate 99: Лесная finds "},
+      {"plan место " + shellQuote(to), "cityctl transport: FROM: \"место\" is the current position: give it with --here X Y\n"},
+      {"plan " + shellQuote(from) + " 'текущее место'", "cityctl transport: TO: \"текущее место\" is the current position"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    auto r = runTool("cityctl", "transport " + std::string(c.args) + " --documents " + shellQuote(docs.path()),
-                     testsupport::StdErr::Capture);
+    auto r = runTool("cityctl", "transport " + c.args + " --documents " + shellQuote(docs.path()), testsupport::StdErr::Capture);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, c.message);
-    EXPECT_EQ(r.out, "") << "no empty sections";
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.out, "") << "no empty sections, candidates or alerts";
     EXPECT_EQ(platform::readFile(docs.file("config.dat")), before) << "the search was recorded";
   }
 }

@@ -17,6 +17,7 @@
 #include "ui_phone/CitySelector.h"
 #include "ui_phone/CityTableCell.h"
 #include "ui_phone/Menu.h"
+#include "support/NoServices.h"
 
 using namespace platform;
 
@@ -26,7 +27,7 @@ class CitySelectorScreenTest : public PhoneShellTest {
     PhoneShellTest::SetUp();
     server = std::make_unique<citykit::HttpServer>([this](const citykit::HttpRequest& r) { return reply(r); }, 0, 50);
     ASSERT_TRUE(server->start());
-    ServiceAddresses a;
+    ServiceAddresses a = testsupport::noServices();
     a.updateServer = server->baseURL();
     setServiceAddresses(a);
   }
@@ -34,7 +35,7 @@ class CitySelectorScreenTest : public PhoneShellTest {
     RunLoop::main().runUntil([] { return URLConnection::activeCount() == 0; }, 2);
     PhoneShellTest::TearDown();
     server.reset();
-    setServiceAddresses({});
+    setServiceAddresses(testsupport::noServices());
   }
 
   citykit::HttpReply reply(const citykit::HttpRequest& r) {

@@ -33,6 +33,7 @@
 #include "ui_phone/Menu.h"
 #include "ui_phone/PhotoTableCell.h"
 #include "ui_phone/SearchViewController.h"
+#include "support/NoServices.h"
 
 using namespace platform;
 
@@ -58,7 +59,7 @@ class DirectoryTourTest : public PhoneShellTest {
       serverURL = devserver->url();
     }
     ASSERT_FALSE(serverURL.empty());
-    ServiceAddresses a;
+    ServiceAddresses a = testsupport::noServices();
     a.updateServer = serverURL;
     a.apiServer = serverURL;
     setServiceAddresses(a);
@@ -68,7 +69,7 @@ class DirectoryTourTest : public PhoneShellTest {
     RunLoop::main().runUntil([] { return URLConnection::activeCount() == 0; }, 2);
     PhoneShellTest::TearDown();
     devserver.reset();
-    setServiceAddresses({});
+    setServiceAddresses(testsupport::noServices());
   }
 
   // The composed window as <shots>/<name>.png; checks that it shows more than one colour.

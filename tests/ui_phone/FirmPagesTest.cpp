@@ -31,6 +31,7 @@
 #include "support/FirmServiceServer.h"
 #include "support/SoapFault.h"
 #include "support/WholeText.h"
+#include "support/NoServices.h"
 
 using namespace platform;
 
@@ -85,7 +86,7 @@ class FirmPagesTest : public SearchScreenTest {
     SearchScreenTest::TearDown();
     server.reset();
     service.reset();
-    setServiceAddresses({});
+    setServiceAddresses(testsupport::noServices());
     if (savedTZ) setenv("TZ", savedTZ->c_str(), 1);
     else unsetenv("TZ");
     tzset();

@@ -25,6 +25,7 @@
 #include "ui_phone/Config.h"
 #include "ui_phone/Menu.h"
 #include "ui_phone/SearchViewController.h"
+#include "support/NoServices.h"
 
 using namespace platform;
 
@@ -46,7 +47,7 @@ class PhoneTourTest : public PhoneShellTest {
       serverURL = devserver->url();
     }
     ASSERT_FALSE(serverURL.empty());
-    ServiceAddresses a;
+    ServiceAddresses a = testsupport::noServices();
     a.updateServer = serverURL;
     setServiceAddresses(a);
     screen = HeadlessScreen::create(320, 480);
@@ -55,7 +56,7 @@ class PhoneTourTest : public PhoneShellTest {
     RunLoop::main().runUntil([] { return URLConnection::activeCount() == 0; }, 2);
     PhoneShellTest::TearDown();
     devserver.reset();
-    setServiceAddresses({});
+    setServiceAddresses(testsupport::noServices());
   }
 
   // The composed window as <shots>/<name>.png; checks that it shows more than one colour.

@@ -20,6 +20,7 @@
 #include "ui_phone/MapViewer.h"
 #include "ui_phone/Menu.h"
 #include "support/WholeText.h"
+#include "support/NoServices.h"
 
 using namespace platform;
 
@@ -104,7 +105,7 @@ TEST_F(SettingsTest, ThePasswordIsNeverShownNorLogged) {
   const std::string secret = "Пароль-Секрет-77";
   LogCapture log;
   // The real login, against an API server that is not there: its failure is logged too.
-  ServiceAddresses services;
+  ServiceAddresses services = testsupport::noServices();
   services.apiServer = "http://127.0.0.1:" + std::to_string(testsupport::closedLoopbackPort());
   setServiceAddresses(services);
   gConfig->LogIn = [this] {
@@ -116,7 +117,7 @@ TEST_F(SettingsTest, ThePasswordIsNeverShownNorLogged) {
   window->sendKey(UIKey::Return);
   EXPECT_EQ(logins, 1);
   pump([] { return URLConnection::activeCount() == 0; });
-  setServiceAddresses({});
+  setServiceAddresses(testsupport::noServices());
   EXPECT_EQ(gConfig->PassField->visibleText().find("Секрет"), std::string::npos);
   EXPECT_EQ(window->dumpTree().find("Секрет"), std::string::npos);
   gConfig->BackToMenu();

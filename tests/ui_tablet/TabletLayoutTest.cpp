@@ -23,6 +23,7 @@
 #include "platform/net/URLConnection.h"
 #include "platform/ui/UIPopoverController.h"
 #include "ui_phone/CityTableCell.h"
+#include "support/NoServices.h"
 
 using namespace platform;
 
@@ -33,7 +34,7 @@ class TabletLayoutTest : public TabletTest {
   void TearDown() override {
     if (updates) {
       RunLoop::main().runUntil([] { return URLConnection::activeCount() == 0; }, 2);
-      setServiceAddresses({});
+      setServiceAddresses(testsupport::noServices());
     }
     TabletTest::TearDown();
     updates.reset();
@@ -42,7 +43,7 @@ class TabletLayoutTest : public TabletTest {
   void serveUpdates(std::function<citykit::HttpReply()> reply) {
     updates = std::make_unique<citykit::HttpServer>([reply](const citykit::HttpRequest&) { return reply(); }, 0, 10);
     ASSERT_TRUE(updates->start());
-    ServiceAddresses addresses;
+    ServiceAddresses addresses = testsupport::noServices();
     addresses.updateServer = updates->baseURL();
     setServiceAddresses(addresses);
   }

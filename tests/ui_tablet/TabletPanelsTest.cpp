@@ -17,6 +17,7 @@
 #include "platform/base/ServiceAddresses.h"
 #include "platform/net/URLConnection.h"
 #include "support/FailedPing.h"
+#include "support/NoServices.h"
 #include "platform/ui/PopoverView.h"
 #include "ui_phone/PhotoTableCell.h"
 #include "search/Bookmark.h"
@@ -549,7 +550,7 @@ TEST_F(TabletPanelsTest, ClosingTheReviewsOrPhotosSheetGivesUpItsList) {
       },
       0, 200);
   ASSERT_TRUE(api.start());
-  ServiceAddresses addresses;
+  ServiceAddresses addresses = testsupport::noServices();
   addresses.apiServer = api.baseURL();
   setServiceAddresses(addresses);
   // The virtual clock moves while the service answers in real time.
@@ -625,7 +626,7 @@ TEST_F(TabletPanelsTest, ClosingTheReviewsOrPhotosSheetGivesUpItsList) {
     }
   }
   gServerController->service->defaultTimeout = timeout;
-  setServiceAddresses({});
+  setServiceAddresses(testsupport::noServices());
 }
 
 TEST_F(TabletPanelsTest, ARoutesStopsInThreeSectionsAndAChosenStopRecorded) {

@@ -21,6 +21,7 @@
 #include "search/SearchController.h"
 #include "support/FirmServiceServer.h"
 #include "support/SoapFault.h"
+#include "support/NoServices.h"
 
 using namespace platform;
 
@@ -62,7 +63,7 @@ class TabletReviewSheetTest : public TabletTest {
     TabletTest::TearDown();
     server.reset();
     service.reset();
-    setServiceAddresses({});
+    setServiceAddresses(testsupport::noServices());
   }
 
   // Moves the virtual clock while the service on loopback answers in real time, until done() or ten

@@ -11,7 +11,7 @@
 
 namespace cityctl::directory {
 
-Session::Session(const std::string& command, const std::string& documents) {
+Session::Session(const std::string& command, const std::string& documents) : command_(command) {
   lock_ = holdDocuments(command, documents);
   if (!lock_) return;
   platform::setDocumentsPath(documents);
@@ -48,7 +48,7 @@ bool Session::ready() const {
   if (!app_->CurrentCity) {
     // The log said which file another process is writing and to try again; the city is not lost.
     if (app_->SavedCityBeingWritten) return false;
-    std::fprintf(stderr, "no city is selected in %s (install one with cityctl fetch)\n",
+    std::fprintf(stderr, "cityctl %s: no city is selected in %s (install one with cityctl fetch)\n", command_.c_str(),
                  platform::documentsPath().c_str());
     return false;
   }

@@ -58,6 +58,7 @@ class Session {
   FieldsOnlyScreen screen;
 
  private:
+  std::string command_;
   std::unique_ptr<platform::FolderLock> lock_;
   std::unique_ptr<Application> app_;
 };

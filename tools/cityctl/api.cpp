@@ -17,6 +17,7 @@
 #include "application/Globals.h"
 #include "DocumentsHold.h"
 #include "citykit/Command.h"
+#include "core/SQDB.h"
 #include "core/SearchItem.h"
 #include "platform/base/Files.h"
 #include "platform/base/ServiceAddresses.h"
@@ -128,8 +129,22 @@ int apiCommand(const CommandArgs& args) {
   ApiSession s(server, documents);
   auto* api = gServerController;
   int status = CommandArgs::kOk;
+  // Refused before the service is asked: the registration the start sent goes out only once the
+  // run loop runs.
+  if (firm && s.app->CurrentCity && gCityDB &&
+      gCityDB->resultsOfQuery("SELECT 1 FROM db_branch WHERE id_branch = ?1", {platform::Value(int64_t(firm))}).empty())
+    args.reject("FIRM", "no firm " + std::to_string(firm) + " in this city");
 
   if (args.has("register")) {
+    // A stored key proves nothing: the service may have forgotten it (its store laid out again).
+    // The command asks the service every time, and a new key replaces the stored one (which stays in
+    // config.dat when no answer comes).
+    if (!api->RsaRequest) {
+      s.app->RSAKey.reset();
+      s.app->RSAAPILogin.reset();
+      api->CreateRSA();
+      api->GetMyRsaKey();
+    }
     if (!s.waitFor([&] { return !api->RsaRequest; }) || !api->RSAKey) {
       std::fprintf(stderr, "cityctl api: the client is not registered%s\n", ApiSession::registrationFailure().c_str());
       return CommandArgs::kFailed;
@@ -263,7 +278,9 @@ int apiCommand(const CommandArgs& args) {
     if (response && response->bodyParts)
       for (const auto& part : *response->bodyParts) {
         if (auto text = std::get_if<std::string>(&part)) answer = *text;
-        if (auto fault = std::get_if<std::shared_ptr<SOAPFault>>(&part)) api->ShowError(**fault);
+        // A key the service refused is dropped as every other request drops it: the next command
+        // registers again instead of failing for good.
+        if (auto fault = std::get_if<std::shared_ptr<SOAPFault>>(&part)) api->RequestFaulted(**fault, *request);
       }
     if (response && response->error) std::printf("error: %s\n", response->error->localizedDescription.c_str());
     std::printf("site user: %s\n", answer.empty() ? "(no answer)" : answer.c_str());

@@ -8,6 +8,7 @@
 #include "DirectorySession.h"
 #include "application/Globals.h"
 #include "citykit/Command.h"
+#include "core/SQDB.h"
 #include "search/SearchController.h"
 
 namespace {
@@ -53,10 +54,16 @@ int directory(const citykit::CommandArgs& args) {
   if (args.has("search")) {
     sc.ShowSearchWhatWhere(args.required("WHAT"), args.text("WHERE"));
   } else if (args.has("rubric")) {
-    sc.ShowSearchRub(static_cast<int>(args.integer("ID", INT_MIN, INT_MAX)));
+    const int rubric = static_cast<int>(args.integer("ID", INT_MIN, INT_MAX));
+    // A rubric or an address the city does not have is a wrong argument, not an empty search.
+    if (gCityDB->resultsOfQuery("SELECT 1 FROM db_rub WHERE idr = ?1", {Value(rubric)}).empty())
+      args.reject("ID", "no rubric " + std::to_string(rubric) + " in this city");
+    sc.ShowSearchRub(rubric);
   } else {
     SearchItem address;
     address.idnum = Value(static_cast<int64_t>(args.integer("ID", INT_MIN, INT_MAX)));
+    if (gCityDB->resultsOfQuery("SELECT 1 FROM map_adress WHERE id_adress = ?1", {address.idnum}).empty())
+      args.reject("ID", "no address " + address.idnum.asText() + " in this city");
     sc.ShowSearchForAddress(address);
   }
   size_t printed = 0;

@@ -91,19 +91,21 @@ int fetch(const citykit::CommandArgs& args) {
     if (!created.empty()) platform::removeTree(created);
     return 1;
   }
+  int row = -1;
+  for (size_t i = 0; i < app.CityArray.size(); ++i)
+    if (app.CityArray[i]->idnum == cityId) row = static_cast<int>(i);
+  if (cityId != 0 && row < 0) {
+    // Known only now that the list is in: a folder made for this run goes again, as after a list
+    // that did not load.
+    if (!created.empty()) platform::removeTree(created);
+    args.reject("--city", "no city " + std::to_string(cityId) + " in the list");
+  }
   std::printf("id\tname\tdb\tnewest\tinstalled\tneeds update\n");
   for (const auto& c : app.CityArray)
     std::printf("%d\t%s\t%s\t%s\t%s\t%s\n", c->idnum, c->Name.c_str(), c->DBName.c_str(),
                 c->NewVersion.value_or("").c_str(), c->version.value_or("").c_str(), c->NeedUpate ? "yes" : "no");
   if (cityId == 0) return 0;
 
-  int row = -1;
-  for (size_t i = 0; i < app.CityArray.size(); ++i)
-    if (app.CityArray[i]->idnum == cityId) row = static_cast<int>(i);
-  if (row < 0) {
-    std::fprintf(stderr, "cityctl fetch: --city: no city %d in the list\n", cityId);
-    return 1;
-  }
   bool done = false, installed = false;
   cc.DownloadFinished = [&](bool ok) {
     done = true;

@@ -92,6 +92,10 @@ SearchItemPtr objectToShow(const citykit::CommandArgs& args, SQDB& db) {
     args.reject("--show", "expected house:ID, street:ID[:GOID], route:NAME or bus:STOPID, not " + what);
   if (kind == "house" || kind == "street") {
     if (!SearchClass(db).get_house_place(id, goid)) args.reject("--show", "no " + kind + " " + rest);
+    // The view selects the street by its group: one the street is not in would select another, or nothing.
+    if (kind == "street" && goid != 0 &&
+        db.resultsOfQuery("SELECT 1 FROM RoadInfo WHERE id = ?1 AND goid = ?2", {id, goid}).empty())
+      args.reject("--show", "street " + std::to_string(id) + " is not in group " + std::to_string(goid));
     item->Type = kind;
     item->uuid = id;
     item->goid = goid;

@@ -48,8 +48,14 @@ int runSql(const citykit::CommandArgs& args) {
   }
   std::vector<std::string> names;
   const char* tail = nullptr;
-  if (sqlite3_stmt* stmt = nullptr; sqlite3_prepare_v2(db.db(), sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) == SQLITE_OK) {
-    for (int c = 0; stmt && c < sqlite3_column_count(stmt); ++c) names.push_back(sqlite3_column_name(stmt, c));
+  sqlite3_stmt* stmt = nullptr;
+  const int prepared = sqlite3_prepare_v2(db.db(), sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail);
+  // A statement that does not read, or names what the file does not hold, is the argument's fault;
+  // a busy or broken file is not.
+  if (prepared == SQLITE_ERROR) args.reject("SQL", sqlite3_errmsg(db.db()));
+  if (prepared == SQLITE_OK && !stmt) args.reject("SQL", "holds no statement");
+  if (prepared == SQLITE_OK) {
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) names.push_back(sqlite3_column_name(stmt, c));
     sqlite3_finalize(stmt);
     // Only the first statement would run: a second one is refused before either does, so that a
     // combined change is never applied in part. Blanks, comments and empty statements prepare to nothing.

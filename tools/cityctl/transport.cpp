@@ -4,14 +4,17 @@
 
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DirectorySession.h"
+#include "cityctl/PlannerArgs.h"
 #include "application/Globals.h"
 #include "citykit/Command.h"
 #include "core/SearchClass.h"
 #include "map/EAGLView.h"
+#include "platform/base/Strings.h"
 #include "transport/TransportController.h"
 #include "transport/TransportScreen.h"
 
@@ -53,15 +56,37 @@ bool enterPoint(TransportController& t, PanelWithoutWindow& panel, int field, co
   if (panel.candidates) {
     for (size_t i = 0; i < t.CheckPointArray.size(); ++i)
       std::printf("candidate %zu\t%s\n", i + 1, TransportController::PointText(t.CheckPointArray[i]).c_str());
-    if (pick > static_cast<int>(t.CheckPointArray.size())) {
-      std::fprintf(stderr, "no candidate %d for %s\n", pick, text.c_str());
-      t.CancelPointChoice();
-      return false;
-    }
-    t.ChoosePoint(pick - 1);
+    t.ChoosePoint(pick - 1);  // among them: pointPlace checked it
   }
   std::printf("%s: %s\n", field == 0 ? "from" : "to", panel.points[field].c_str());
   return !panel.points[field].empty();
+}
+
+// Where the text typed into point field FROM or TO puts the point, as the field reads it (a stop's
+// or a house's place, or the current position), with candidate `pick` when it finds several. A text
+// that matches nothing, a pick beyond the candidates and a current position not given are refused.
+Vec2 pointPlace(const citykit::CommandArgs& args, const char* name, int pick) {
+  const std::string text = args.required(name);
+  const std::string lower = platform::toLower(text);
+  if (lower.find("текущее") != std::string::npos || lower.find("место") != std::string::npos) {
+    if (!args.has("--here")) args.reject(name, "\"" + text + "\" is the current position: give it with --here X Y");
+    const std::vector<double> here = args.numbers("--here", -1e7, 1e7);
+    return {static_cast<float>(here[0]), static_cast<float>(here[1])};
+  }
+  // The candidates in the order the field lists them: the stops, then the houses.
+  std::vector<std::optional<Vec2>> places;
+  for (const auto& row : gSearchClass->get_busstop(text))
+    places.push_back(Vec2{platform::lookup(row, "x").asFloat(), platform::lookup(row, "y").asFloat()});
+  for (const auto& row : gSearchClass->get_adress_only_house(text))
+    places.push_back(gSearchClass->get_house_place(static_cast<int>(platform::lookup(row, "uuid").asInt())));
+  if (places.empty()) args.reject(name, "nothing in this city matches " + text);
+  if (places.size() > 1 && pick > static_cast<int>(places.size()))
+    args.reject("--pick", "there is no candidate " + std::to_string(pick) + ": " + text + " finds " +
+                              std::to_string(places.size()) + " (candidates 1 to " + std::to_string(places.size()) + ")");
+  const std::optional<Vec2> place = places[places.size() > 1 ? static_cast<size_t>(pick - 1) : 0];
+  // A house the map does not place is no point to plan from.
+  if (!place) args.reject(name, text + " has no place on the map");
+  return *place;
 }
 
 int transport(const citykit::CommandArgs& args) {
@@ -99,6 +124,9 @@ int transport(const citykit::CommandArgs& args) {
     t.LoadBusStop(stop);
     printRows(t);
   } else {
+    // Checked before a point is typed: nothing is printed or recorded for a plan that cannot be made.
+    const Vec2 from = pointPlace(args, "FROM", pick), to = pointPlace(args, "TO", pick);
+    cityctl::PlannerArgs::checkJourney(args, "TO", from, to);
     t.SelectBusSearchType(1);
     s.wait(TransportController::kPlannerLoadDelay);
     if (enterPoint(t, panel, 0, args.required("FROM"), pick) && enterPoint(t, panel, 1, args.required("TO"), pick)) {

@@ -227,7 +227,7 @@ bool CommandArgs::parse(const std::vector<std::string>& args) {
       value = a.substr(eq + 1);
     }
     const Item* option = findOption(*alt, name);
-    if (!option) throw Error(name + ": unknown option");
+    if (!option) throw Error(name + ": unknown option (" + program_ + " --help lists them)");
     if (given_.count(name)) throw Error(name + ": given twice");
     if (option->metavar.empty()) {
       if (inlineValue) throw Error(name + ": takes no value");

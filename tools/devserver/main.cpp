@@ -35,7 +35,6 @@ int serve(const citykit::CommandArgs& args) {
   opt.rsaBits = static_cast<int>(args.integer("--rsa-bits", 512, 8192, opt.rsaBits));
   opt.clockSkew = args.number("--clock-skew", -1e9, 1e9, opt.clockSkew);
   std::vector<std::pair<std::string, citykit::HttpHandler>> handlers;
-  for (const auto& r : devserver::routes()) handlers.emplace_back(r.prefix, r.make(opt));
   citykit::HttpServer server(
       [&](const citykit::HttpRequest& req) {
         const citykit::HttpHandler* best = nullptr;
@@ -54,6 +53,8 @@ int serve(const citykit::CommandArgs& args) {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   if (!server.bind()) return citykit::CommandArgs::kFailed;
+  // Only a server that listens opens its stores: a port that is taken leaves the root as it was.
+  for (const auto& r : devserver::routes()) handlers.emplace_back(r.prefix, r.make(opt));
   std::fprintf(stderr, "devserver on http://127.0.0.1:%d, serving %s\n", server.port(), opt.root.c_str());
   if (!server.run()) return citykit::CommandArgs::kFailed;
   return 0;
@@ -62,6 +63,9 @@ int serve(const citykit::CommandArgs& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What the server cannot do (a port already taken, a store that does not open) is the devserver's
+  // line like any of its own.
+  platform::setLogSink([](const std::string& line) { std::fprintf(stderr, "devserver: %s\n", line.c_str()); });
   citykit::CommandArgs args("devserver", "--root DIR [--port N] [--max-requests N] [--rsa-bits B] [--clock-skew S]",
                             "The local stand-in for the outside services, on 127.0.0.1 only, serving the folder DIR:\n"
                             "the update service under /upload/iphone/ (the city list update2.php and the archives), and the firm\n"

@@ -98,6 +98,9 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   // The alert for a fault: the four authorisation codes by name, any other as a failed request
   // with the service's own words.
   void ShowError(const SOAPFault& fault);
+  // A fault in the answer to a request sent outside the pending ones (a tool's own): told, and a key
+  // the service refused dropped, as for the pending ones.
+  void RequestFaulted(const SOAPFault& fault, const APIRecord& request) { faultAnswered(fault, request); }
 
   void operationCompletedWithResponse(VelkorAPISoapBindingOperation& operation, VelkorAPISoapBindingResponse& response) override;
 

@@ -26,6 +26,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/script/ScriptRunner.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/ViewRegistry.h"
 #include "search/BookmarkController.h"
 #include "search/SearchController.h"
@@ -194,6 +195,7 @@ void Application::SetCity(const CityPtr& city) {
     case CityController::CityFileState::Busy:
       // The current city stays, as for any city that cannot be opened now.
       Log("%s", velkor::beingWrittenText(db->dbpath()).c_str());
+      TellCityBeingWritten();
       return;
     default:
       Log("city %d: its file is not a usable city database; the current city stays", city->idnum);
@@ -304,6 +306,14 @@ void Application::validateCity(City& city, int& saved) {
   // but the city stays the chosen one: config.dat is not written without a current city.
   if (state == CityController::CityFileState::Busy) SavedCityBeingWritten = true;
   saved = -1;
+}
+
+void Application::TellCityBeingWritten() {
+  // The catalogue's own title and button ("ОК" in Cyrillic letters).
+  platform::AlertView::create("VelKor",
+                              "Файл города сейчас записывает другая программа. Попробуйте ещё раз, когда она закончит.",
+                              nullptr, {"ОК"})
+      ->show();
 }
 
 void Application::LoadConfig() {

@@ -60,6 +60,9 @@ class Application {
 
   // Reads config.dat from the Documents folder, validates the known cities and selects the saved one.
   void LoadConfig();
+  // Tells the person, in an alert, that another program still held the city's file for writing when
+  // the wait for it ended, so the city is not opened now (it stays the chosen one).
+  static void TellCityBeingWritten();
   // Writes config.dat; nothing is written before a city has been selected, nor while an existing
   // config.dat could not be opened or moved aside (it stays the user's, untouched).
   void SaveConfig();

@@ -81,6 +81,8 @@ void velkorViewController::viewDidLoad() {
 
   if (gApp) {
     gApp->LoadConfig();
+    // Without it the person would see a city that is there as one that is not.
+    if (gApp->SavedCityBeingWritten) Application::TellCityBeingWritten();
     if (gApp->CurrentCity) gMenu->CityName->setTitle(gApp->CurrentCity->Name, platform::UIControlStateNormal);
   }
   ShowView(gMenu, true);

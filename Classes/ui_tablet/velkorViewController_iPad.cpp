@@ -101,7 +101,11 @@ void velkorViewController_iPad::viewDidLoad() {
   view()->sendSubviewToBack(MapView.get());
   view()->bringSubviewToFront(HideButton.get());
 
-  if (gApp) gApp->LoadConfig();
+  if (gApp) {
+    gApp->LoadConfig();
+    // Without it the person would see a city that is there as one that is not.
+    if (gApp->SavedCityBeingWritten) Application::TellCityBeingWritten();
+  }
   OptionsTable->reloadData();
 
   if (auto* bg = InformationTable->backgroundView()) bg->setAlpha(0);

@@ -65,4 +65,28 @@ TEST_F(CityBeingWritten, ALockHeldForAFewSecondsIsWaitedForAndTheCityStaysSelect
   }
 }
 
+// Held past a reader's wait, the city is not opened, but the person is told why and that it is worth
+// another try, and it stays the chosen city.
+TEST_F(CityBeingWritten, ALockHeldPastTheWaitIsToldAndTheCityStaysChosen) {
+  ASSERT_TRUE(platform::writeFileAtomic(docs.file("told.txt"),
+                                        "wait 0.5\nexpect \"Файл города сейчас записывает другая программа. Попробуйте "
+                                        "ещё раз, когда она закончит.\"\nalert 0\n"));
+  for (const char* device : {"", " --tablet"}) {
+    SCOPED_TRACE(*device ? "tablet" : "phone");
+    testsupport::CityWriter writer(docs.file("city1.db3"), "BEGIN EXCLUSIVE; INSERT INTO db_interval_type VALUES (9, 'перерыв');",
+                                   "COMMIT");
+    ASSERT_TRUE(writer.started());
+    auto r = testsupport::runTool("velkor",
+                                  std::string("--headless") + device + " --documents " + shellQuote(docs.path()) +
+                                      " --script " + shellQuote(docs.file("told.txt")) + testsupport::noServiceArgs(),
+                                  testsupport::StdErr::Capture);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(writer.finish()) << "the writer could not commit";
+    auto bytes = platform::readFile(docs.file("config.dat")).value_or("");
+    auto saved = DecodeConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->City, city.id);
+  }
+}
+
 }  // namespace

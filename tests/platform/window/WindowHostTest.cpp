@@ -54,6 +54,19 @@ class WindowHostTest : public uitest::UiFixture {
     return e;
   }
 
+  // Opens the window at scale 1 and starts it on `loop`, whose clock the test moves by hand. What the
+  // display says of the new window (shown, uncovered, focused) comes in real time: it is taken first.
+  void startOnTheClock(RunLoop& loop) {
+    std::string why;
+    host = WindowHost::create(*window, 1, "test", &why);
+    ASSERT_TRUE(host) << why;
+    for (int i = 0; i < 30; ++i) {
+      SDL_Delay(10);
+      host->pumpEvents();
+    }
+    host->start(loop);
+  }
+
   std::unique_ptr<Xvfb> xvfb;
   std::string savedDisplay;
   std::unique_ptr<WindowHost> host;
@@ -183,16 +196,7 @@ TEST_F(WindowHostTest, AStillWindowDrawsNoFrameAndEachChangeDrawsWhatItNeeds) {
   auto extra = std::make_shared<UIView>(CGRectMake(200, 80, 50, 50));
   std::shared_ptr<AlertView> alert = AlertView::create("Ошибка", "Нет связи", nullptr, {"OK"});
 
-  std::string why;
-  host = WindowHost::create(*window, 1, "test", &why);
-  ASSERT_TRUE(host) << why;
-  // What the display says of the new window (shown, uncovered, focused) comes in real time: it is
-  // taken before the clock is moved by hand.
-  for (int i = 0; i < 30; ++i) {
-    SDL_Delay(10);
-    host->pumpEvents();
-  }
-  host->start(loop);
+  ASSERT_NO_FATAL_FAILURE(startOnTheClock(loop));
   loop.advance(0.5);
   ASSERT_EQ(host->framesShown(), 1);
 
@@ -261,14 +265,7 @@ TEST_F(WindowHostTest, ATurningSpinnerIsShownStepByStepAndOneOutOfSightDrawsNoth
   screen->setBackgroundColor(UIColor::whiteColor());
   auto spinner = std::make_shared<UIActivityIndicatorView>(CGRectMake(141, 200, 37, 37), UIActivityIndicatorViewStyleGray);
   screen->addSubview(spinner);
-  std::string why;
-  host = WindowHost::create(*window, 1, "test", &why);
-  ASSERT_TRUE(host) << why;
-  for (int i = 0; i < 30; ++i) {
-    SDL_Delay(10);
-    host->pumpEvents();
-  }
-  host->start(loop);
+  ASSERT_NO_FATAL_FAILURE(startOnTheClock(loop));
   loop.advance(0.5);
   int frames = host->framesShown();
   spinner->startAnimating();
@@ -301,14 +298,7 @@ TEST_F(WindowHostTest, AChangeAfterRestIsShownAtOnceAndTheBeatPacesWhatFollows) 
   label->setText("Остановка 1");
   auto button = add(std::make_shared<UIButton>(CGRectMake(20, 100, 200, 44)));
   button->setTitle("Найти");
-  std::string why;
-  host = WindowHost::create(*window, 1, "test", &why);
-  ASSERT_TRUE(host) << why;
-  for (int i = 0; i < 30; ++i) {
-    SDL_Delay(10);
-    host->pumpEvents();
-  }
-  host->start(loop);
+  ASSERT_NO_FATAL_FAILURE(startOnTheClock(loop));
   loop.advance(1);
 
   struct Case {

@@ -50,6 +50,22 @@ class ValidationTest : public CatalogTest {
     city->version = "12";  // as the last run recorded it
     return city;
   }
+
+  // A fresh application that knows the city. `saved`: it is the chosen city of the config.dat that
+  // this application wrote, and a second one, made for the start, is to load.
+  CityPtr appKnowingTheCity(bool saved) {
+    newApp();
+    hook();
+    CityPtr city = knownCity();
+    app->CityArray = {city};
+    if (saved) {
+      app->CurrentCity = city;
+      app->SaveConfig();
+      newApp();
+      hook();
+    }
+    return city;
+  }
 };
 
 TEST_F(ValidationTest, TheListAndTheStartUpKeepOrDeleteTheSameFiles) {
@@ -85,15 +101,8 @@ TEST_F(ValidationTest, TheListAndTheStartUpKeepOrDeleteTheSameFiles) {
         velkor::setWriterWaitMs(50);
       }
       platform::LogCapture log;
-      newApp();
-      hook();
-      CityPtr city = knownCity();
-      app->CityArray = {city};
+      CityPtr city = appKnowingTheCity(atStart);
       if (atStart) {
-        app->CurrentCity = city;
-        app->SaveConfig();
-        newApp();
-        hook();
         app->LoadConfig();
         ASSERT_EQ(app->CityArray.size(), 1u);
         city = app->CityArray[0];
@@ -131,16 +140,7 @@ TEST_F(ValidationTest, AJournalAnotherProcessIsWritingThroughIsLeftToIt) {
     SCOPED_TRACE(atStart ? "at start" : "after the list");
     platform::removeFile(path);
     ASSERT_TRUE(cityDatabase(path, "12"));  // closed before the writer starts
-    newApp();
-    hook();
-    CityPtr city = knownCity();
-    app->CityArray = {city};
-    if (atStart) {
-      app->CurrentCity = city;
-      app->SaveConfig();
-      newApp();
-      hook();
-    }
+    CityPtr city = appKnowingTheCity(atStart);
     testsupport::CityWriter writer(path, "BEGIN; UPDATE version SET ver = '13';", "COMMIT");
     ASSERT_TRUE(writer.started());
     const auto journal = platform::readFile(path + "-journal");

@@ -60,6 +60,15 @@ TEST(CityctlFetch, InstallsTheDemoCityFullyThenByItsUpdate) {
   EXPECT_EQ(missing.err, "cityctl fetch: --city: no city 99 in the list\n");
   EXPECT_EQ(missing.out, "");
   EXPECT_FALSE(platform::fileExists(dir.file("new")));
+  // Nor is the configuration of a folder that was there before changed, though a list that names
+  // another city was merged into it.
+  const auto config = platform::readFile(docs + "/config.dat");
+  ASSERT_TRUE(config);
+  ASSERT_TRUE(platform::writeFileAtomic(root + "/update2.php", "1|Велигорск|veligorsk|2|37!2|Озёрск|ozersk|1|37!"));
+  Result notListed = run("cityctl", "fetch --server " + server.url() + " --documents '" + docs + "' --city 99");
+  EXPECT_EQ(notListed.status, 2);
+  EXPECT_EQ(notListed.err, "cityctl fetch: --city: no city 99 in the list\n");
+  EXPECT_EQ(platform::readFile(docs + "/config.dat"), config);
 }
 
 // The application's services default to the local devserver's port; a tool given another server

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,11 @@ int fetch(const citykit::CommandArgs& args) {
     std::fflush(stdout);
   });
 
+  // The list is merged into config.dat as it comes in, before a city it lacks is known to be one: the
+  // refusal then puts back what the file held, as a wrong argument writes nothing.
+  const std::string config = platform::joinPath(documents, "config.dat");
+  const std::optional<std::string> configBefore = platform::readFile(config);
+
   auto& loop = platform::RunLoop::main();
   Application app(kDevicePhone);
   app.LoadConfig();  // the cities and the selection known from earlier runs
@@ -96,8 +102,10 @@ int fetch(const citykit::CommandArgs& args) {
     if (app.CityArray[i]->idnum == cityId) row = static_cast<int>(i);
   if (cityId != 0 && row < 0) {
     // Known only now that the list is in: a folder made for this run goes again, as after a list
-    // that did not load.
+    // that did not load, and an earlier folder's configuration is as it was.
     if (!created.empty()) platform::removeTree(created);
+    else if (configBefore) platform::writeFileAtomic(config, *configBefore, 0600);
+    else platform::removeFile(config);
     args.reject("--city", "no city " + std::to_string(cityId) + " in the list");
   }
   std::printf("id\tname\tdb\tnewest\tinstalled\tneeds update\n");

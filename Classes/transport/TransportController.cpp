@@ -210,11 +210,36 @@ std::string TransportController::PointText(const CheckPointItemPtr& point) {
   }
 }
 
+bool TransportController::NamesCurrentPosition(const std::string& text) {
+  const std::string lower = platform::toLower(text);
+  return lower.find("текущее") != std::string::npos || lower.find("место") != std::string::npos;
+}
+
+std::vector<CheckPointItemPtr> TransportController::PointCandidates(const std::string& text) {
+  std::vector<CheckPointItemPtr> found;
+  if (!gSearchClass) return found;
+  for (const auto& row : gSearchClass->get_busstop(text)) {
+    auto p = std::make_shared<CheckPointItem>();
+    p->type = CheckPointItem::kStop;
+    p->Name = lookup(row, "name").asText();
+    p->x = lookup(row, "x").asFloat();
+    p->y = lookup(row, "y").asFloat();
+    found.push_back(std::move(p));
+  }
+  for (const auto& row : gSearchClass->get_adress_only_house(text)) {
+    auto p = std::make_shared<CheckPointItem>();
+    p->type = CheckPointItem::kHouse;
+    p->Name = lookup(row, "name").asText();
+    p->guid = lookup(row, "uuid").asInt();
+    found.push_back(std::move(p));
+  }
+  return found;
+}
+
 void TransportController::EnterPoint(int field, const std::string& text) {
   if ((field != 0 && field != 1) || text.empty()) return;
   ChosenPointField = field;
-  const std::string lower = platform::toLower(text);
-  if (lower.find("текущее") != std::string::npos || lower.find("место") != std::string::npos) {
+  if (NamesCurrentPosition(text)) {
     auto here = std::make_shared<CheckPointItem>();
     here->type = CheckPointItem::kCurrentPosition;
     pointOf(field) = here;
@@ -222,24 +247,7 @@ void TransportController::EnterPoint(int field, const std::string& text) {
     ChosenPointField.reset();
     return;
   }
-  CheckPointArray.clear();
-  if (gSearchClass) {
-    for (const auto& row : gSearchClass->get_busstop(text)) {
-      auto p = std::make_shared<CheckPointItem>();
-      p->type = CheckPointItem::kStop;
-      p->Name = lookup(row, "name").asText();
-      p->x = lookup(row, "x").asFloat();
-      p->y = lookup(row, "y").asFloat();
-      CheckPointArray.push_back(std::move(p));
-    }
-    for (const auto& row : gSearchClass->get_adress_only_house(text)) {
-      auto p = std::make_shared<CheckPointItem>();
-      p->type = CheckPointItem::kHouse;
-      p->Name = lookup(row, "name").asText();
-      p->guid = lookup(row, "uuid").asInt();
-      CheckPointArray.push_back(std::move(p));
-    }
-  }
+  CheckPointArray = PointCandidates(text);
   if (CheckPointArray.size() > 1) {
     if (Screen) Screen->showPointCandidates(true);
     return;

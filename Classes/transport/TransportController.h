@@ -66,6 +66,10 @@ class TransportController {
 
   // The text typed into a point field (0 start, 1 end) when its editing ends.
   void EnterPoint(int field, const std::string& text);
+  // Whether a typed text names the current position rather than a stop or a house.
+  static bool NamesCurrentPosition(const std::string& text);
+  // The stops, then the houses, a typed text finds, in the order the candidate list shows them.
+  static std::vector<CheckPointItemPtr> PointCandidates(const std::string& text);
   // Row `row` of the candidate list becomes the chosen field's point.
   void ChoosePoint(int row);
   void CancelPointChoice();

@@ -21,24 +21,22 @@ double RunLoop::realNow() {
 
 double RunLoop::now() const { return virtual_ ? virtualNow_ : realNow(); }
 
-TimerRef RunLoop::scheduleTimer(double seconds, bool repeats, std::function<void()> fire) {
+TimerRef RunLoop::addTimer(double seconds, bool repeats, double first, std::function<void()> fire) {
   auto t = std::make_shared<TimerHandle>();
   t->fire_ = std::move(fire);
   t->interval_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
   t->repeats_ = repeats;
-  t->fireAt_ = now() + t->interval_;
+  t->fireAt_ = now() + (std::isfinite(first) && first > 0 ? first : 0);
   timers_.emplace(std::make_pair(t->fireAt_, seq_++), t);
   return t;
 }
 
+TimerRef RunLoop::scheduleTimer(double seconds, bool repeats, std::function<void()> fire) {
+  return addTimer(seconds, repeats, seconds, std::move(fire));
+}
+
 TimerRef RunLoop::scheduleRepeatingTimer(double seconds, double first, std::function<void()> fire) {
-  auto t = std::make_shared<TimerHandle>();
-  t->fire_ = std::move(fire);
-  t->interval_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
-  t->repeats_ = true;
-  t->fireAt_ = now() + (std::isfinite(first) && first > 0 ? first : 0);
-  timers_.emplace(std::make_pair(t->fireAt_, seq_++), t);
-  return t;
+  return addTimer(seconds, true, first, std::move(fire));
 }
 
 TimerRef RunLoop::scheduleRealTimer(double seconds, std::function<void()> fire) {

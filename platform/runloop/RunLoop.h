@@ -90,6 +90,8 @@ class RunLoop {
   bool stopRequested() const { return stopped_; }
 
  private:
+  // A timer that fires first `first` seconds from now, then every `seconds` when repeating.
+  TimerRef addTimer(double seconds, bool repeats, double first, std::function<void()> fire);
   void runPostedTasks();
   // Fires the first timer due by `upTo`; on the virtual clock it passes over real timers.
   bool fireNextDueTimer(double upTo);

@@ -14,7 +14,6 @@
 #include "citykit/Command.h"
 #include "core/SearchClass.h"
 #include "map/EAGLView.h"
-#include "platform/base/Strings.h"
 #include "transport/TransportController.h"
 #include "transport/TransportScreen.h"
 
@@ -67,24 +66,21 @@ bool enterPoint(TransportController& t, PanelWithoutWindow& panel, int field, co
 // that matches nothing, a pick beyond the candidates and a current position not given are refused.
 Vec2 pointPlace(const citykit::CommandArgs& args, const char* name, int pick) {
   const std::string text = args.required(name);
-  const std::string lower = platform::toLower(text);
-  if (lower.find("текущее") != std::string::npos || lower.find("место") != std::string::npos) {
+  if (TransportController::NamesCurrentPosition(text)) {
     if (!args.has("--here")) args.reject(name, "\"" + text + "\" is the current position: give it with --here X Y");
     const std::vector<double> here = args.numbers("--here", -1e7, 1e7);
     return {static_cast<float>(here[0]), static_cast<float>(here[1])};
   }
-  // The candidates in the order the field lists them: the stops, then the houses.
-  std::vector<std::optional<Vec2>> places;
-  for (const auto& row : gSearchClass->get_busstop(text))
-    places.push_back(Vec2{platform::lookup(row, "x").asFloat(), platform::lookup(row, "y").asFloat()});
-  for (const auto& row : gSearchClass->get_adress_only_house(text))
-    places.push_back(gSearchClass->get_house_place(static_cast<int>(platform::lookup(row, "uuid").asInt())));
-  if (places.empty()) args.reject(name, "nothing in this city matches " + text);
-  if (places.size() > 1 && pick > static_cast<int>(places.size()))
+  const auto candidates = TransportController::PointCandidates(text);
+  if (candidates.empty()) args.reject(name, "nothing in this city matches " + text);
+  if (candidates.size() > 1 && pick > static_cast<int>(candidates.size()))
     args.reject("--pick", "there is no candidate " + std::to_string(pick) + ": " + text + " finds " +
-                              std::to_string(places.size()) + " (candidates 1 to " + std::to_string(places.size()) + ")");
-  const std::optional<Vec2> place = places[places.size() > 1 ? static_cast<size_t>(pick - 1) : 0];
+                              std::to_string(candidates.size()) + " (candidates 1 to " +
+                              std::to_string(candidates.size()) + ")");
+  const CheckPointItem& point = *candidates[candidates.size() > 1 ? static_cast<size_t>(pick - 1) : 0];
+  if (point.type != CheckPointItem::kHouse) return {point.x, point.y};
   // A house the map does not place is no point to plan from.
+  const std::optional<Vec2> place = gSearchClass->get_house_place(static_cast<int>(point.guid));
   if (!place) args.reject(name, text + " has no place on the map");
   return *place;
 }

@@ -73,6 +73,11 @@ class CityController : public platform::URLConnectionDelegate, public platform::
   // Told when a city list request ended (true: merged) and when a download ended (true: the city
   // was installed). The tools and tests listen; the screens need neither.
   std::function<void(bool merged)> ListFinished;
+  // Asked, when set, with the records of a city list that came in, before anything of it is merged,
+  // checked or saved: false refuses the whole list (a tool was asked for a city it does not name),
+  // which then ends as ListFinished(false) with nothing written and no alert.
+  struct ListRecord;
+  std::function<bool(const std::vector<ListRecord>& records)> AcceptList;
   std::function<void(bool installed)> DownloadFinished;
   // The name of the archive the last download installed (the update, or the full archive the
   // download went on with when the update did not install); empty until one installed.

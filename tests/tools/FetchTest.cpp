@@ -2,6 +2,7 @@
 // cityctl fetch installs the city from it, fully and then incrementally.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -69,6 +70,38 @@ TEST(CityctlFetch, InstallsTheDemoCityFullyThenByItsUpdate) {
   EXPECT_EQ(notListed.status, 2);
   EXPECT_EQ(notListed.err, "cityctl fetch: --city: no city 99 in the list\n");
   EXPECT_EQ(platform::readFile(docs + "/config.dat"), config);
+}
+
+// A config.dat this run may not read (mode 000, another user's) holds the person's bookmarks, recent
+// searches and key: the refusal of a city the list lacks comes before anything of the list is kept,
+// so the file is neither rewritten nor removed. Root reads any file, so as root the tool runs as nobody.
+TEST(CityctlFetch, ACityTheListLacksLeavesAConfigurationItCannotReadAsItIs) {
+  platform::TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  std::string root = dir.file("root"), docs = dir.file("docs");
+  Result made = run("citygen", "server-root '" + root + "' --scale 1");
+  ASSERT_EQ(made.status, 0) << made.err;
+  testsupport::DevServerProcess server(root, dir.file("devserver.log"), {}, 50);
+  ASSERT_FALSE(server.url().empty()) << platform::readFile(dir.file("devserver.log")).value_or("");
+  ASSERT_TRUE(platform::makeDirectories(docs));
+  ASSERT_EQ(::chmod(docs.c_str(), 0777), 0);
+  const std::string config = docs + "/config.dat", saved = "закладки, недавние поиски и ключ";
+  ASSERT_TRUE(platform::writeFileAtomic(config, saved, 0600));
+  ASSERT_EQ(::chmod(config.c_str(), 0), 0);
+  const std::string runAs = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+
+  Result r = testsupport::runTool("cityctl", "fetch --server " + server.url() + " --documents '" + docs + "' --city 999",
+                                  testsupport::StdErr::Capture, runAs);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("config.dat cannot be opened (Permission denied)"), std::string::npos) << r.err;
+  const std::string refusal = "cityctl fetch: --city: no city 999 in the list\n";
+  EXPECT_TRUE(r.err.ends_with(refusal)) << r.err;
+  EXPECT_EQ(r.out, "");
+  struct stat st {};
+  ASSERT_EQ(::stat(config.c_str(), &st), 0) << "config.dat was removed";
+  EXPECT_EQ(st.st_mode & 07777, 0u);
+  ASSERT_EQ(::chmod(config.c_str(), 0600), 0);
+  EXPECT_EQ(platform::readFile(config), saved);
 }
 
 // The application's services default to the local devserver's port; a tool given another server

@@ -238,6 +238,7 @@ void CityController::DownloadCity(int row) {
 
 void CityController::StartDownloadRequest(bool tryUpdate) {
   InstalledArchive.clear();
+  CityBeingWritten = false;
   if (!DownloadingCity) return;
   const City& city = *DownloadingCity;
   if (!IsSafeName(city.DBName)) {

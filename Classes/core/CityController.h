@@ -82,6 +82,10 @@ class CityController : public platform::URLConnectionDelegate, public platform::
   // The name of the archive the last download installed (the update, or the full archive the
   // download went on with when the update did not install); empty until one installed.
   std::string InstalledArchive;
+  // The last download was not installed because another process still held the city's file when
+  // the wait for it ended (the log and the alert said so); the file was left as it was. Cleared when
+  // a download starts.
+  bool CityBeingWritten = false;
   // The slowest the city list and an archive may come: a server trickling bytes fails them as a
   // silent one does, so that it can neither keep an install going for days nor hold a first start
   // on an empty list.

@@ -10,6 +10,7 @@
 
 #include "core/SQDB.h"
 #include "platform/base/Files.h"
+#include "support/CityWriter.h"
 #include "support/DevServerProcess.h"
 #include "support/Loopback.h"
 #include "support/RunTool.h"
@@ -102,6 +103,70 @@ TEST(CityctlFetch, ACityTheListLacksLeavesAConfigurationItCannotReadAsItIs) {
   EXPECT_EQ(st.st_mode & 07777, 0u);
   ASSERT_EQ(::chmod(config.c_str(), 0600), 0);
   EXPECT_EQ(platform::readFile(config), saved);
+}
+
+// An install over a city file another process is writing waits for it as a reader does; when that
+// process still holds the file after the wait, nothing is installed and the file and the writer's
+// journal stay as they were, so that the writer's commit keeps its change. The full archive would
+// otherwise replace the file the writer commits into; an update would otherwise go on with the full
+// archive over the same file.
+TEST(CityctlFetch, AnInstallLeavesACityFileAnotherProcessStillWritesToIt) {
+  platform::TempDir dir;
+  std::string root = dir.file("root"), docs = dir.file("docs");
+  Result made = run("citygen", "server-root '" + root + "' --scale 1");
+  ASSERT_EQ(made.status, 0) << made.err;
+  testsupport::DevServerProcess server(root, dir.file("devserver.log"), {}, 100);
+  ASSERT_FALSE(server.url().empty()) << platform::readFile(dir.file("devserver.log")).value_or("");
+  const std::string fetch = "fetch --server " + server.url() + " --documents '" + docs + "' --city 1";
+  const std::string city = docs + "/veligorsk.db3";
+  const std::string inCache = "BEGIN; INSERT INTO db_interval_type VALUES (9, 'перерыв');";
+  // A cache too small for the change: its pages reach the file before the commit, the file locked.
+  const std::string spilled = "PRAGMA cache_size = 1; " + inCache + " DELETE FROM MapTiles;";
+  struct Case {
+    const char* name;
+    std::string change, args;
+    bool older;  // the city file at version 1, which the update brings to 2
+  } cases[] = {
+      {"full, the change spilled", spilled, "", false},
+      {"full, the change in the writer's cache", inCache, "", false},
+      {"update, the change in the writer's cache", inCache, " --update", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result first = run("cityctl", fetch);
+    ASSERT_EQ(first.status, 0) << first.err;
+    if (c.older)
+      std::filesystem::copy_file(root + "/veligorsk.v1.db3", city, std::filesystem::copy_options::overwrite_existing);
+    const auto intact = platform::readFile(city);
+    testsupport::CityWriter writer(city, c.change, "COMMIT");
+    ASSERT_TRUE(writer.started());
+    const auto held = platform::readFile(city), journal = platform::readFile(city + "-journal");
+    ASSERT_TRUE(journal);
+    ASSERT_EQ(held != intact, c.change == spilled) << "the change did not reach the file as the case needs";
+
+    Result r = run("cityctl", fetch + c.args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("alert: Файл города сейчас записывает другая программа. Попробуйте ещё раз, когда она закончит."),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("installed 1"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(city + " is being written by another process (its journal " + city +
+                         "-journal is in use); try again once that process has finished\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("the full archive is downloaded instead"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.ends_with("cityctl fetch: city 1 was not installed\n")) << r.err;
+    EXPECT_TRUE(platform::readFile(city) == held) << "the city file changed under its writer";
+    EXPECT_TRUE(platform::readFile(city + "-journal") == journal) << "the writer's journal was touched";
+    for (const char* left : {"/veligorsk.zip", "/veligorsk.update1.zip", "/install", "/update"})
+      EXPECT_FALSE(platform::fileExists(docs + left)) << left;
+
+    ASSERT_TRUE(writer.finish()) << "the writer could not commit";
+    SQDB db;
+    ASSERT_TRUE(db.openPath(city));
+    EXPECT_EQ(db.getStringEntry("SELECT name FROM db_interval_type WHERE id_interval_type = 9"), "перерыв")
+        << "the writer's change is gone";
+  }
 }
 
 // The application's services default to the local devserver's port; a tool given another server

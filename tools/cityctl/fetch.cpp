@@ -1,7 +1,8 @@
 // cityctl fetch --server URL --documents DIR [--city ID [--update]]
 // Runs the catalogue without screens: loads and merges the city list (printing the cities), and
 // with --city downloads and installs that city (the full archive, or with --update the incremental
-// one when the city is installed, going on with the full archive when that update does not install),
+// one when the city is installed, going on with the full archive when that update does not install
+// unless another process was writing the city file),
 // printing every alert text as it appears and the name of the archive that installed. Exits non-zero
 // when the list or the install failed.
 
@@ -150,7 +151,8 @@ REGISTER_COMMAND("fetch", "--server URL --documents DIR [--city ID [--update]]",
                  "--city downloads and installs city ID (the full archive, or with --update the incremental one when\n"
                  "the city is installed, and the full archive when that update does not install), printing every\n"
                  "alert as it appears and the archive that installed. Exits non-zero when the list or the\n"
-                 "install failed. A city ID the list does not name is a wrong argument (exit 2) that writes\n"
+                 "install failed; a city file another process still writes after a wait of 5 s is left to it,\n"
+                 "with nothing installed. A city ID the list does not name is a wrong argument (exit 2) that writes\n"
                  "nothing; a Documents folder it made is removed again when the list could not be loaded or\n"
                  "does not name city ID.",
                  fetch);

@@ -134,7 +134,7 @@ TEST_F(CityFileJournal, AFileAnotherProcessIsWritingIsWaitedForAndItsJournalLeft
     };
     testsupport::CityWriter writer(path, c.change, "ROLLBACK", c.holdSeconds);
     ASSERT_TRUE(writer.started());
-    const auto journal = platform::readFile(path + "-journal");
+    const auto city = platform::readFile(path), journal = platform::readFile(path + "-journal");
     ASSERT_FALSE(journal.value_or("").empty());
     for (const std::string& command : c.commands) {
       SCOPED_TRACE(command);
@@ -153,6 +153,7 @@ TEST_F(CityFileJournal, AFileAnotherProcessIsWritingIsWaitedForAndItsJournalLeft
                              path + "-journal is in use); try again once that process has finished\n");
       }
       if (c.holdSeconds == 0) {
+        EXPECT_TRUE(platform::readFile(path) == city) << "the file was changed under its writer";
         EXPECT_TRUE(platform::readFile(path + "-journal") == journal) << "the writer's journal was touched";
       }
     }

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/SQDB.h"
 #include "platform/base/Files.h"
@@ -23,19 +25,29 @@ Result run(const std::string& tool, const std::string& args) {
   return testsupport::runTool(tool, args, testsupport::StdErr::Capture);
 }
 
+// The demo city's server folder laid out in dir/root and served, its log in dir/devserver.log; null,
+// with a test failure said, when either step fails.
+std::unique_ptr<testsupport::DevServerProcess> serveDemo(const platform::TempDir& dir, int maxRequests = 50) {
+  Result made = run("citygen", "server-root '" + dir.file("root") + "' --scale 1");
+  EXPECT_EQ(made.status, 0) << made.err;
+  if (made.status != 0) return nullptr;
+  auto server = std::make_unique<testsupport::DevServerProcess>(dir.file("root"), dir.file("devserver.log"),
+                                                                std::vector<std::string>{}, maxRequests);
+  EXPECT_FALSE(server->url().empty()) << platform::readFile(dir.file("devserver.log")).value_or("");
+  return server->url().empty() ? nullptr : std::move(server);
+}
+
 TEST(CityctlFetch, InstallsTheDemoCityFullyThenByItsUpdate) {
   platform::TempDir dir;
   std::string root = dir.file("root"), docs = dir.file("docs");
-  Result made = run("citygen", "server-root '" + root + "' --scale 1");
-  ASSERT_EQ(made.status, 0) << made.err;
-  testsupport::DevServerProcess server(root, dir.file("devserver.log"), {}, 50);
-  ASSERT_FALSE(server.url().empty()) << platform::readFile(dir.file("devserver.log")).value_or("");
+  const auto server = serveDemo(dir);
+  ASSERT_TRUE(server);
 
-  Result list = run("cityctl", "fetch --server " + server.url() + " --documents '" + docs + "'");
+  Result list = run("cityctl", "fetch --server " + server->url() + " --documents '" + docs + "'");
   ASSERT_EQ(list.status, 0) << list.err;
   EXPECT_NE(list.out.find("1\tВелигорск\tveligorsk\t2\t\tno\n"), std::string::npos) << list.out;
 
-  Result full = run("cityctl", "fetch --server " + server.url() + " --documents '" + docs + "' --city 1");
+  Result full = run("cityctl", "fetch --server " + server->url() + " --documents '" + docs + "' --city 1");
   ASSERT_EQ(full.status, 0) << full.err;
   EXPECT_NE(full.out.find("alert: Загрузка данных города Велигорск"), std::string::npos) << full.out;
   EXPECT_NE(full.out.find("alert: Установка данных. Подождите..."), std::string::npos) << full.out;
@@ -44,7 +56,7 @@ TEST(CityctlFetch, InstallsTheDemoCityFullyThenByItsUpdate) {
   // Back to version 1, then the incremental archive brings it to 2.
   std::filesystem::copy_file(root + "/veligorsk.v1.db3", docs + "/veligorsk.db3",
                              std::filesystem::copy_options::overwrite_existing);
-  Result update = run("cityctl", "fetch --server " + server.url() + " --documents '" + docs + "' --city 1 --update");
+  Result update = run("cityctl", "fetch --server " + server->url() + " --documents '" + docs + "' --city 1 --update");
   ASSERT_EQ(update.status, 0) << update.err;
   EXPECT_NE(update.out.find("1\tВелигорск\tveligorsk\t2\t1\tyes\n"), std::string::npos) << update.out;
   EXPECT_NE(update.err.find("update 1: 3 rows copied, 0 failed, 2 deleting statements run"), std::string::npos) << update.err;
@@ -57,7 +69,7 @@ TEST(CityctlFetch, InstallsTheDemoCityFullyThenByItsUpdate) {
 
   // A city the list does not name is a wrong argument, known only once the list is in: a folder
   // made for the run goes again.
-  Result missing = run("cityctl", "fetch --server " + server.url() + " --documents '" + dir.file("new/docs") + "' --city 99");
+  Result missing = run("cityctl", "fetch --server " + server->url() + " --documents '" + dir.file("new/docs") + "' --city 99");
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err, "cityctl fetch: --city: no city 99 in the list\n");
   EXPECT_EQ(missing.out, "");
@@ -67,7 +79,7 @@ TEST(CityctlFetch, InstallsTheDemoCityFullyThenByItsUpdate) {
   const auto config = platform::readFile(docs + "/config.dat");
   ASSERT_TRUE(config);
   ASSERT_TRUE(platform::writeFileAtomic(root + "/update2.php", "1|Велигорск|veligorsk|2|37!2|Озёрск|ozersk|1|37!"));
-  Result notListed = run("cityctl", "fetch --server " + server.url() + " --documents '" + docs + "' --city 99");
+  Result notListed = run("cityctl", "fetch --server " + server->url() + " --documents '" + docs + "' --city 99");
   EXPECT_EQ(notListed.status, 2);
   EXPECT_EQ(notListed.err, "cityctl fetch: --city: no city 99 in the list\n");
   EXPECT_EQ(platform::readFile(docs + "/config.dat"), config);
@@ -79,11 +91,9 @@ TEST(CityctlFetch, InstallsTheDemoCityFullyThenByItsUpdate) {
 TEST(CityctlFetch, ACityTheListLacksLeavesAConfigurationItCannotReadAsItIs) {
   platform::TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  std::string root = dir.file("root"), docs = dir.file("docs");
-  Result made = run("citygen", "server-root '" + root + "' --scale 1");
-  ASSERT_EQ(made.status, 0) << made.err;
-  testsupport::DevServerProcess server(root, dir.file("devserver.log"), {}, 50);
-  ASSERT_FALSE(server.url().empty()) << platform::readFile(dir.file("devserver.log")).value_or("");
+  const std::string docs = dir.file("docs");
+  const auto server = serveDemo(dir);
+  ASSERT_TRUE(server);
   ASSERT_TRUE(platform::makeDirectories(docs));
   ASSERT_EQ(::chmod(docs.c_str(), 0777), 0);
   const std::string config = docs + "/config.dat", saved = "закладки, недавние поиски и ключ";
@@ -91,7 +101,7 @@ TEST(CityctlFetch, ACityTheListLacksLeavesAConfigurationItCannotReadAsItIs) {
   ASSERT_EQ(::chmod(config.c_str(), 0), 0);
   const std::string runAs = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
 
-  Result r = testsupport::runTool("cityctl", "fetch --server " + server.url() + " --documents '" + docs + "' --city 999",
+  Result r = testsupport::runTool("cityctl", "fetch --server " + server->url() + " --documents '" + docs + "' --city 999",
                                   testsupport::StdErr::Capture, runAs);
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_NE(r.err.find("config.dat cannot be opened (Permission denied)"), std::string::npos) << r.err;
@@ -113,11 +123,9 @@ TEST(CityctlFetch, ACityTheListLacksLeavesAConfigurationItCannotReadAsItIs) {
 TEST(CityctlFetch, AnInstallLeavesACityFileAnotherProcessStillWritesToIt) {
   platform::TempDir dir;
   std::string root = dir.file("root"), docs = dir.file("docs");
-  Result made = run("citygen", "server-root '" + root + "' --scale 1");
-  ASSERT_EQ(made.status, 0) << made.err;
-  testsupport::DevServerProcess server(root, dir.file("devserver.log"), {}, 100);
-  ASSERT_FALSE(server.url().empty()) << platform::readFile(dir.file("devserver.log")).value_or("");
-  const std::string fetch = "fetch --server " + server.url() + " --documents '" + docs + "' --city 1";
+  const auto server = serveDemo(dir, 100);
+  ASSERT_TRUE(server);
+  const std::string fetch = "fetch --server " + server->url() + " --documents '" + docs + "' --city 1";
   const std::string city = docs + "/veligorsk.db3";
   const std::string inCache = "BEGIN; INSERT INTO db_interval_type VALUES (9, 'перерыв');";
   // A cache too small for the change: its pages reach the file before the commit, the file locked.
@@ -176,13 +184,11 @@ TEST(CityctlFetch, ConnectsOnlyToTheServerItIsGiven) {
   testsupport::ListeningPort other(8080);
   if (!other.bound()) GTEST_SKIP() << "127.0.0.1:8080 is taken";
   platform::TempDir dir;
-  std::string root = dir.file("root"), docs = dir.file("docs");
-  Result made = run("citygen", "server-root '" + root + "' --scale 1");
-  ASSERT_EQ(made.status, 0) << made.err;
-  testsupport::DevServerProcess server(root, dir.file("devserver.log"), {}, 50);
-  ASSERT_FALSE(server.url().empty()) << platform::readFile(dir.file("devserver.log")).value_or("");
+  const std::string docs = dir.file("docs");
+  const auto server = serveDemo(dir);
+  ASSERT_TRUE(server);
 
-  Result full = run("cityctl", "fetch --server " + server.url() + " --documents '" + docs + "' --city 1");
+  Result full = run("cityctl", "fetch --server " + server->url() + " --documents '" + docs + "' --city 1");
   ASSERT_EQ(full.status, 0) << full.err;
   EXPECT_EQ(full.err, "") << "a failed registration said something";
   for (const std::string& command : {"directory search --documents '" + docs + "' кафе", "card --documents '" + docs + "' 2",

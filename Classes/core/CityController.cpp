@@ -188,7 +188,9 @@ void CityController::listFinished() {
   CityListLoader.reset();
   if (Screen && gApp && gApp->CurrentCity) Screen->setBackButtonHidden(false);
   auto records = ParseCityList(Data);
-  if (auto* list = cities()) {
+  const bool accepted = !AcceptList || AcceptList(records);
+  auto* list = accepted ? cities() : nullptr;
+  if (list) {
     MergeCityList(*list, records);
     // The list may name a city whose first install was stopped before config.dat knew of it.
     if (!CityDownloader && !FilePath && !Unpacking && !unpackTimer_) RemoveLeftovers(platform::documentsPath(), *list);
@@ -200,7 +202,7 @@ void CityController::listFinished() {
   std::string().swap(Data);  // dropped, not only emptied: a list may have been megabytes
   platform::setNetworkActivityIndicatorVisible(false);
   if (Screen) Screen->setCityTableUserInteractionEnabled(true);
-  if (ListFinished) ListFinished(true);
+  if (ListFinished) ListFinished(accepted);
 }
 
 void CityController::listFailed() {
@@ -236,6 +238,7 @@ void CityController::DownloadCity(int row) {
 
 void CityController::StartDownloadRequest(bool tryUpdate) {
   InstalledArchive.clear();
+  CityBeingWritten = false;
   if (!DownloadingCity) return;
   const City& city = *DownloadingCity;
   if (!IsSafeName(city.DBName)) {

@@ -73,10 +73,19 @@ class CityController : public platform::URLConnectionDelegate, public platform::
   // Told when a city list request ended (true: merged) and when a download ended (true: the city
   // was installed). The tools and tests listen; the screens need neither.
   std::function<void(bool merged)> ListFinished;
+  // Asked, when set, with the records of a city list that came in, before anything of it is merged,
+  // checked or saved: false refuses the whole list (a tool was asked for a city it does not name),
+  // which then ends as ListFinished(false) with nothing written and no alert.
+  struct ListRecord;
+  std::function<bool(const std::vector<ListRecord>& records)> AcceptList;
   std::function<void(bool installed)> DownloadFinished;
   // The name of the archive the last download installed (the update, or the full archive the
   // download went on with when the update did not install); empty until one installed.
   std::string InstalledArchive;
+  // The last download was not installed because another process still held the city's file when
+  // the wait for it ended (the log and the alert said so); the file was left as it was. Cleared when
+  // a download starts.
+  bool CityBeingWritten = false;
   // The slowest the city list and an archive may come: a server trickling bytes fails them as a
   // silent one does, so that it can neither keep an install going for days nor hold a first start
   // on an empty list.

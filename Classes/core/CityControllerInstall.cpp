@@ -11,6 +11,8 @@
 #include "application/Globals.h"
 #include "core/CityController.h"
 #include "core/CityControllerInternal.h"
+#include "core/SQDB.h"
+#include "core/SQLiteExtensions.h"
 #include "core/SearchIndexes.h"
 #include "core/ZipArchive.h"
 #include "platform/base/Files.h"
@@ -23,6 +25,18 @@ using platform::Log;
 
 namespace {
 constexpr double kUnpackDelay = 0.01;
+
+// Takes the exclusive lock of the city file at `path`, when there is one, with a reader's wait for a
+// writer (which also plays back the journal of a writer that was killed). SQLITE_BUSY when another
+// process still held the file when the wait ended; any other failure (a file that is no database)
+// means that no process is writing it through SQLite either.
+int lockForReplacement(SQDB& db, const std::string& path) {
+  if (!platform::fileExists(path)) return SQLITE_OK;
+  if (!db.openPath(path)) return SQLITE_CANTOPEN;
+  sqlite3_busy_timeout(db.db(), velkor::writerWaitMs());
+  return sqlite3_exec(db.db(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 bool citycontroller::unzipInto(const std::string& archive, const std::string& folder,
@@ -76,13 +90,15 @@ void CityController::DoUnpack() {
     // An update that arrived whole but cannot go in would fail the same way on every try while the
     // server offers it: the city is brought up to date by its full archive instead, as when no
     // update is offered. A full disk is the exception: the full archive needs room too.
-    if (!installed && IsDownloadingUpdate && !diskFull_ && DownloadingCity) {
+    // Nor does a city file that another process was writing get the full archive over it.
+    if (!installed && IsDownloadingUpdate && !diskFull_ && !CityBeingWritten && DownloadingCity) {
       Log("city %d: the update did not install; the full archive is downloaded instead", DownloadingCity->idnum);
       resetDownload();
       StartDownloadRequest(false);
       return;
     }
-    if (!installed && !diskFull_) showAlert(kDatabaseErrorText);
+    if (CityBeingWritten) Application::TellCityBeingWritten();
+    else if (!installed && !diskFull_) showAlert(kDatabaseErrorText);
   }
   if (diskFull_) showAlert(kDeviceFullText);
   diskFull_ = false;
@@ -143,9 +159,21 @@ bool CityController::installFull(const std::string& archive, std::string* ver) {
     if (!ok) Log("the downloaded %s is not a usable city database", fileName.c_str());
   }
   if (ok) {
-    platform::removeFile(documents(fileName + "-journal"));
-    ok = std::rename(staged.c_str(), documents(fileName).c_str()) == 0;
-  }
+    // A process writing the installed file would be told its commit succeeded while the commit went
+    // into the file the rename let go of: the file is replaced only while this process holds its
+    // exclusive lock, across the rename.
+    const std::string target = documents(fileName);
+    SQDB current;
+    if ((lockForReplacement(current, target) & 0xff) == SQLITE_BUSY) {
+      CityBeingWritten = true;
+      Log("%s", velkor::beingWrittenText(target).c_str());
+      ok = false;
+    } else {
+      // Under the lock no journal beside the file is anyone's, and it must never be played into the new file.
+      platform::removeFile(target + "-journal");
+      ok = std::rename(staged.c_str(), target.c_str()) == 0;
+    }
+  }  // the lock goes with the connection, from the file the rename let go of
   platform::removeTree(staging);
   return ok;
 }

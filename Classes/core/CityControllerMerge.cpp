@@ -11,6 +11,7 @@
 #include "core/CityController.h"
 #include "core/CityControllerInternal.h"
 #include "core/SQDB.h"
+#include "core/SQLiteExtensions.h"
 #include "core/SQLiteTransaction.h"
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
@@ -182,10 +183,17 @@ bool CityController::installUpdate(const std::string& archive, std::string* ver)
   if (ok) {
     SQDB city;
     std::string oldVer;
-    ok = city.openPath(cityFile) && CheckCityDatabase(city.db(), &oldVer) == CityFileState::Usable;
-    if (!ok) Log("city %d: the installed database cannot take an update", DownloadingCity->idnum);
+    const CityFileState state = city.openPath(cityFile) ? CheckCityDatabase(city.db(), &oldVer) : CityFileState::Unreadable;
+    ok = state == CityFileState::Usable;
+    if (!ok && state != CityFileState::Busy) Log("city %d: the installed database cannot take an update", DownloadingCity->idnum);
+    // The merge waits for another process's write lock as the check did, and its commit for readers.
+    if (ok) sqlite3_busy_timeout(city.db(), velkor::writerWaitMs());
     // All numbered databases form one update: the city moves to the new version whole, or not at all.
     SQLiteTransaction transaction(ok ? city.db() : nullptr, SQLiteTransaction::Begin::Immediate, "update");
+    if (state == CityFileState::Busy || (ok && !transaction.active() && (sqlite3_errcode(city.db()) & 0xff) == SQLITE_BUSY)) {
+      CityBeingWritten = true;
+      Log("%s", velkor::beingWrittenText(cityFile).c_str());
+    }
     ok = ok && transaction.active();
     // Reading the city (a journal played back) or taking its lock may have found the storage full.
     if (!ok && SQLiteTransaction::IsFullCode(sqlite3_errcode(city.db()))) diskFull_ = true;

@@ -32,10 +32,10 @@ std::string shellQuote(const std::string& text) {
   return q + "'";
 }
 
-ToolRun runTool(const std::string& tool, const std::string& args, StdErr err) {
+ToolRun runTool(const std::string& tool, const std::string& args, StdErr err, const std::string& runAs) {
   platform::TempDir dir;
   const std::string errFile = dir.file("stderr.txt");
-  std::string cmd = std::string(VELKOR_BINARY_DIR) + "/" + tool + " " + args;
+  std::string cmd = runAs + std::string(VELKOR_BINARY_DIR) + "/" + tool + " " + args;
   switch (err) {
     case StdErr::Discard: cmd += " 2>/dev/null"; break;
     case StdErr::Capture: cmd += " 2>" + shellQuote(errFile); break;

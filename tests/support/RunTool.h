@@ -17,8 +17,10 @@ struct ToolRun {
 
 enum class StdErr { Discard, Capture, Merge };
 
-// `args` is pasted into the shell command as it stands: quote what needs it.
-ToolRun runTool(const std::string& tool, const std::string& args, StdErr err = StdErr::Discard);
+// `args` is pasted into the shell command as it stands: quote what needs it. `runAs`, when given, is
+// a command that takes the tool's command line after it (setpriv, say).
+ToolRun runTool(const std::string& tool, const std::string& args, StdErr err = StdErr::Discard,
+                const std::string& runAs = {});
 
 // Starts `args` (the program's path first) with its output to /dev/null, without a shell; the
 // process id, or -1 when it could not be started. The caller ends and reaps it.

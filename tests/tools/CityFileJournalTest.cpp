@@ -134,7 +134,7 @@ TEST_F(CityFileJournal, AFileAnotherProcessIsWritingIsWaitedForAndItsJournalLeft
     };
     testsupport::CityWriter writer(path, c.change, "ROLLBACK", c.holdSeconds);
     ASSERT_TRUE(writer.started());
-    const auto journal = platform::readFile(path + "-journal");
+    const auto city = platform::readFile(path), journal = platform::readFile(path + "-journal");
     ASSERT_FALSE(journal.value_or("").empty());
     for (const std::string& command : c.commands) {
       SCOPED_TRACE(command);
@@ -153,11 +153,54 @@ TEST_F(CityFileJournal, AFileAnotherProcessIsWritingIsWaitedForAndItsJournalLeft
                              path + "-journal is in use); try again once that process has finished\n");
       }
       if (c.holdSeconds == 0) {
+        EXPECT_TRUE(platform::readFile(path) == city) << "the file was changed under its writer";
         EXPECT_TRUE(platform::readFile(path + "-journal") == journal) << "the writer's journal was touched";
       }
     }
     EXPECT_TRUE(writer.finish());
     EXPECT_TRUE(platform::readFile(path) == *intact_) << "the writer could not undo its own change";
+  }
+}
+
+// A change by `sql` while another process holds a change of its own waits for that process as a
+// reader does: made once the other lets go within the wait, or refused whole, the file and the
+// other's journal untouched, when it still holds the file then. Either way the other's commit keeps
+// its own change.
+TEST_F(CityFileJournal, AChangeWaitsForAnotherWriterAndIsMadeOrRefusedWhole) {
+  const std::string theirs = "BEGIN; INSERT INTO db_interval_type VALUES (9, 'перерыв');";
+  const std::string mine = "INSERT INTO db_interval_type VALUES (8, 'обед')";
+  struct Case {
+    const char* name;
+    double holdSeconds;  // 0: past the wait
+    bool made;
+  } cases[] = {
+      {"let go within the wait", 2, true},
+      {"held past the wait", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = copy(std::string("change-") + (c.made ? "made" : "refused"), false);
+    testsupport::CityWriter writer(path, theirs, "COMMIT", c.holdSeconds);
+    ASSERT_TRUE(writer.started());
+    const auto city = platform::readFile(path), journal = platform::readFile(path + "-journal");
+    ASSERT_TRUE(journal);
+    auto r = testsupport::runTool("cityctl", "sql " + shellQuote(path) + " " + shellQuote(mine), testsupport::StdErr::Capture);
+    EXPECT_EQ(r.out, "");
+    if (c.made) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_EQ(r.err, "cityctl sql: " + path + " is being written by another process (its journal " + path +
+                           "-journal is in use); try again once that process has finished\n");
+      EXPECT_TRUE(platform::readFile(path) == city) << "the file was changed under its writer";
+      EXPECT_TRUE(platform::readFile(path + "-journal") == journal) << "the writer's journal was touched";
+    }
+    EXPECT_TRUE(writer.finish()) << "the writer could not commit";
+    auto rows = testsupport::runTool(
+        "cityctl", "sql " + shellQuote(path) + " 'SELECT id_interval_type FROM db_interval_type WHERE id_interval_type > 7 ORDER BY 1'",
+        testsupport::StdErr::Capture);
+    EXPECT_EQ(rows.out, c.made ? "id_interval_type\n8\n9\n" : "id_interval_type\n9\n") << rows.err;
   }
 }
 

@@ -110,6 +110,9 @@ TEST_F(CityctlTransportTest, ARouteOrAStopTheCityDoesNotHaveIsAWrongArgument) {
       {"plan Лесная " + shellQuote(to) + " --pick 99", "cityctl transport: --pick: there is no candidate 99: Лесная finds "},
       {"plan место " + shellQuote(to), "cityctl transport: FROM: \"место\" is the current position: give it with --here X Y\n"},
       {"plan " + shellQuote(from) + " 'текущее место'", "cityctl transport: TO: \"текущее место\" is the current position"},
+      // The current position is held to the city as route holds its points.
+      {"plan --here 99999 1 место " + shellQuote(to), "cityctl transport: --here: 99999 1 is outside the city (x 0 to "},
+      {"plan --here -5 1 место " + shellQuote(to) + " --car", "cityctl transport: --here: -5 is out of range (at least 0)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

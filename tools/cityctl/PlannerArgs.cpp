@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 namespace cityctl {
 
@@ -34,6 +35,27 @@ Area mapArea(SQDB& db) {
   return area;
 }
 
+// The extent points are held to: the map, or for a city file without map levels the box around its
+// streets and stops, which `planner` is loaded for.
+Area cityArea(SQDB& db, PathFinding& planner) {
+  Area area = mapArea(db);
+  if (!area.empty()) return area;
+  planner.PreloadData(db);
+  const PlannerData& data = planner.Data();
+  for (Vec2 p : data.points) area.add(p);
+  for (const auto& s : data.stops) area.add({s.x, s.y});
+  return area;
+}
+
+void checkInside(const citykit::CommandArgs& args, const std::string& name, Vec2 p, const Area& area) {
+  if (area.empty() || area.contains(p)) return;
+  char text[200];
+  std::snprintf(text, sizeof text, "%g %g is outside the city (x %g to %g, y %g to %g metres)", static_cast<double>(p.x),
+                static_cast<double>(p.y), static_cast<double>(area.x0), static_cast<double>(area.x1),
+                static_cast<double>(area.y0), static_cast<double>(area.y1));
+  args.reject(name, text);
+}
+
 }  // namespace
 
 PlannerArgs::PlannerArgs(const citykit::CommandArgs& args, PathFinding& planner) {
@@ -46,24 +68,19 @@ PlannerArgs::PlannerArgs(const citykit::CommandArgs& args, PathFinding& planner)
     return;
   }
   planner.PreloadData(db_);
-  Area area = mapArea(db_);
-  if (area.empty()) {
-    const PlannerData& data = planner.Data();
-    for (Vec2 p : data.points) area.add(p);
-    for (const auto& s : data.stops) area.add({s.x, s.y});
-  }
-  auto check = [&](Vec2 p, const char* name) {
-    if (area.empty() || area.contains(p)) return;
-    char text[200];
-    std::snprintf(text, sizeof text, "%g %g is outside the city (x %g to %g, y %g to %g metres)", static_cast<double>(p.x),
-                  static_cast<double>(p.y), static_cast<double>(area.x0), static_cast<double>(area.x1),
-                  static_cast<double>(area.y0), static_cast<double>(area.y1));
-    args.reject(name, text);
-  };
-  check(start_, "X1 Y1");
-  check(end_, "X2 Y2");
+  const Area area = cityArea(db_, planner);
+  checkInside(args, "X1 Y1", start_, area);
+  checkInside(args, "X2 Y2", end_, area);
   checkJourney(args, "X2 Y2", start_, end_);
   ok_ = true;
+}
+
+Vec2 PlannerArgs::point(const citykit::CommandArgs& args, const std::string& name, SQDB& db) {
+  const std::vector<double> xy = args.numbers(name, 0, std::numeric_limits<double>::infinity());
+  const Vec2 p{static_cast<float>(xy[0]), static_cast<float>(xy[1])};
+  PathFinding planner;  // loaded only for a city file without map levels
+  checkInside(args, name, p, cityArea(db, planner));
+  return p;
 }
 
 void PlannerArgs::checkJourney(const citykit::CommandArgs& args, const std::string& name, Vec2 start, Vec2 end) {

@@ -25,6 +25,9 @@ class PlannerArgs {
   // CommandArgs::Error when an argument is wrong. `ok()` is false when the file would not open.
   PlannerArgs(const citykit::CommandArgs& args, PathFinding& planner);
 
+  // The point that option `name` gives as X Y, held to the city of `db` by the same rule as the
+  // points above; throws CommandArgs::Error when it is not one.
+  static Vec2 point(const citykit::CommandArgs& args, const std::string& name, SQDB& db);
   // Refuses, as argument `name`, a journey that ends where it starts.
   static void checkJourney(const citykit::CommandArgs& args, const std::string& name, Vec2 start, Vec2 end);
 

@@ -1,13 +1,14 @@
 // cityctl fetch --server URL --documents DIR [--city ID [--update]]
 // Runs the catalogue without screens: loads and merges the city list (printing the cities), and
 // with --city downloads and installs that city (the full archive, or with --update the incremental
-// one when the city is installed, going on with the full archive when that update does not install),
+// one when the city is installed, going on with the full archive when that update does not install
+// unless another process was writing the city file),
 // printing every alert text as it appears and the name of the archive that installed. Exits non-zero
 // when the list or the install failed.
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,20 +71,23 @@ int fetch(const citykit::CommandArgs& args) {
     std::fflush(stdout);
   });
 
-  // The list is merged into config.dat as it comes in, before a city it lacks is known to be one: the
-  // refusal then puts back what the file held, as a wrong argument writes nothing.
-  const std::string config = platform::joinPath(documents, "config.dat");
-  const std::optional<std::string> configBefore = platform::readFile(config);
-
   auto& loop = platform::RunLoop::main();
   Application app(kDevicePhone);
   app.LoadConfig();  // the cities and the selection known from earlier runs
   CityController& cc = *gCityController;
 
-  bool listDone = false, listOk = false;
+  bool listDone = false, listOk = false, notListed = false;
   cc.ListFinished = [&](bool ok) {
     listDone = true;
     listOk = ok;
+  };
+  // A city the list lacks is a wrong argument, and a wrong argument writes nothing: the list is
+  // refused before it is merged into the cities and config.dat, not undone afterwards (which could
+  // only guess at a config.dat this run could not read).
+  cc.AcceptList = [&](const std::vector<CityController::ListRecord>& records) {
+    notListed = cityId != 0 && !app.GetCityById(cityId) &&
+                std::none_of(records.begin(), records.end(), [&](const auto& r) { return r.id == cityId; });
+    return !notListed;
   };
   cc.LoadList();
   // The list ends itself, by silence or by the rate floor, however slow a working link is; the loop's
@@ -91,23 +95,17 @@ int fetch(const citykit::CommandArgs& args) {
   const platform::URLRequest& list = cc.CityListLoader->request();
   const double listBound = CityController::kMaxListBytes / list.minimumBytesPerSecond + list.rateWindow +
                            list.timeoutInterval;
-  if (!loop.runUntil([&] { return listDone; }, listBound) || !listOk) {
+  const bool loaded = loop.runUntil([&] { return listDone; }, listBound) && listOk;
+  // A folder made for this run holds nothing worth keeping yet.
+  if (!loaded && !created.empty()) platform::removeTree(created);
+  if (notListed) args.reject("--city", "no city " + std::to_string(cityId) + " in the list");
+  if (!loaded) {
     std::fprintf(stderr, "cityctl fetch: the city list could not be loaded\n");
-    // A folder made for this run holds nothing worth keeping yet.
-    if (!created.empty()) platform::removeTree(created);
     return 1;
   }
   int row = -1;
   for (size_t i = 0; i < app.CityArray.size(); ++i)
     if (app.CityArray[i]->idnum == cityId) row = static_cast<int>(i);
-  if (cityId != 0 && row < 0) {
-    // Known only now that the list is in: a folder made for this run goes again, as after a list
-    // that did not load, and an earlier folder's configuration is as it was.
-    if (!created.empty()) platform::removeTree(created);
-    else if (configBefore) platform::writeFileAtomic(config, *configBefore, 0600);
-    else platform::removeFile(config);
-    args.reject("--city", "no city " + std::to_string(cityId) + " in the list");
-  }
   std::printf("id\tname\tdb\tnewest\tinstalled\tneeds update\n");
   for (const auto& c : app.CityArray)
     std::printf("%d\t%s\t%s\t%s\t%s\t%s\n", c->idnum, c->Name.c_str(), c->DBName.c_str(),
@@ -153,5 +151,8 @@ REGISTER_COMMAND("fetch", "--server URL --documents DIR [--city ID [--update]]",
                  "--city downloads and installs city ID (the full archive, or with --update the incremental one when\n"
                  "the city is installed, and the full archive when that update does not install), printing every\n"
                  "alert as it appears and the archive that installed. Exits non-zero when the list or the\n"
-                 "install failed; a Documents folder it made is removed again when the list could not be loaded.",
+                 "install failed; a city file another process still writes after a wait of 5 s is left to it,\n"
+                 "with nothing installed. A city ID the list does not name is a wrong argument (exit 2) that writes\n"
+                 "nothing; a Documents folder it made is removed again when the list could not be loaded or\n"
+                 "does not name city ID.",
                  fetch);

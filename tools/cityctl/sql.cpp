@@ -8,6 +8,7 @@
 
 #include "citykit/Command.h"
 #include "core/SQDB.h"
+#include "core/SQLiteExtensions.h"
 #include "platform/base/Log.h"
 
 namespace {
@@ -46,28 +47,44 @@ int runSql(const citykit::CommandArgs& args) {
     std::fprintf(stderr, "cityctl sql: %s\n", log.lines().empty() ? "cannot open the file" : log.lines().back().c_str());
     return 1;
   }
+  // Another process holding the file (a change of its own, a commit) is waited for as every reader
+  // of it waits, once, by SQLite itself: the statement is stepped here rather than through the
+  // query layer, whose retries would repeat the whole wait.
+  sqlite3_busy_timeout(db.db(), velkor::writerWaitMs());
   std::vector<std::string> names;
   const char* tail = nullptr;
   sqlite3_stmt* stmt = nullptr;
-  const int prepared = sqlite3_prepare_v2(db.db(), sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail);
+  int rc = sqlite3_prepare_v2(db.db(), sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail);
   // A statement that does not read, or names what the file does not hold, is the argument's fault;
   // a busy or broken file is not.
-  if (prepared == SQLITE_ERROR) args.reject("SQL", sqlite3_errmsg(db.db()));
-  if (prepared == SQLITE_OK && !stmt) args.reject("SQL", "holds no statement");
-  if (prepared == SQLITE_OK) {
+  if (rc == SQLITE_ERROR) args.reject("SQL", sqlite3_errmsg(db.db()));
+  if (rc == SQLITE_OK && !stmt) args.reject("SQL", "holds no statement");
+  std::vector<SQArrayRow> rows;
+  if (rc == SQLITE_OK) {
     for (int c = 0; c < sqlite3_column_count(stmt); ++c) names.push_back(sqlite3_column_name(stmt, c));
-    sqlite3_finalize(stmt);
     // Only the first statement would run: a second one is refused before either does, so that a
     // combined change is never applied in part. Blanks, comments and empty statements prepare to nothing.
     sqlite3_stmt* next = nullptr;
     const int more = sqlite3_prepare_v2(db.db(), tail, static_cast<int>(sql.data() + sql.size() - tail), &next, nullptr);
     sqlite3_finalize(next);
-    if (more != SQLITE_OK || next) args.reject("SQL", "more follows the first statement; give one statement at a time");
+    if (more != SQLITE_OK || next) {
+      sqlite3_finalize(stmt);
+      args.reject("SQL", "more follows the first statement; give one statement at a time");
+    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      SQArrayRow& row = rows.emplace_back();
+      for (int c = 0; c < sqlite3_data_count(stmt); ++c) row.push_back(SQColumn(stmt, c));
+    }
   }
-  auto rows = db.resultsOfQueryArray(sql);
-  int rc = sqlite3_errcode(db.db());
-  if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) {
-    std::fprintf(stderr, "cityctl sql: %s\n", sqlite3_errmsg(db.db()));
+  const std::string error = sqlite3_errmsg(db.db());
+  sqlite3_finalize(stmt);
+  // A statement run alone is undone whole when it cannot finish, its change and its rows with it.
+  if ((rc & 0xff) == SQLITE_BUSY) {
+    std::fprintf(stderr, "cityctl sql: %s\n", velkor::beingWrittenText(path).c_str());
+    return 1;
+  }
+  if (rc != SQLITE_DONE) {
+    std::fprintf(stderr, "cityctl sql: %s\n", error.c_str());
     return 1;
   }
   if (!names.empty()) {

@@ -64,12 +64,11 @@ bool enterPoint(TransportController& t, PanelWithoutWindow& panel, int field, co
 // Where the text typed into point field FROM or TO puts the point, as the field reads it (a stop's
 // or a house's place, or the current position), with candidate `pick` when it finds several. A text
 // that matches nothing, a pick beyond the candidates and a current position not given are refused.
-Vec2 pointPlace(const citykit::CommandArgs& args, const char* name, int pick) {
+Vec2 pointPlace(const citykit::CommandArgs& args, const char* name, int pick, const std::optional<Vec2>& here) {
   const std::string text = args.required(name);
   if (TransportController::NamesCurrentPosition(text)) {
-    if (!args.has("--here")) args.reject(name, "\"" + text + "\" is the current position: give it with --here X Y");
-    const std::vector<double> here = args.numbers("--here", -1e7, 1e7);
-    return {static_cast<float>(here[0]), static_cast<float>(here[1])};
+    if (!here) args.reject(name, "\"" + text + "\" is the current position: give it with --here X Y");
+    return *here;
   }
   const auto candidates = TransportController::PointCandidates(text);
   if (candidates.empty()) args.reject(name, "nothing in this city matches " + text);
@@ -94,9 +93,10 @@ int transport(const citykit::CommandArgs& args) {
   if (!s.ready()) return citykit::CommandArgs::kFailed;
   TransportController& t = *gTransportController;
   t.Screen = &panel;
+  std::optional<Vec2> here;
   if (args.has("--here")) {
-    const std::vector<double> here = args.numbers("--here", -1e7, 1e7);
-    gMapView->GpsLocation = {static_cast<float>(here[0]), static_cast<float>(here[1])};
+    here = cityctl::PlannerArgs::point(args, "--here", *gCityDB);
+    gMapView->GpsLocation = {here->x, here->y};
   }
   int status = citykit::CommandArgs::kOk;
   if (args.has("stops") || args.has("routes")) {
@@ -121,7 +121,7 @@ int transport(const citykit::CommandArgs& args) {
     printRows(t);
   } else {
     // Checked before a point is typed: nothing is printed or recorded for a plan that cannot be made.
-    const Vec2 from = pointPlace(args, "FROM", pick), to = pointPlace(args, "TO", pick);
+    const Vec2 from = pointPlace(args, "FROM", pick, here), to = pointPlace(args, "TO", pick, here);
     cityctl::PlannerArgs::checkJourney(args, "TO", from, to);
     t.SelectBusSearchType(1);
     s.wait(TransportController::kPlannerLoadDelay);

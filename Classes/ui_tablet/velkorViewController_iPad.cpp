@@ -260,10 +260,6 @@ void velkorViewController_iPad::ChangeSearchType(UIControl*) {
 }
 
 void velkorViewController_iPad::HidePanel(UIControl*) {
-  // The panel, its handle and the map slide together, as the other panels of the screen do; the
-  // map is laid out at its new size at once, and its picture stretches with the sliding frame.
-  UIView::beginAnimations();
-  UIView::setAnimationDuration(0.3);
   if (ShowOrHide) {
     place(*LeftPanel, 0);
     place(*HideButton, 330);
@@ -275,7 +271,6 @@ void velkorViewController_iPad::HidePanel(UIControl*) {
     CGRect m = MapView->frame();
     MapView->setFrame(CGRectMake(0, m.origin.y, 1024, m.size.height));
   }
-  UIView::commitAnimations();
   const CGRect m = MapView->frame();
   if (gMapView) gMapView->setFrame(m.origin.x, m.origin.y, m.size.width, m.size.height);
   if (MapInfoView->alpha() == 1) moveBubbleToCentre(0.3);

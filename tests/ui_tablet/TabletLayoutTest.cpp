@@ -175,17 +175,9 @@ TEST_F(TabletLayoutTest, ThePanelSlidesAwayAndBackAndTheBubbleFollowsTheMap) {
   EXPECT_EQ(gMapView->frameWidth, 1024);
   EXPECT_EQ(s().HideButton->currentBackgroundImage(), UIImage::imageNamed("SlideRight.png"));
   EXPECT_EQ(s().MapInfoView->frame(), bubble);
-  // They slide there in 0.3 s, all three together: half-way, half of the way is drawn.
-  settle(0.15);
-  EXPECT_NEAR(s().LeftPanel->presentationFrame().origin.x, -160, 40);
-  EXPECT_NEAR(s().HideButton->presentationFrame().origin.x, 170, 40);
-  const CGRect sliding = s().MapView->presentationFrame();
-  EXPECT_NEAR(sliding.origin.x, 160, 40);
-  EXPECT_NEAR(sliding.size.width, 864, 40);
-  EXPECT_FLOAT_EQ(CGRectGetMaxX(sliding), 1024) << "the map's right edge stays at the screen's";
-  settle(0.16);
-  EXPECT_EQ(s().LeftPanel->presentationFrame(), s().LeftPanel->frame());
-  EXPECT_EQ(s().MapView->presentationFrame(), CGRectMake(0, 44, 1024, 704));
+  // In one step: what is drawn is already where they went.
+  for (UIView* v : std::initializer_list<UIView*>{s().LeftPanel.get(), s().HideButton.get(), s().MapView.get()})
+    EXPECT_EQ(v->presentationFrame(), v->frame()) << v->describe();
   tap(*s().HideButton);
   EXPECT_FALSE(s().ShowOrHide);
   EXPECT_EQ(s().LeftPanel->frame(), panel);

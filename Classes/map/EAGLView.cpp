@@ -157,10 +157,27 @@ void EAGLView::loadTextures() {
 
 void EAGLView::setFrame(float x, float y, float width, float height) {
   setNeedsDraw();
+  // The screens centre the map on what they show (an address, a stop under its bubble), and the
+  // saved position is the view's centre: a view that grows or shrinks keeps its centre, within the
+  // clamp, not its top-left corner.
+  const bool resized = width != frameWidth || height != frameHeight;
+  const bool place = resized && CurrentZoomRect && std::isfinite(width) && std::isfinite(height);
+  CGPoint centre = {pos.x + frameWidth / 2, pos.y + frameHeight / 2};
+  // Where the clamp moved the centre of the last resize and nothing has moved the view since, the
+  // next resize starts from the centre that one kept: a panel hidden and shown again at the city's
+  // edge puts the map back as it was.
+  if (place && resizeCentre_ && resizeLeft_ == shown()) centre = *resizeCentre_;
   frameX = x;
   frameY = y;
   frameWidth = width;
   frameHeight = height;
+  if (place) {
+    pos = {centre.x - width / 2, centre.y - height / 2};
+    ClampPosition();
+    publishCentre();
+    resizeCentre_ = centre;
+    resizeLeft_ = shown();
+  }
   if (glReady_) layoutSubviews();
 }
 
@@ -240,6 +257,7 @@ void EAGLView::SetCity(const CityPtr& city, SQDB* db, int z, float x, float y) {
     timer.reset();
   }
   CleanUp();
+  resizeCentre_.reset();
   hasCity_ = city != nullptr;
   if (!city) return;
   loadLevels();

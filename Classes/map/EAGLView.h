@@ -63,6 +63,7 @@ class EAGLView : public platform::UIResponder {
   // The context, made (headless) with the GL state and textures on first call; null when there is
   // no GL at all (then frames draw nothing).
   platform::gl::Context* context();
+  // A new size keeps the level point at the view's centre there, as far as the view clamp lets it.
   void setFrame(float x, float y, float width, float height);
   // (Re)allocates the colour renderbuffer for the frame size times contentScaleFactor.
   void layoutSubviews();
@@ -295,6 +296,9 @@ class EAGLView : public platform::UIResponder {
   };
   Drawn shown() const { return {zoom, pos, CurrentZoomValueForLayer, frameWidth, frameHeight}; }
   std::optional<Drawn> drawn_;
+  // The centre the last resize kept before the clamp, and the view it left (see setFrame).
+  std::optional<CGPoint> resizeCentre_;
+  Drawn resizeLeft_{};
   // What of the public state a frame draws over the tiles, to tell a change made from outside.
   struct Overlay {
     float gpsX, gpsY, flagX, flagY;

@@ -1,5 +1,6 @@
 #include "ui_tablet/velkorViewController_iPad.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "addition/API/ServerController.h"
@@ -260,10 +261,10 @@ void velkorViewController_iPad::ChangeSearchType(UIControl*) {
 }
 
 void velkorViewController_iPad::HidePanel(UIControl*) {
-  // The panel, its handle and the map slide together, as the other panels of the screen do; the
-  // map is laid out at its new size at once, and its picture stretches with the sliding frame.
-  UIView::beginAnimations();
-  UIView::setAnimationDuration(0.3);
+  // Where the map's picture lies on the screen: a point of the city is drawn at its level x times the
+  // scale, plus this.
+  auto pictureX = [] { return gMapView ? gMapView->frameX - gMapView->pos.x : 0.0f; };
+  const float pictureBefore = pictureX();
   if (ShowOrHide) {
     place(*LeftPanel, 0);
     place(*HideButton, 330);
@@ -275,10 +276,15 @@ void velkorViewController_iPad::HidePanel(UIControl*) {
     CGRect m = MapView->frame();
     MapView->setFrame(CGRectMake(0, m.origin.y, 1024, m.size.height));
   }
-  UIView::commitAnimations();
   const CGRect m = MapView->frame();
   if (gMapView) gMapView->setFrame(m.origin.x, m.origin.y, m.size.width, m.size.height);
-  if (MapInfoView->alpha() == 1) moveBubbleToCentre(0.3);
+  if (MapInfoView->alpha() == 1) {
+    // The bubble points at its place, on which the map was centred for it. The map keeps its
+    // centre, so the bubble moving with the picture stays centred over the map; at the city's edge,
+    // where the clamp moves the centre, moving with the picture still keeps it on its place.
+    if (gMapView && gMapView->CurrentZoomRect) moveBubbleBy(pictureX() - pictureBefore, 0.3);
+    else moveBubbleToCentre(0.3);
+  }
   ShowOrHide = !ShowOrHide;
   HideButton->setBackgroundImage(UIImage::imageNamed(ShowOrHide ? "SlideRight.png" : "SlideLeft.png"));
 }
@@ -287,6 +293,17 @@ void velkorViewController_iPad::moveBubbleToCentre(double seconds) {
   const CGRect m = MapView->frame();
   const CGRect b = MapInfoView->frame();
   const float x = m.origin.x + std::trunc((m.size.width - b.size.width) / 2);
+  UIView::beginAnimations();
+  UIView::setAnimationDuration(seconds);
+  MapInfoView->setFrame(CGRectMake(x, b.origin.y, b.size.width, b.size.height));
+  UIView::commitAnimations();
+}
+
+void velkorViewController_iPad::moveBubbleBy(float dx, double seconds) {
+  const CGRect m = MapView->frame();
+  const CGRect b = MapInfoView->frame();
+  // Whole points, as when it is centred, and never off the map, over the panel.
+  const float x = std::max(m.origin.x, std::min(std::round(b.origin.x + dx), CGRectGetMaxX(m) - b.size.width));
   UIView::beginAnimations();
   UIView::setAnimationDuration(seconds);
   MapInfoView->setFrame(CGRectMake(x, b.origin.y, b.size.width, b.size.height));

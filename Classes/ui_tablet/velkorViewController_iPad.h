@@ -360,6 +360,8 @@ class velkorViewController_iPad : public platform::UIViewController,
   // Gone with the screen: answers that come later are dropped.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   void moveBubbleToCentre(double seconds);
+  // Moves the bubble dx points in `seconds`, keeping it over the map.
+  void moveBubbleBy(float dx, double seconds);
   void UpdateCameraButton();
   void setPlannerControlsEnabled(bool enabled, double alpha);
   bool carResult() const;

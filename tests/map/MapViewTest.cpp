@@ -401,18 +401,64 @@ TEST_F(ViewTest, ResizingTheViewReallocatesTheBackingStore) {
   view->SetCity(city, db.get(), 5, 160, 240);
   render();
   ASSERT_EQ(frame.width, 320);
-  view->setFrame(0, 0, 200, 100);
+  view->setFrame(0, 0, 200, 400);
   EXPECT_EQ(view->backingWidth, 200);
-  EXPECT_EQ(view->backingHeight, 100);
+  EXPECT_EQ(view->backingHeight, 400);
   render();
   EXPECT_EQ(frame.width, 200);
-  EXPECT_EQ(frame.height, 100);
-  EXPECT_TRUE(PixelNear(frame, 50, 50, 120, 180, 100, 2));  // still one point per pixel
+  EXPECT_EQ(frame.height, 400);
+  // Still one point per pixel, around the same centre: the park's (65, 45) is at (5, 5) now.
+  EXPECT_TRUE(PixelNear(frame, 5, 5, 120, 180, 100, 2));
   // No backing store: no frame at all.
   view->setFrame(0, 0, 0, 0);
   const int before = frames;
   render();
   EXPECT_EQ(frames, before);
+}
+
+// The screens centre the map on what they show and then resize it (the tablet's panel hides): the
+// level point at the view's centre stays there, unless the clamp keeps the level's edge at the view's;
+// the first size brings back the first place.
+TEST_F(ViewTest, AResizedViewKeepsItsCentreWithinTheClampAndComesBack) {
+  struct Case {
+    const char* what;
+    int level;
+    platform::Point asked;
+    float width, height;
+    platform::Point centre;  // the level point at the view's centre after the resize
+  } cases[] = {
+      {"narrower, inside the level", 5, {1000, 1000}, 200, 100, {1000, 1000}},
+      {"wider, inside the level", 5, {1000, 1000}, 1024, 768, {1000, 1000}},
+      {"narrower, at the level's corner", 5, {0, 0}, 200, 100, {160, 240}},
+      {"wider at the corner", 5, {0, 0}, 1024, 768, {512, 384}},
+      {"wider at the far edge", 5, {2048, 1000}, 1024, 768, {2048 - 512, 1000}},
+      {"wider than the level, which is centred", 3, {100, 100}, 1024, 768, {256, 256}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view->setFrame(0, 0, 320, 480);
+    view->SetCity(city, db.get(), c.level, c.asked.x, c.asked.y);
+    const auto first = view->pos;
+    view->setFrame(10, 20, c.width, c.height);
+    EXPECT_FLOAT_EQ(view->pos.x + c.width / 2, c.centre.x);
+    EXPECT_FLOAT_EQ(view->pos.y + c.height / 2, c.centre.y);
+    // Moving the frame without resizing it moves nothing on the map.
+    const auto resized = view->pos;
+    view->setFrame(30, 40, c.width, c.height);
+    EXPECT_FLOAT_EQ(view->pos.x, resized.x);
+    EXPECT_FLOAT_EQ(view->pos.y, resized.y);
+    view->setFrame(0, 0, 320, 480);
+    EXPECT_FLOAT_EQ(view->pos.x, first.x);
+    EXPECT_FLOAT_EQ(view->pos.y, first.y);
+  }
+
+  // Moved between the two resizes: the new place's centre is kept, not the one before.
+  view->SetCity(city, db.get(), 5, 0, 0);
+  view->setFrame(0, 0, 1024, 768);
+  view->SetPosition({700, 600});
+  view->setFrame(0, 0, 320, 480);
+  EXPECT_FLOAT_EQ(view->pos.x + 160, 700);
+  EXPECT_FLOAT_EQ(view->pos.y + 240, 600);
 }
 
 // The render timer ticks a hundred times a second whether or not anything changed: a still view

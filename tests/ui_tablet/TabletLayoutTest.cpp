@@ -22,6 +22,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/net/URLConnection.h"
 #include "platform/ui/UIPopoverController.h"
+#include "platform/window/HeadlessScreen.h"
 #include "ui_phone/CityTableCell.h"
 #include "support/NoServices.h"
 
@@ -175,17 +176,9 @@ TEST_F(TabletLayoutTest, ThePanelSlidesAwayAndBackAndTheBubbleFollowsTheMap) {
   EXPECT_EQ(gMapView->frameWidth, 1024);
   EXPECT_EQ(s().HideButton->currentBackgroundImage(), UIImage::imageNamed("SlideRight.png"));
   EXPECT_EQ(s().MapInfoView->frame(), bubble);
-  // They slide there in 0.3 s, all three together: half-way, half of the way is drawn.
-  settle(0.15);
-  EXPECT_NEAR(s().LeftPanel->presentationFrame().origin.x, -160, 40);
-  EXPECT_NEAR(s().HideButton->presentationFrame().origin.x, 170, 40);
-  const CGRect sliding = s().MapView->presentationFrame();
-  EXPECT_NEAR(sliding.origin.x, 160, 40);
-  EXPECT_NEAR(sliding.size.width, 864, 40);
-  EXPECT_FLOAT_EQ(CGRectGetMaxX(sliding), 1024) << "the map's right edge stays at the screen's";
-  settle(0.16);
-  EXPECT_EQ(s().LeftPanel->presentationFrame(), s().LeftPanel->frame());
-  EXPECT_EQ(s().MapView->presentationFrame(), CGRectMake(0, 44, 1024, 704));
+  // In one step: what is drawn is already where they went.
+  for (UIView* v : std::initializer_list<UIView*>{s().LeftPanel.get(), s().HideButton.get(), s().MapView.get()})
+    EXPECT_EQ(v->presentationFrame(), v->frame()) << v->describe();
   tap(*s().HideButton);
   EXPECT_FALSE(s().ShowOrHide);
   EXPECT_EQ(s().LeftPanel->frame(), panel);
@@ -207,6 +200,145 @@ TEST_F(TabletLayoutTest, ThePanelSlidesAwayAndBackAndTheBubbleFollowsTheMap) {
   s().HideMapInfo();
   settle(0.25);
   EXPECT_EQ(s().MapInfoView->frame().origin.x, 1024);
+}
+
+// The bubble's pointer over its stop's pin while the panel hides and shows again: a stop in the
+// middle of the town (found as a person finds it), stops by its west and east edges (where the map,
+// widened, stops at the town's edge and no longer has the stop at its centre), and a stop whose map
+// the person moved after its bubble opened (the pointer keeps to the place it was over). Checked
+// against the map's own numbers and in the pixels of a composed frame.
+TEST_F(TabletLayoutTest, TheBubblesPointerStaysOnItsStopWhileThePanelHidesAndShows) {
+  openTown();
+  auto screen = HeadlessScreen::create(1024, 768);
+  // The pointer's tip, as a share of the picture's width: the middle of its opaque pixels just
+  // above the picture's bottom edge.
+  const Image& picture = UIImage::imageNamed("InfoBack3.png")->pixels();
+  float tip = -1;
+  {
+    int lo = picture.width, hi = -1;
+    for (int x = 0; x < picture.width; ++x)
+      if (picture.pixel(x, picture.height - 4)[3] > 128) lo = std::min(lo, x), hi = std::max(hi, x);
+    ASSERT_GE(hi, lo) << "no pointer at the picture's bottom";
+    tip = (lo + hi + 1) / 2.0f / picture.width;
+  }
+  auto pointerX = [&] {
+    const CGRect b = s().MapInfoView->presentationFrame(), pic = s().BackImageInfo->frame();
+    return b.origin.x + pic.origin.x + tip * pic.size.width;
+  };
+  // The screen's x of a level x, and back, as the map draws; a stop's pin stands on its point.
+  auto screenX = [](float levelX) { return levelX * gMapView->CurrentZoomValueForLayer - gMapView->pos.x + gMapView->frameX; };
+  auto levelX = [](float x) { return (x - gMapView->frameX + gMapView->pos.x) / gMapView->CurrentZoomValueForLayer; };
+  auto pinX = [&](const SearchItem& stop) { return screenX(stop.x / gMapView->CurrentZoomRect->ZoomValue); };
+
+  // In a composed frame (whose rows start above the screen's view, under the status bar): the
+  // middle of the longest dark run across the pointer's triangle, just under the bubble's body,
+  // within 40 points of x; -1 when there is none.
+  const float below = s().view()->convertPointToView(CGPointMake(0, 0), nullptr).y;
+  auto drawnPointer = [&](const Image& img, float x) {
+    const CGRect b = s().MapInfoView->frame();
+    const int row = static_cast<int>(b.origin.y + below + s().BackImageInfo->frame().size.height - 6);
+    int bestStart = -1, bestLength = 0;
+    for (int px = std::max(0, static_cast<int>(x) - 40), run = 0; px < std::min(img.width, static_cast<int>(x) + 40); ++px) {
+      const uint8_t* p = img.pixel(px, row);
+      run = p[0] < 90 && p[1] < 90 && p[2] < 90 ? run + 1 : 0;
+      if (run > bestLength) bestLength = run, bestStart = px - run + 1;
+    }
+    return bestLength >= 4 ? bestStart + bestLength / 2.0f : -1.0f;
+  };
+  // The middle of the selected pin's yellow ring in the rows of its lower part; -1 when none.
+  auto drawnPin = [&](const Image& img, const SearchItem& stop) {
+    const int foot = static_cast<int>(stop.y / gMapView->CurrentZoomRect->ZoomValue * gMapView->CurrentZoomValueForLayer -
+                                      gMapView->pos.y + gMapView->frameY + below);
+    int lo = img.width, hi = -1;
+    for (int y = std::max(0, foot - 16); y < std::min(img.height, foot - 2); ++y)
+      for (int x = 0; x < img.width; ++x) {
+        const uint8_t* p = img.pixel(x, y);
+        if (p[0] > 215 && std::abs(p[1] - 194) < 40 && p[2] < 60) lo = std::min(lo, x), hi = std::max(hi, x);
+      }
+    return hi < lo ? -1.0f : (lo + hi + 1) / 2.0f;
+  };
+
+  // Beside the panel, the panel hidden, then shown again: each time the bubble has settled, the
+  // pointer is over the pin and drawn there. A stop in the middle of the town stays at the map's
+  // centre, under the bubble centred over the map, and its pin stands alone: it is read in pixels too.
+  auto hideAndShow = [&](const SearchItem& stop, bool middle) {
+    for (const char* step : {"beside the panel", "the panel hidden", "the panel shown again"}) {
+      SCOPED_TRACE(step);
+      if (std::string(step) != "beside the panel") tap(*s().HideButton);
+      settle(0.35);
+      EXPECT_EQ(s().MapInfoView->alpha(), 1);
+      EXPECT_NEAR(pointerX(), pinX(stop), 1.5);
+      const CGRect b = s().MapInfoView->frame(), m = s().MapView->frame();
+      EXPECT_TRUE(b.origin.x >= m.origin.x && CGRectGetMaxX(b) <= CGRectGetMaxX(m)) << "the bubble is over the map";
+      if (middle) {
+        EXPECT_EQ(b.origin.x, m.origin.x + std::trunc((m.size.width - b.size.width) / 2)) << "centred over the map";
+      }
+      if (!screen) continue;
+      const Image img = screen->frame(*window);
+      EXPECT_NEAR(drawnPointer(img, pinX(stop)), pinX(stop), 1.5) << "the pointer as drawn";
+      if (middle) {
+        EXPECT_NEAR(drawnPin(img, stop), pinX(stop), 1.5) << "the pin as drawn";
+      }
+    }
+    EXPECT_FALSE(s().ShowOrHide);
+  };
+
+  // As a person finds one: its search, its first row.
+  s().ChangeSearchControl->setselectedSegmentIndex(1);
+  search(*s().BusWhatSearch, "Площадь");
+  ASSERT_TRUE(s().BusSearchResultTable->userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
+  ASSERT_TRUE(gMapController->CurrentAddress && gMapController->CurrentAddress->Type == "bus");
+  {
+    SCOPED_TRACE(gMapController->CurrentAddress->Name);
+    hideAndShow(*gMapController->CurrentAddress, true);
+  }
+
+  // By the town's edges: centred beside the panel, within half the wide map of the edge. (The
+  // town's stops stand in pairs, one pin over the other: only the pointer is read in pixels.)
+  const float level = gMapView->CurrentZoomRect->width, zv = gMapView->CurrentZoomRect->ZoomValue;
+  const float narrow = s().MapView->frame().size.width / 2, wide = 1024 / 2;
+  ASSERT_EQ(gMapView->CurrentZoomValueForLayer, 1);
+  auto stopWhere = [&](float from, float to) -> SearchItemPtr {
+    for (const citykit::SynthStop& st : town().stops) {
+      const float x = static_cast<float>(st.p.x) / zv;
+      if (x <= from || x >= to) continue;
+      auto item = std::make_shared<SearchItem>();
+      item->Type = "bus";
+      item->Name = st.name;
+      item->x = static_cast<float>(st.p.x);
+      item->y = static_cast<float>(st.p.y);
+      item->uuid = static_cast<int>(st.markerId);
+      return item;
+    }
+    return nullptr;
+  };
+  for (const SearchItemPtr& stop : {stopWhere(narrow + 10, wide - 10), stopWhere(level - wide + 10, level - narrow - 10)}) {
+    ASSERT_TRUE(stop) << "the town has no stop by its edge";
+    SCOPED_TRACE(stop->Name);
+    gMapController->ShowAddress(stop);
+    hideAndShow(*stop, false);
+  }
+
+  // The map moved by a finger under the open bubble: the pointer keeps over the place it was.
+  const SearchItemPtr middle = stopWhere(level / 2 - 100, level / 2 + 100);
+  ASSERT_TRUE(middle);
+  gMapController->ShowAddress(middle);
+  settle();
+  window->dispatchTouches(UITouchPhase::Began, {{1, CGPointMake(700, 600)}});
+  for (int i = 1; i <= 10; ++i) {
+    settle(0.05);
+    window->dispatchTouches(UITouchPhase::Moved, {{1, CGPointMake(700 - 8 * i, 600)}});
+  }
+  settle(0.5);
+  window->dispatchTouches(UITouchPhase::Ended, {{1, CGPointMake(620, 600)}});
+  settle(1);
+  ASSERT_NEAR(pinX(*middle), pointerX() - 80, 1.5) << "the finger moved the map";
+  const float place = levelX(pointerX());
+  for (const char* step : {"the panel hidden", "the panel shown again"}) {
+    tap(*s().HideButton);
+    settle(0.35);
+    EXPECT_NEAR(levelX(pointerX()), place, 1.5) << step;
+  }
 }
 
 TEST_F(TabletLayoutTest, TheBubbleShowsEndsOnlyForPlacesOfACityWithTransport) {

@@ -331,10 +331,8 @@ void velkorViewController_iPad::GpsButtonClick(UIControl*) {
 }
 
 void velkorViewController_iPad::CameraButtonClick(UIControl*) {
-  withCity([this] {
-    if (gCameraController) gCameraController->SetDrawCameras(!gCameraController->CanDrawCameras);
-    UpdateCameraButton();
-  });
+  if (gCameraController) gCameraController->SetDrawCameras(!gCameraController->CanDrawCameras);
+  UpdateCameraButton();
 }
 
 void velkorViewController_iPad::UpdateCameraButton() {

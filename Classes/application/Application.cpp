@@ -309,7 +309,7 @@ void Application::WithCity(std::function<void()> use) {
   }
   const CityPtr city = PendingCity;
   WaitForCityFile(city, [this, city, use = std::move(use)](bool free) {
-    openSavedCity(city, free);
+    openPendingCity(city, free);
     if (CurrentCity == city) use();
   });
 }
@@ -377,7 +377,7 @@ std::optional<std::string> keepAside(const std::string& path) {
 
 }  // namespace
 
-void Application::openSavedCity(const CityPtr& city, bool free) {
+void Application::openPendingCity(const CityPtr& city, bool free) {
   // The one rule the city list uses too: only a file that answered and is plainly unusable goes.
   const auto state = free ? CityController::ValidateCity(*city, DocPath) : CityController::CityFileState::Busy;
   if (state == CityController::CityFileState::Usable) {
@@ -467,7 +467,7 @@ void Application::LoadConfig() {
     // The start is the person's first ask for the city: its file is waited for once, with the city
     // chosen meanwhile (the menu names it, config.dat keeps it).
     if (savedCity) {
-      WaitForCityFile(savedCity, [this, savedCity](bool free) { openSavedCity(savedCity, free); });
+      WaitForCityFile(savedCity, [this, savedCity](bool free) { openPendingCity(savedCity, free); });
       if (WaitingForCity()) PendingCity = savedCity;
     }
     // The tools have no screen to draw during the wait and nothing to do before its end.

@@ -107,8 +107,9 @@ class Application {
   // The map stayed on show since the ticks began to rest, so that ticks would have read the frame
   // timer all along.
   bool restedOnShow_ = false;
-  // Opens the saved city after the start's wait for its file.
-  void openSavedCity(const CityPtr& city, bool free);
+  // Opens the chosen city that is not open yet once the wait for its file has ended (at the start,
+  // or at its first use); still held, it stays pending and the person is told.
+  void openPendingCity(const CityPtr& city, bool free);
   struct CityWait;
   void checkWaitedCity();
   void endCityWait(bool free);

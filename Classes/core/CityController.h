@@ -164,7 +164,7 @@ class CityController : public platform::URLConnectionDelegate, public platform::
     Usable,      // a version row of revision 1
     Unusable,    // it answered, and it is plainly no city of ours: no version row, or another revision
     Unreadable,  // it could not answer (I/O, not openable, not a database): kept
-    Busy,        // another process still held it for writing when a reader's wait ended: kept as it is
+    Busy,        // another process held it for writing (still, when the check waited): kept as it is
   };
   // With `waitForWriter` both wait for a writer that holds the file as a reader would
   // (velkor::writerWaitMs) before they judge it: a commit of a few seconds is no broken city.

@@ -14,6 +14,9 @@ class AppScreen {
   virtual void cityDidChange(const City& city) = 0;
   // Whether the map is on show now, so that render ticks draw it.
   virtual bool mapOnShow() const = 0;
+  // The pending city turned out, once its writer let it go, to be no usable city: it is chosen no
+  // more, and the person chooses a city again.
+  virtual void chosenCityDropped() {}
 
   // The root screen, or null.
   static AppScreen* current();

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "platform/script/ScriptRunner.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ViewRegistry.h"
+#include "platform/ui/WaitSign.h"
 #include "search/BookmarkController.h"
 #include "search/SearchController.h"
 #include "transport/PathFinding.h"
@@ -37,7 +39,17 @@ using platform::Log;
 
 namespace {
 const char* const kConfigFile = "config.dat";
+// How often a held city file is tried again while the person waits for it: the writer's end is
+// noticed within a tenth of a second, at the cost of opening the file ten times a second.
+constexpr double kCityWaitStep = 0.1;
 }  // namespace
+
+struct Application::CityWait {
+  std::string path;
+  double deadline = 0;  // real time
+  platform::TimerRef retry;
+  std::function<void(bool free)> done;
+};
 
 Application::Application(int deviceType) {
   gApp = this;
@@ -95,6 +107,12 @@ Application::Application(int deviceType) {
 }
 
 Application::~Application() {
+  // A wait still running hears nothing more: what it would open is going.
+  if (cityWait_) {
+    if (cityWait_->retry) cityWait_->retry->invalidate();
+    cityWait_.reset();
+    platform::WaitSign::hide();
+  }
   platform::ViewRegistry::removeChangeListener(viewsChanged_);
   platform::ScriptRunner::removePendingWork(mapDrawPending_);
   if (mapView_) mapView_->wakeTicks = nullptr;
@@ -190,10 +208,11 @@ void Application::SetCity(const CityPtr& city) {
     return;
   }
   // SQLite opens any file lazily: only one that reads as a city of ours may replace the current one.
-  switch (CityController::CheckCityDatabase(db->db(), nullptr)) {
+  // Not waited for here: who asks for a city waits for its file first (WaitForCityFile), on the loop.
+  switch (CityController::CheckCityDatabase(db->db(), nullptr, false)) {
     case CityController::CityFileState::Usable: break;
     case CityController::CityFileState::Busy:
-      // The current city stays, as for any city that cannot be opened now.
+      // Taken again since the wait: the current city stays, as for any city that cannot be opened now.
       Log("%s", velkor::beingWrittenText(db->dbpath()).c_str());
       TellCityBeingWritten();
       return;
@@ -209,6 +228,7 @@ void Application::SetCity(const CityPtr& city) {
 
   city->Load(*cityDB_);
   CurrentCity = city;
+  PendingCity.reset();
   // The new city starts with its cameras off; the screen shows that once told of the city.
   gCameraController->Clear();
 
@@ -237,12 +257,71 @@ CityPtr Application::GetCityById(int id) const {
   return nullptr;
 }
 
+void Application::WaitForCityFile(const CityPtr& city, std::function<void(bool free)> done) {
+  if (!city || !done) return;
+  if (cityWait_) {
+    Log("city %d: another city file is being waited for; not asked again", city->idnum);
+    return;
+  }
+  const std::string file = CityDatabaseFileName(*city);
+  std::string path = file.empty() ? std::string() : platform::joinPath(DocPath.empty() ? platform::documentsPath() : DocPath, file);
+  // A free file costs no wait and no sign; whatever else it says is for the caller to find.
+  if (CityController::CheckCityFile(path, nullptr, false) != CityController::CityFileState::Busy) {
+    done(true);
+    return;
+  }
+  cityWait_ = std::make_unique<CityWait>();
+  cityWait_->path = std::move(path);
+  cityWait_->deadline = platform::RunLoop::realNow() + velkor::writerWaitMs() / 1000.0;
+  cityWait_->done = std::move(done);
+  platform::WaitSign::show();
+  // Real time, also on a script's virtual clock: the writer works in real time.
+  cityWait_->retry = platform::RunLoop::main().scheduleRealTimer(
+      std::min(kCityWaitStep, velkor::writerWaitMs() / 1000.0), [this] { checkWaitedCity(); });
+}
+
+void Application::checkWaitedCity() {
+  if (!cityWait_) return;
+  if (CityController::CheckCityFile(cityWait_->path, nullptr, false) != CityController::CityFileState::Busy) {
+    endCityWait(true);
+    return;
+  }
+  const double left = cityWait_->deadline - platform::RunLoop::realNow();
+  if (left <= 0) {
+    endCityWait(false);
+    return;
+  }
+  cityWait_->retry = platform::RunLoop::main().scheduleRealTimer(std::min(kCityWaitStep, left), [this] { checkWaitedCity(); });
+}
+
+void Application::endCityWait(bool free) {
+  const std::unique_ptr<CityWait> wait = std::move(cityWait_);
+  platform::WaitSign::hide();
+  if (!free) Log("%s", velkor::beingWrittenText(wait->path).c_str());
+  wait->done(free);
+}
+
+void Application::WithCity(std::function<void()> use) {
+  if (!use) return;
+  if (CurrentCity || !PendingCity) {
+    use();
+    return;
+  }
+  const CityPtr city = PendingCity;
+  WaitForCityFile(city, [this, city, use = std::move(use)](bool free) {
+    openPendingCity(city, free);
+    if (CurrentCity == city) use();
+  });
+}
+
 bool Application::ValidateAuthentification() const {
   return APILogin && !APILogin->empty() && APIPass && !APIPass->empty();
 }
 
 void Application::SaveConfig() {
-  if (!CurrentCity) return;
+  // A city that waits for another process to finish writing its file is no less the chosen one.
+  const CityPtr chosen = ChosenCity();
+  if (!chosen) return;
   // Before LoadConfig there is no folder to write to (and a relative name would land anywhere).
   if (DocPath.empty()) {
     Log("%s is not written: the Documents folder is not known yet", kConfigFile);
@@ -250,7 +329,7 @@ void Application::SaveConfig() {
   }
   if (!configWritable_) return;  // said once, when the file was found
   ConfigData config;
-  config.City = CurrentCity->idnum;
+  config.City = chosen->idnum;
   config.Zoom = DefaultZoom;
   config.PosX = DefaultPositionX;
   config.PosY = DefaultPositionY;
@@ -298,14 +377,24 @@ std::optional<std::string> keepAside(const std::string& path) {
 
 }  // namespace
 
-void Application::validateCity(City& city, int& saved) {
+void Application::openPendingCity(const CityPtr& city, bool free) {
   // The one rule the city list uses too: only a file that answered and is plainly unusable goes.
-  const auto state = CityController::ValidateCity(city, DocPath);
-  if (state == CityController::CityFileState::Usable || city.idnum != saved) return;
-  // A file another process still writes after the wait is not opened now (that would wait again),
-  // but the city stays the chosen one: config.dat is not written without a current city.
-  if (state == CityController::CityFileState::Busy) SavedCityBeingWritten = true;
-  saved = -1;
+  const auto state = free ? CityController::ValidateCity(*city, DocPath) : CityController::CityFileState::Busy;
+  if (state == CityController::CityFileState::Usable) {
+    SetCity(city);
+    return;
+  }
+  if (state != CityController::CityFileState::Busy) {
+    // No city to open any more: the person chooses again.
+    const bool wasPending = PendingCity == city;
+    if (wasPending) PendingCity.reset();
+    if (AppScreen* screen = AppScreen::current(); screen && wasPending) screen->chosenCityDropped();
+    return;
+  }
+  // Not opened now, but it stays the chosen city, and the next use asks for it again.
+  PendingCity = city;
+  SavedCityBeingWritten = true;
+  if (AppScreen::current()) TellCityBeingWritten();
 }
 
 void Application::TellCityBeingWritten() {
@@ -371,10 +460,19 @@ void Application::LoadConfig() {
     RSAAPILogin = config->RSAAPILogin;
     // Only this process works in the folder: whatever an earlier run left half done goes now.
     CityController::RemoveLeftovers(DocPath, CityArray);
-    for (auto& city : CityArray)
-      if (city) validateCity(*city, saved);
     // -1 is "no selection", never a city.
-    if (CityPtr city = saved == -1 ? nullptr : GetCityById(saved)) SetCity(city);
+    const CityPtr savedCity = saved == -1 ? nullptr : GetCityById(saved);
+    for (auto& city : CityArray)
+      if (city && city != savedCity) CityController::ValidateCity(*city, DocPath);
+    // The start is the person's first ask for the city: its file is waited for once, with the city
+    // chosen meanwhile (the menu names it, config.dat keeps it).
+    if (savedCity) {
+      WaitForCityFile(savedCity, [this, savedCity](bool free) { openPendingCity(savedCity, free); });
+      if (WaitingForCity()) PendingCity = savedCity;
+    }
+    // The tools have no screen to draw during the wait and nothing to do before its end.
+    if (WaitingForCity() && !AppScreen::current())
+      platform::RunLoop::main().runUntil([this] { return !WaitingForCity(); }, velkor::writerWaitMs() / 1000.0 + 60);
   } else {
     CityController::RemoveLeftovers(DocPath, {});
     SearchCache.clear();

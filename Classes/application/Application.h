@@ -2,6 +2,7 @@
 // The application object: the hub every subsystem reaches through gApp. It creates the controllers,
 // drives the map's render tick, switches the current city and keeps what config.dat persists.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,8 +38,13 @@ class Application {
   std::optional<std::string> RSAAPILogin;
   bool IsValidAuthentification = false;
   // Set by LoadConfig when the saved city was not opened because another process still held its
-  // file for writing: it stays the saved city (and is said in the log), and is opened on request.
+  // file for writing when the start's wait for it ended: it stays the saved city (PendingCity, and
+  // is said in the log), and is opened on request.
   bool SavedCityBeingWritten = false;
+  // The chosen city while it is not open because another process holds its file: the start waits
+  // for it, and when that wait ends with the file still held, it stays chosen (config.dat keeps it)
+  // and the next use that needs it opens it (WithCity). None once a city is current.
+  CityPtr PendingCity;
 
   // One render tick. A tick that finds the map still (or not on show) lets the ticks rest until
   // something changes: a change of the map or of a view on its screen, a touch, a new position.
@@ -55,10 +61,31 @@ class Application {
   // screen to it. When its database cannot be opened nothing changes.
   void SetCity(const CityPtr& city);
   CityPtr GetCityById(int id) const;
+  // The city the person has chosen: the current one, or else the pending one.
+  CityPtr ChosenCity() const { return CurrentCity ? CurrentCity : PendingCity; }
+
+  // Calls `done` once nothing holds `city`'s file for writing (true), or, while another process
+  // still holds it, after one wait for it (velkor::writerWaitMs of real time; false when it still
+  // held the file then, which the log says). The wait is on the run loop: the screens keep drawing,
+  // with the wait's sign over them taking the taps meanwhile. A free file is answered at once,
+  // before this returns. While another wait runs nothing is asked and `done` is not called (the
+  // sign keeps the person from asking twice; this is for a caller that asks anyway).
+  void WaitForCityFile(const CityPtr& city, std::function<void(bool free)> done);
+  // Whether such a wait runs now.
+  bool WaitingForCity() const { return cityWait_ != nullptr; }
+  // Runs `use`, something the person asked for that needs the city, once the chosen city is open:
+  // at once unless it is pending; a pending city is opened first, after one wait for its file at
+  // most. A file still held then is told in the alert, and `use` does not run.
+  void WithCity(std::function<void()> use);
+
   // True when both the site login and password are non-empty.
   bool ValidateAuthentification() const;
 
   // Reads config.dat from the Documents folder, validates the known cities and selects the saved one.
+  // Another process holding the saved city's file is waited for (WaitForCityFile), the city pending
+  // meanwhile: with a root screen LoadConfig returns at once and the wait ends on the run loop (the
+  // city opened, still pending and told in the alert, or dropped as no usable city, which the
+  // screen hears); without one (the tools) it runs the loop until the wait has ended.
   void LoadConfig();
   // Tells the person, in an alert, that another program still held the city's file for writing when
   // the wait for it ended, so the city is not opened now (it stays the chosen one).
@@ -80,8 +107,13 @@ class Application {
   // The map stayed on show since the ticks began to rest, so that ticks would have read the frame
   // timer all along.
   bool restedOnShow_ = false;
-  // Checks one city's database file against its version table (see LoadConfig).
-  void validateCity(City& city, int& saved);
+  // Opens the chosen city that is not open yet once the wait for its file has ended (at the start,
+  // or at its first use); still held, it stays pending and the person is told.
+  void openPendingCity(const CityPtr& city, bool free);
+  struct CityWait;
+  void checkWaitedCity();
+  void endCityWait(bool free);
+  std::unique_ptr<CityWait> cityWait_;
 
   std::unique_ptr<SearchClass> searchClass_;
   std::unique_ptr<CameraController> cameraController_;

@@ -163,7 +163,7 @@ void CityController::LoadList() {
   request.setRateFloor(TransferFloor);
   CityListLoader = platform::URLConnection::start(std::move(request), this);
   auto* list = cities();
-  if ((!list || list->empty() || !gApp->CurrentCity) && Screen) Screen->setBackButtonHidden(true);
+  if ((!list || list->empty() || !gApp->ChosenCity()) && Screen) Screen->setBackButtonHidden(true);
 }
 
 bool CityController::RetryEmptyList() {
@@ -186,7 +186,7 @@ std::string CityController::EmptyListHint() const {
 
 void CityController::listFinished() {
   CityListLoader.reset();
-  if (Screen && gApp && gApp->CurrentCity) Screen->setBackButtonHidden(false);
+  if (Screen && gApp && gApp->ChosenCity()) Screen->setBackButtonHidden(false);
   auto records = ParseCityList(Data);
   const bool accepted = !AcceptList || AcceptList(records);
   auto* list = accepted ? cities() : nullptr;
@@ -445,11 +445,20 @@ void CityController::didSelectCityCell(const std::shared_ptr<CityCell>& cell, in
   if (!cell || !cell->hasVersionText()) return;
   auto* list = cities();
   if (!list || row < 0 || static_cast<size_t>(row) >= list->size()) return;
-  if (auto prev = PrevSelectedCell.lock()) prev->setCheckMarkHidden(true);
-  cell->setCheckMarkHidden(false);
-  PrevSelectedCell = cell;
-  gApp->DefaultZoom = -1;
-  gApp->DefaultPositionX = gApp->DefaultPositionY = -1.0f;
-  gApp->SetCity((*list)[static_cast<size_t>(row)]);
-  if (Screen) Screen->leaveCitySelector();
+  const CityPtr city = (*list)[static_cast<size_t>(row)];
+  // The choice is the person's ask for the city: a file another process holds is waited for once.
+  gApp->WaitForCityFile(city, [this, city, chosen = std::weak_ptr<CityCell>(cell)](bool free) {
+    if (!free) {
+      // Nothing was chosen: the selector stays as it was, the previous city with it.
+      Application::TellCityBeingWritten();
+      return;
+    }
+    if (auto prev = PrevSelectedCell.lock()) prev->setCheckMarkHidden(true);
+    if (auto cell = chosen.lock()) cell->setCheckMarkHidden(false);
+    PrevSelectedCell = chosen;
+    gApp->DefaultZoom = -1;
+    gApp->DefaultPositionX = gApp->DefaultPositionY = -1.0f;
+    gApp->SetCity(city);
+    if (Screen) Screen->leaveCitySelector();
+  });
 }

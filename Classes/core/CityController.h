@@ -164,15 +164,17 @@ class CityController : public platform::URLConnectionDelegate, public platform::
     Usable,      // a version row of revision 1
     Unusable,    // it answered, and it is plainly no city of ours: no version row, or another revision
     Unreadable,  // it could not answer (I/O, not openable, not a database): kept
-    Busy,        // another process still held it for writing when a reader's wait ended: kept as it is
+    Busy,        // another process held it for writing (still, when the check waited): kept as it is
   };
-  // Both wait for a writer that holds the file as a reader would (velkor::writerWaitMs) before
-  // they judge it: a commit of a few seconds is no broken city.
-  static CityFileState CheckCityDatabase(sqlite3* db, std::string* ver);
-  static CityFileState CheckCityFile(const std::string& path, std::string* ver);
+  // With `waitForWriter` both wait for a writer that holds the file as a reader would
+  // (velkor::writerWaitMs) before they judge it: a commit of a few seconds is no broken city.
+  // Without, a held file is Busy at once: the wait is then the caller's, on the run loop.
+  static CityFileState CheckCityDatabase(sqlite3* db, std::string* ver, bool waitForWriter = true);
+  static CityFileState CheckCityFile(const std::string& path, std::string* ver, bool waitForWriter = true);
   // Checks the city's file in `folder` and records the answer in the city: its version (none unless
   // usable) and NeedUpate. A file that is plainly unusable is deleted; any other is kept. A file
-  // another process is writing changes nothing in the city: what the last look found stays.
+  // another process is writing is not waited for (nobody asked for the city now): it changes
+  // nothing in the city, what the last look found stays.
   static CityFileState ValidateCity(City& city, const std::string& folder);
 
   // Removes what an install or a save that did not finish left in `folder`: temporary copies of

@@ -21,7 +21,7 @@ namespace {
 // queries run on it afterwards keep their own retries.
 class WriterWait {
  public:
-  explicit WriterWait(sqlite3* db) : db_(db) { sqlite3_busy_timeout(db_, velkor::writerWaitMs()); }
+  WriterWait(sqlite3* db, bool wait) : db_(db) { sqlite3_busy_timeout(db_, wait ? velkor::writerWaitMs() : 0); }
   ~WriterWait() { sqlite3_busy_timeout(db_, 0); }
   WriterWait(const WriterWait&) = delete;
   WriterWait& operator=(const WriterWait&) = delete;
@@ -36,9 +36,9 @@ CityController::CityFileState afterError(int code) {
 
 }  // namespace
 
-CityController::CityFileState CityController::CheckCityDatabase(sqlite3* db, std::string* ver) {
+CityController::CityFileState CityController::CheckCityDatabase(sqlite3* db, std::string* ver, bool waitForWriter) {
   if (!db) return CityFileState::Unreadable;
-  WriterWait wait(db);
+  WriterWait wait(db, waitForWriter);
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT ver, rev FROM version", -1, &stmt, nullptr) != SQLITE_OK) {
     int code = sqlite3_errcode(db);
@@ -70,11 +70,12 @@ CityController::CityFileState CityController::CheckCityDatabase(sqlite3* db, std
   return state;
 }
 
-CityController::CityFileState CityController::CheckCityFile(const std::string& path, std::string* ver) {
+CityController::CityFileState CityController::CheckCityFile(const std::string& path, std::string* ver,
+                                                           bool waitForWriter) {
   if (path.empty() || !platform::fileExists(path)) return CityFileState::Missing;
   SQDB db;
   if (!db.openPath(path)) return CityFileState::Unreadable;
-  return CheckCityDatabase(db.db(), ver);
+  return CheckCityDatabase(db.db(), ver, waitForWriter);
 }
 
 void CityController::RemoveLeftovers(const std::string& folder, const std::vector<CityPtr>& cities) {
@@ -121,7 +122,7 @@ CityController::CityFileState CityController::ValidateCity(City& city, const std
   std::string fileName = CityDatabaseFileName(city);
   std::string path = fileName.empty() ? std::string() : platform::joinPath(folder, fileName);
   std::string ver;
-  CityFileState state = CheckCityFile(path, &ver);  // closed before the file may go
+  CityFileState state = CheckCityFile(path, &ver, false);  // closed before the file may go
   switch (state) {
     case CityFileState::Missing:
       // Not installed (any more): the selector offers the download.
@@ -148,8 +149,9 @@ CityController::CityFileState CityController::ValidateCity(City& city, const std
       break;
     case CityFileState::Busy:
       // A healthy city in the middle of a long commit: nothing is known that the last look did not
-      // know, so it keeps its version and is offered no download over the file being written.
-      Log("%s", velkor::beingWrittenText(path).c_str());
+      // know, so it keeps its version and is offered no download over the file being written. Not
+      // waited for: nobody asked for the city now, and who does waits for it then.
+      Log("city %d: %s is being written by another process; what was known of it stays", city.idnum, path.c_str());
       break;
   }
   return state;

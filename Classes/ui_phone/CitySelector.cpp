@@ -62,7 +62,7 @@ void CitySelector::reloadCityTable() {
   if (requested_ && gApp && !gCityController->DownloadingCity) {
     CityPtr city = requested_;
     requested_.reset();
-    if (!gApp->CurrentCity && city->version) {
+    if (!gApp->ChosenCity() && city->version) {
       gApp->DefaultZoom = -1;
       gApp->DefaultPositionX = gApp->DefaultPositionY = -1.0f;
       gApp->SetCity(city);
@@ -102,7 +102,7 @@ UITableViewCellPtr CitySelector::cellForRowAtIndexPath(UITableView& table, NSInd
   const CityPtr& city = gApp->CityArray[static_cast<size_t>(path.row)];
   std::string file = CityDatabaseFileName(*city);
   bool installed = !file.empty() && fileExists(joinPath(documentsPath(), file));
-  bool current = gApp->CurrentCity && gApp->CurrentCity == city;
+  bool current = city && gApp->ChosenCity() == city;
   cell->Configure(*city, installed, current);
   if (current && gCityController) gCityController->PrevSelectedCell = cell;
   return cell;

@@ -1,5 +1,8 @@
 #include "ui_phone/Menu.h"
 
+#include <functional>
+
+#include "application/Application.h"
 #include "application/Globals.h"
 #include "transport/TransportController.h"
 #include "ui_phone/About.h"
@@ -16,15 +19,31 @@ Menu::~Menu() = default;
 
 void Menu::loadView() { setView(MenuLayout::Build(*this)); }
 
+namespace {
+
+// The screens behind these buttons work on the city: a city pending since another process held its
+// file is opened first (after one wait at most), and the menu stays when it still cannot be.
+void withCity(std::function<void()> use) {
+  if (gApp) gApp->WithCity(std::move(use));
+  else use();
+}
+
+}  // namespace
+
 void Menu::ShowPathFinding(platform::UIControl*) {
-  if (!gMainVC || !gMapViewer) return;
-  gMainVC->ShowView(gMapViewer, true);
-  gMapViewer->BusButtonClick(nullptr);
-  if (gTransportController) gTransportController->SelectBusSearchType(1);
+  withCity([this] {
+    // The city just opened may have no transport: its button says so by now.
+    if (!gMainVC || !gMapViewer || !PathButton->isEnabled()) return;
+    gMainVC->ShowView(gMapViewer, true);
+    gMapViewer->BusButtonClick(nullptr);
+    if (gTransportController) gTransportController->SelectBusSearchType(1);
+  });
 }
 
 void Menu::ShowBookmarks(platform::UIControl*) {
-  if (gMainVC) gMainVC->ShowView(gBookmarks, true);
+  withCity([] {
+    if (gMainVC) gMainVC->ShowView(gBookmarks, true);
+  });
 }
 
 void Menu::SelectCity(platform::UIControl*) {
@@ -40,9 +59,13 @@ void Menu::ConfigClick(platform::UIControl*) {
 }
 
 void Menu::SearchFirmClick(platform::UIControl*) {
-  if (gMainVC) gMainVC->ShowView(gSearchViewController, true);
+  withCity([] {
+    if (gMainVC) gMainVC->ShowView(gSearchViewController, true);
+  });
 }
 
 void Menu::MapClick(platform::UIControl*) {
-  if (gMainVC) gMainVC->ShowView(gMapViewer, true);
+  withCity([] {
+    if (gMainVC) gMainVC->ShowView(gMapViewer, true);
+  });
 }

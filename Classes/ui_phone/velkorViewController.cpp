@@ -14,6 +14,7 @@
 #include "ui_phone/Menu.h"
 #include "ui_phone/SearchViewController.h"
 #include "ui_phone/TransportViewController.h"
+#include "ui_phone/layouts/MenuLayout.h"
 
 using platform::CGRectMake;
 using platform::UIView;
@@ -81,13 +82,18 @@ void velkorViewController::viewDidLoad() {
 
   if (gApp) {
     gApp->LoadConfig();
-    // Without it the person would see a city that is there as one that is not.
-    if (gApp->SavedCityBeingWritten) Application::TellCityBeingWritten();
-    if (gApp->CurrentCity) gMenu->CityName->setTitle(gApp->CurrentCity->Name, platform::UIControlStateNormal);
+    // A city whose file another process holds is still the chosen one, opened at its first use.
+    if (CityPtr city = gApp->ChosenCity()) gMenu->CityName->setTitle(city->Name, platform::UIControlStateNormal);
   }
   ShowView(gMenu, true);
   // With nothing to show the person first picks and downloads a city; back leads to the menu.
-  if (!gApp || gApp->CityArray.empty() || !gApp->CurrentCity) ShowView(gCitySelector, true);
+  if (!gApp || gApp->CityArray.empty() || !gApp->ChosenCity()) ShowView(gCitySelector, true);
+}
+
+void velkorViewController::chosenCityDropped() {
+  if (!gMenu || !gCitySelector) return;
+  gMenu->CityName->setTitle(MenuLayout::kNoCityTitle, platform::UIControlStateNormal);
+  ShowView(gCitySelector, true);
 }
 
 void velkorViewController::cityDidChange(const City& city) {

@@ -44,6 +44,8 @@ class velkorViewController : public platform::UIViewController, public AppScreen
   void cityDidChange(const City& city) override;
   // The map is drawn only while its screen is the one on show.
   bool mapOnShow() const override;
+  // The menu names no city any more, and the city selector comes up, as at a first start.
+  void chosenCityDropped() override;
 
   // The screens in the order they were added.
   std::vector<std::unique_ptr<BaseViewController>> views;

@@ -102,11 +102,7 @@ void velkorViewController_iPad::viewDidLoad() {
   view()->sendSubviewToBack(MapView.get());
   view()->bringSubviewToFront(HideButton.get());
 
-  if (gApp) {
-    gApp->LoadConfig();
-    // Without it the person would see a city that is there as one that is not.
-    if (gApp->SavedCityBeingWritten) Application::TellCityBeingWritten();
-  }
+  if (gApp) gApp->LoadConfig();
   OptionsTable->reloadData();
 
   if (auto* bg = InformationTable->backgroundView()) bg->setAlpha(0);
@@ -136,7 +132,8 @@ void velkorViewController_iPad::viewDidLoad() {
   PathFindingType->addSegmentItem("SegmentBusHD.png");
   PathFindingType->addSegmentItem("SegmentCarHD.png");
 
-  if (!gApp || gApp->CityArray.empty() || !gApp->CurrentCity) ShowOptions();
+  // A city whose file another process holds is still the chosen one, opened at its first use.
+  if (!gApp || gApp->CityArray.empty() || !gApp->ChosenCity()) ShowOptions();
   else UpdateTopBar(0);
 
   // A point bar starts empty when it is edited: a point is typed afresh.
@@ -235,7 +232,7 @@ void velkorViewController_iPad::UpdateTopBar(int mode) {
     (*ChangeSearchControl->Images)[0] = city->TransportExist ? "SegmentSearchHD.png" : "SegmentWTWR.png";
     ChangeSearchControl->setNeedsDisplay();
   }
-  TopCloseButton->setEnabled(city != nullptr);
+  TopCloseButton->setEnabled(gApp && gApp->ChosenCity());
   if (gTransportController) {
     if (mode == 1) gTransportController->SelectBusSearchType(0);
     else if (mode == 2) gTransportController->SelectBusSearchType(1);
@@ -252,6 +249,13 @@ void velkorViewController_iPad::ChangeSearchType(UIControl*) {
     return;
   }
   const int segment = ChangeSearchControl->selectedSegmentIndex();
+  if (segment > 0 && gApp && gApp->PendingCity && !gApp->CurrentCity) {
+    // The stops and the planner work on the city: the firm search stays on show until a pending city
+    // has opened (which selects it anyway), and the switch is made then.
+    ChangeSearchControl->setselectedSegmentIndex(0);
+    withCity([this, segment] { ChangeSearchControl->setselectedSegmentIndex(segment); });
+    return;
+  }
   if (segment > 0 && gApp && gApp->CurrentCity && !gApp->CurrentCity->TransportExist) {
     // Comes back here through the value-changed event, and so ends in mode 0.
     ChangeSearchControl->setselectedSegmentIndex(0);
@@ -310,8 +314,20 @@ void velkorViewController_iPad::moveBubbleBy(float dx, double seconds) {
   UIView::commitAnimations();
 }
 
+void velkorViewController_iPad::withCity(std::function<void()> use) {
+  if (!gApp) {
+    use();
+    return;
+  }
+  gApp->WithCity([this, use = std::move(use)] {
+    if (AppScreen::current() == this) use();
+  });
+}
+
 void velkorViewController_iPad::GpsButtonClick(UIControl*) {
-  if (gMapController) gMapController->ChangeGpsState();
+  withCity([] {
+    if (gMapController) gMapController->ChangeGpsState();
+  });
 }
 
 void velkorViewController_iPad::CameraButtonClick(UIControl*) {
@@ -439,7 +455,8 @@ UITableViewCellPtr velkorViewController_iPad::cityCell(UITableView& table, int r
   const CityPtr& city = gApp->CityArray[static_cast<size_t>(row)];
   const std::string file = CityDatabaseFileName(*city);
   const bool installed = !file.empty() && fileExists(joinPath(gApp->DocPath.empty() ? documentsPath() : gApp->DocPath, file));
-  const bool current = gApp->CurrentCity && gApp->CurrentCity->idnum == city->idnum;
+  const CityPtr chosen = gApp->ChosenCity();
+  const bool current = chosen && chosen->idnum == city->idnum;
   cell->Configure(*city, installed, current);
   if (current && gCityController) gCityController->PrevSelectedCell = cell;
   return cell;

@@ -5,6 +5,7 @@
 // rubric tree in a form sheet. The controllers own every list these views show; this screen is their
 // city list, search, bookmarks, transport and map screen while it exists.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -165,6 +166,9 @@ class velkorViewController_iPad : public platform::UIViewController,
   void HideOptions();
   void OptionsButtonClick(platform::UIControl* sender = nullptr) { (void)sender, ShowOptions(); }
   void CloseButtonClick(platform::UIControl* sender = nullptr) { (void)sender, HideOptions(); }
+  // Runs something the person asked of the city once the chosen city is open: a city pending since
+  // another process held its file is opened first (Application::WithCity).
+  void withCity(std::function<void()> use);
   void GpsButtonClick(platform::UIControl* sender = nullptr);
   void CameraButtonClick(platform::UIControl* sender = nullptr);
   // What a tap on a row of the options table does (also run by ShowOptions for row 0).
@@ -295,6 +299,8 @@ class velkorViewController_iPad : public platform::UIViewController,
   void cityDidChange(const City& city) override;
   // The map stands beside the panels all the time.
   bool mapOnShow() const override { return true; }
+  // The options panel opens on the city list, as at a first start.
+  void chosenCityDropped() override { ShowOptions(); }
 
   // ---- tables ----
   int numberOfSectionsInTableView(platform::UITableView& table) override;

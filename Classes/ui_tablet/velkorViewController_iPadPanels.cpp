@@ -81,8 +81,10 @@ void velkorViewController_iPad::setRubricIndicator(bool running) {
 }
 
 void velkorViewController_iPad::RubricButtonClick(UIControl*) {
-  if (gSearchController) gSearchController->ShowRubrics();
-  presentModalViewController(RubricatorController.get(), true);
+  withCity([this] {
+    if (gSearchController) gSearchController->ShowRubrics();
+    presentModalViewController(RubricatorController.get(), true);
+  });
 }
 
 void velkorViewController_iPad::HideRubrics(UIControl*) {
@@ -302,7 +304,9 @@ void velkorViewController_iPad::ChangePoints(UIControl*) {
 }
 
 void velkorViewController_iPad::FindPath(UIControl*) {
-  if (gTransportController) gTransportController->FindPath(PathFindingType->selectedSegmentIndex() == 1);
+  withCity([this] {
+    if (gTransportController) gTransportController->FindPath(PathFindingType->selectedSegmentIndex() == 1);
+  });
 }
 
 void velkorViewController_iPad::setPlannerControlsEnabled(bool enabled, double alpha) {
@@ -392,6 +396,16 @@ void velkorViewController_iPad::popoverControllerDidDismissPopover(UIPopoverCont
 // ---- Search bars ----------------------------------------------------------------------------------
 
 bool velkorViewController_iPad::searchBarShouldBeginEditing(UISearchBar& bar) {
+  // Every field here asks something of the city: a pending city is opened before anything is typed
+  // (opening it empties the fields), and the field begins once it is open, at once or after the wait.
+  if (gApp && gApp->PendingCity && !gApp->CurrentCity) {
+    auto waited = std::make_shared<bool>(false);
+    withCity([&bar, waited] {
+      if (*waited) bar.textField()->becomeFirstResponder();
+    });
+    *waited = true;
+    return gApp->CurrentCity != nullptr;
+  }
   // One point at a time.
   if (&bar == FirstPoint.get() || &bar == SecondPoint.get()) return !FirstPoint->isEditing() && !SecondPoint->isEditing();
   return true;
@@ -464,7 +478,9 @@ void velkorViewController_iPad::searchBarSearchButtonClicked(UISearchBar& bar) {
   }
 }
 
-void velkorViewController_iPad::searchBarBookmarkButtonClicked(UISearchBar& bar) { ShowBookmarks(&bar); }
+void velkorViewController_iPad::searchBarBookmarkButtonClicked(UISearchBar& bar) {
+  withCity([this, &bar] { ShowBookmarks(&bar); });
+}
 
 // ---- Tables ---------------------------------------------------------------------------------------
 

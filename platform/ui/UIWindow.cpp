@@ -7,6 +7,7 @@
 #include "platform/ui/PopoverLayer.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIViewController.h"
+#include "platform/ui/WaitSign.h"
 
 namespace platform {
 
@@ -31,9 +32,11 @@ UIWindow::UIWindow(CGRect frame) : UIView(frame) {
   CGRect all = CGRectMake(0, 0, frame.size.width, frame.size.height);
   sheets_ = std::make_shared<OverlayContainer>(all);
   popovers_ = std::make_shared<PopoverLayer>(all);
+  waitSign_ = std::make_shared<WaitSign>(all);
   alerts_ = std::make_shared<AlertLayer>(all);
   addSubview(sheets_);
   addSubview(popovers_);
+  addSubview(waitSign_);
   addSubview(alerts_);
 }
 
@@ -50,10 +53,11 @@ void UIWindow::makeKeyAndVisible() {
 
 PopoverLayer* UIWindow::popoverLayer() const { return popovers_.get(); }
 AlertLayer* UIWindow::alertLayer() const { return alerts_.get(); }
+WaitSign* UIWindow::waitSign() const { return waitSign_.get(); }
 
 void UIWindow::didAddSubview(UIView* view) {
   if (arranging_ || !alerts_) return;
-  if (view == sheets_.get() || view == popovers_.get() || view == alerts_.get()) return;
+  if (view == sheets_.get() || view == popovers_.get() || view == waitSign_.get() || view == alerts_.get()) return;
   keepOverlaysOnTop();
 }
 
@@ -61,6 +65,7 @@ void UIWindow::keepOverlaysOnTop() {
   arranging_ = true;
   bringSubviewToFront(sheets_.get());
   bringSubviewToFront(popovers_.get());
+  bringSubviewToFront(waitSign_.get());
   bringSubviewToFront(alerts_.get());
   arranging_ = false;
 }

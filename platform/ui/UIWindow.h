@@ -2,7 +2,7 @@
 // The root of the view tree, the size of the screen. It turns raw touches (a finger id and a place in
 // window points) into touch records for the view under the finger, hands typed text and keys to the
 // first responder, and keeps the overlays above the screens: modal sheets (a form sheet over a dim),
-// popovers, then alerts on top.
+// popovers, the sign of a wait, then alerts on top.
 
 #include <map>
 #include <memory>
@@ -15,6 +15,7 @@ namespace platform {
 class UIViewController;
 class PopoverLayer;
 class AlertLayer;
+class WaitSign;
 
 struct TouchPoint {
   int id = 0;
@@ -50,6 +51,8 @@ class UIWindow : public UIView {
   UIView* sheetLayer() const { return sheets_.get(); }
   PopoverLayer* popoverLayer() const;
   AlertLayer* alertLayer() const;
+  // Hidden unless a wait is on (WaitSign::show).
+  WaitSign* waitSign() const;
 
  protected:
   void didAddSubview(UIView* view) override;
@@ -70,6 +73,7 @@ class UIWindow : public UIView {
   std::map<int, Active> active_;
   UIViewPtr sheets_;
   std::shared_ptr<PopoverLayer> popovers_;
+  std::shared_ptr<WaitSign> waitSign_;
   std::shared_ptr<AlertLayer> alerts_;
   std::vector<Sheet> sheetStack_;
   bool arranging_ = false;

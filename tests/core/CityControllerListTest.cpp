@@ -1,4 +1,6 @@
 #include "core/CityControllerFixture.h"
+#include "core/SQLiteExtensions.h"
+#include "support/CityWriter.h"
 
 namespace {
 
@@ -269,6 +271,47 @@ TEST_F(CatalogTest, SelectingACellNeedsAnInstalledCity) {
   controller()->didSelectCityCell(second, rowOf(5));
   EXPECT_TRUE(first->checkHidden);
   EXPECT_FALSE(second->checkHidden);
+}
+
+// Choosing a city is the person's ask for it: a file another process holds is waited for once and,
+// still held then, told; the choice is not made, and the selector and the city before it stay.
+TEST_F(CatalogTest, ChoosingACityAnotherProcessHoldsWaitsForItOnce) {
+  cityDatabase(docs.file("city5.db3"), "12");
+  cityDatabase(docs.file("city6.db3"), "3", 6, "Село");
+  ASSERT_TRUE(loadList("5|Город|city5|12|37!6|Село|city6|3|38!"));
+  auto first = std::make_shared<FakeCityCell>();
+  first->installed = true;
+  controller()->didSelectCityCell(first, rowOf(5));
+  ASSERT_TRUE(app->CurrentCity);
+  app->DefaultZoom = 4;
+  const int wait = velkor::writerWaitMs();
+  velkor::setWriterWaitMs(300);
+  testsupport::CityWriter writer(docs.file("city6.db3"), "BEGIN EXCLUSIVE; INSERT INTO db_interval_type VALUES (9, 'x');");
+  ASSERT_TRUE(writer.started());
+  auto second = std::make_shared<FakeCityCell>();
+  second->installed = true;
+  alertTexts.clear();
+  controller()->didSelectCityCell(second, rowOf(6));
+  EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return !alertTexts.empty(); }, 5));
+  platform::RunLoop::main().runUntil([] { return false; }, 0.5);  // nothing more is asked
+  velkor::setWriterWaitMs(wait);
+  EXPECT_EQ(alertTexts, std::vector<std::string>{"Файл города сейчас записывает другая программа. Попробуйте ещё раз, "
+                                                 "когда она закончит."});
+  EXPECT_EQ(app->CurrentCity->idnum, 5);
+  EXPECT_EQ(app->DefaultZoom, 4);
+  EXPECT_FALSE(first->checkHidden);
+  EXPECT_TRUE(second->checkHidden);
+  EXPECT_EQ(screen.left, 1);
+
+  // Once the writer is done the same choice opens the city at once.
+  ASSERT_TRUE(writer.finish());
+  controller()->didSelectCityCell(second, rowOf(6));
+  ASSERT_TRUE(app->CurrentCity);
+  EXPECT_EQ(app->CurrentCity->idnum, 6);
+  EXPECT_TRUE(first->checkHidden);
+  EXPECT_FALSE(second->checkHidden);
+  EXPECT_EQ(screen.left, 2);
+  EXPECT_EQ(alertTexts.size(), 1u);
 }
 
 }  // namespace

@@ -121,10 +121,15 @@ TEST_F(ValidationTest, TheListAndTheStartUpKeepOrDeleteTheSameFiles) {
         // At start no list has named a version; the list names the file's own.
         EXPECT_FALSE(city->NeedUpate);
       }
+      // Only the start is an ask for the city, so only it waits: "try again" is said when that wait
+      // ended, the list only says what it kept.
       EXPECT_EQ(log.contains(docs.file("city5.db3") + " is being written by another process; try again once that "
                                                        "process has finished"),
-                c.kind == FileKind::Locked)
+                c.kind == FileKind::Locked && atStart)
           << "said when the wait ended, and only then";
+      EXPECT_EQ(log.contains("city 5: " + docs.file("city5.db3") +
+                             " is being written by another process; what was known of it stays"),
+                c.kind == FileKind::Locked && !atStart);
       EXPECT_FALSE(platform::fileExists(docs.file("city5.db3-journal")));
       platform::removeFile(docs.file("config.dat"));
     }
@@ -159,6 +164,49 @@ TEST_F(ValidationTest, AJournalAnotherProcessIsWritingThroughIsLeftToIt) {
     SQDB db;
     ASSERT_TRUE(db.openPath(path));
     EXPECT_EQ(db.getStringEntry("SELECT ver FROM version"), "13");
+    platform::removeFile(docs.file("config.dat"));
+  }
+}
+
+// Only a city the person asks for is waited for. The list, and the start for every city but the
+// saved one, take a file another process holds as it is, at once: they keep what was known of it
+// while its writer still holds it.
+TEST_F(ValidationTest, NeitherTheListNorTheStartWaitsForACityNobodyAskedFor) {
+  const std::string path = docs.file("city5.db3");
+  for (bool atStart : {false, true}) {
+    SCOPED_TRACE(atStart ? "at start, another city saved" : "after the list");
+    platform::removeFile(path);
+    ASSERT_TRUE(cityDatabase(path, "12"));
+    CityPtr city = appKnowingTheCity(false);
+    if (atStart) {
+      ASSERT_TRUE(cityDatabase(docs.file("city6.db3"), "3", 6, "Село"));
+      auto saved = std::make_shared<City>();
+      saved->idnum = 6;
+      saved->Name = "Село";
+      saved->DBName = "city6";
+      app->CityArray.push_back(saved);
+      app->CurrentCity = saved;
+      app->SaveConfig();
+      newApp();
+      hook();
+    }
+    // It commits by itself well within a reader's wait: a check that waited would read its version.
+    testsupport::CityWriter writer(path, "BEGIN EXCLUSIVE; UPDATE version SET ver = '13';", "COMMIT", 1.5);
+    ASSERT_TRUE(writer.started());
+    if (atStart) {
+      app->LoadConfig();
+      ASSERT_EQ(app->CityArray.size(), 2u);
+      city = app->CityArray[0];
+      ASSERT_TRUE(app->CurrentCity);
+      EXPECT_EQ(app->CurrentCity->idnum, 6);
+    } else {
+      ASSERT_TRUE(loadList("5|Город|city5|12|37!"));
+    }
+    EXPECT_EQ(city->version, "12") << "the writer was waited for";
+    SQDB look;
+    ASSERT_TRUE(look.openPath(path));
+    EXPECT_TRUE(velkor::writeLockHeld(look.db())) << "the check ended only after the writer";
+    EXPECT_TRUE(writer.finish()) << "the writer could not commit";
     platform::removeFile(docs.file("config.dat"));
   }
 }

@@ -325,6 +325,30 @@ TEST_F(ConfigTest, ValidationDropsTheSelectionAndDeletesOnlyRejectedFiles) {
   }
 }
 
+// A city not opened because another process still writes it stays the chosen one: what the person
+// changes meanwhile (a login, a bookmark) is saved with it, not dropped for want of an open city.
+TEST_F(ConfigTest, SavingWhileTheChosenCityIsBeingWrittenKeepsItAndWhatChanged) {
+  makeCityFile({.id = 2, .dbName = "mine", .name = "Мой"});
+  ConfigData config;
+  config.City = 2;
+  config.CityArray = std::vector<CityPtr>{cityRecord({.id = 2, .dbName = "mine"})};
+  writeConfig(docs.path(), config);
+  SQDB locker;
+  ASSERT_TRUE(locker.openPath(docs.file("mine.db3")));
+  ASSERT_TRUE(locker.executeSimpleQuery("BEGIN EXCLUSIVE"));
+  const int wait = velkor::writerWaitMs();
+  velkor::setWriterWaitMs(50);
+  newApp();
+  app->LoadConfig();
+  velkor::setWriterWaitMs(wait);
+  ASSERT_FALSE(app->CurrentCity);
+  app->APILogin = "reader";
+  app->SaveConfig();
+  ConfigData saved = decodeFile(docs.file("config.dat"));
+  EXPECT_EQ(saved.City, 2);
+  EXPECT_EQ(saved.APILogin, "reader");
+}
+
 TEST_F(ConfigTest, AnUnreadableFileIsKeptAsideAndTheSystemStartsEmpty) {
   makeCityFile({.id = 1, .dbName = "c1"});
   ConfigData good;

@@ -466,9 +466,12 @@ void Application::LoadConfig() {
       if (city && city != savedCity) CityController::ValidateCity(*city, DocPath);
     // The start is the person's first ask for the city: its file is waited for once, with the city
     // chosen meanwhile (the menu names it, config.dat keeps it).
-    if (savedCity) {
+    if (savedCity && WaitsForSavedCity) {
       WaitForCityFile(savedCity, [this, savedCity](bool free) { openPendingCity(savedCity, free); });
       if (WaitingForCity()) PendingCity = savedCity;
+    } else if (savedCity) {
+      // Judged without a wait, as the other cities are: a held file leaves the city pending.
+      openPendingCity(savedCity, true);
     }
     // The tools have no screen to draw during the wait and nothing to do before its end.
     if (WaitingForCity() && !AppScreen::current())

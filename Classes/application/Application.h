@@ -45,6 +45,10 @@ class Application {
   // for it, and when that wait ends with the file still held, it stays chosen (config.dat keeps it)
   // and the next use that needs it opens it (WithCity). None once a city is current.
   CityPtr PendingCity;
+  // Whether LoadConfig waits for the saved city's file when another process holds it (the start is
+  // the person's first ask for the city). A tool that has no use for the saved city clears it: the
+  // city is then left pending at once, and only what the tool asks for later waits.
+  bool WaitsForSavedCity = true;
 
   // One render tick. A tick that finds the map still (or not on show) lets the ticks rest until
   // something changes: a change of the map or of a view on its screen, a touch, a new position.

@@ -197,6 +197,8 @@ class CityController : public platform::URLConnectionDelegate, public platform::
   void downloadFailedBeforeAlert();
   void resetDownload();
   bool roomForDownload();
+  // The rest of DoUnpack once the city's file was waited for: installs only when it is free.
+  void finishUnpack(bool cityFileFree);
   bool install();
   // Each puts the archive in place and hands back the version the city file then holds.
   bool installFull(const std::string& archive, std::string* ver);

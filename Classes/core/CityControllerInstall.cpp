@@ -84,9 +84,25 @@ void CityController::Unpack() {
 }
 
 void CityController::DoUnpack() {
+  // The file an install replaces or merges into may be held by another process: it is waited for on
+  // the loop, as a person's choice of a city is, so that the screens keep drawing meanwhile and the
+  // install's own lock is then had at once.
+  if (Unpacking && DownloadingCity && gApp && !gApp->WaitingForCity()) {
+    gApp->WaitForCityFile(DownloadingCity, [this](bool free) { finishUnpack(free); });
+    return;
+  }
+  finishUnpack(true);
+}
+
+void CityController::finishUnpack(bool cityFileFree) {
   bool installed = false;
+  if (Unpacking && !cityFileFree) {
+    // The wait said so in the log; the archive is not unpacked over the held file.
+    CityBeingWritten = true;
+    if (FilePath) platform::removeFile(*FilePath);
+  }
   if (Unpacking) {
-    installed = install();
+    if (cityFileFree) installed = install();
     // An update that arrived whole but cannot go in would fail the same way on every try while the
     // server offers it: the city is brought up to date by its full archive instead, as when no
     // update is offered. A full disk is the exception: the full archive needs room too.
@@ -135,7 +151,9 @@ bool CityController::install() {
   DownloadingCity->SizeDownloaded = static_cast<int>(std::min<int64_t>(CurrentDownload, INT32_MAX));
   InstalledArchive = std::filesystem::path(archive).filename().string();
   // The current city is opened again so that it shows the new data.
-  if (gApp && gApp->CurrentCity && gApp->CurrentCity->idnum == DownloadingCity->idnum) gApp->SetCity(DownloadingCity);
+  // So is the chosen city still waiting for its file: the install has just had it.
+  const CityPtr chosen = gApp ? gApp->ChosenCity() : nullptr;
+  if (chosen && chosen->idnum == DownloadingCity->idnum) gApp->SetCity(DownloadingCity);
   if (gApp) gApp->SaveConfig();
   return true;
 }

@@ -146,8 +146,8 @@ TEST_F(CityBeingWritten, ALockHeldPastTheStartsWaitIsToldOnceAndTheFirstSearchAf
   }
 }
 
-// The list that fetch loads is no ask for the city: only the start waits for the held city, once.
-TEST_F(CityBeingWritten, FetchWaitsOnceForAHeldCity) {
+// Listing the cities is no ask for any of them: fetch lists a held city as it was known, without a wait.
+TEST_F(CityBeingWritten, FetchListsAHeldCityWithoutWaitingForIt) {
   citykit::HttpServer server([](const citykit::HttpRequest&) { return citykit::HttpReply::text(200, "1|Велигорск|city1|1.0|37!"); });
   ASSERT_TRUE(server.start());
   testsupport::CityWriter writer(docs.file("city1.db3"), kChange, "COMMIT");
@@ -156,7 +156,7 @@ TEST_F(CityBeingWritten, FetchWaitsOnceForAHeldCity) {
                                 testsupport::StdErr::Capture);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("1\tВелигорск\tcity1\t1.0\t1.0\tno\n"), std::string::npos) << r.out;
-  EXPECT_EQ(count(r.err, velkor::beingWrittenText(docs.file("city1.db3"))), 1u) << r.err;
+  EXPECT_EQ(count(r.err, velkor::beingWrittenText(docs.file("city1.db3"))), 0u) << r.err;
   EXPECT_TRUE(writer.finish()) << "the writer could not commit";
   expectTheCityStaysChosen();
 }

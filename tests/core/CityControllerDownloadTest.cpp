@@ -1,4 +1,6 @@
 #include "core/CityControllerFixture.h"
+#include "core/SQLiteExtensions.h"
+#include "support/CityWriter.h"
 
 namespace {
 
@@ -79,6 +81,61 @@ TEST_F(DownloadTest, EmptyIncrementalReplyFallsBackToTheFullArchiveAndReopensThe
   EXPECT_EQ(currentFirm(1), "");
   EXPECT_EQ(app->CurrentCity->version, "13");
   EXPECT_EQ(docsFiles(), (std::vector<std::string>{"city5.db3", "config.dat"}));
+}
+
+// A download that comes in while another process holds the city's file waits for that process on the
+// loop, which goes on turning (the screens keep drawing under the wait's sign): once the writer lets
+// go the city installs; a file still held when the wait ends is left to its writer, said in the alert.
+TEST_F(DownloadTest, AnInstallWaitsForAHeldCityFileWithTheLoopTurning) {
+  installOldCity();
+  citykit::HttpReply empty;  // no update: the full archive comes
+  serve("city5.update12.zip", empty);
+  serveFile("city5.zip", zip("city5.zip", {{"city5.db3", newCityFile()}}));
+  const std::string cityFile = docs.file("city5.db3");
+  const int wait = velkor::writerWaitMs();
+  velkor::setWriterWaitMs(1500);
+  struct Case {
+    const char* name;
+    double holds;  // seconds the writer holds the file before it commits; 0: past the wait
+    bool installs;
+  } cases[] = {
+      {"held past the wait", 0, false},
+      {"let go within the wait", 0.6, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::AlertView::resetAll();
+    testsupport::CityWriter writer(cityFile, "BEGIN EXCLUSIVE; INSERT INTO db_interval_type VALUES (9, 'перерыв');",
+                                   "COMMIT", c.holds);
+    ASSERT_TRUE(writer.started());
+    const auto held = platform::readFile(cityFile);
+    int turnsWhileWaiting = 0;
+    auto beat = platform::RunLoop::main().scheduleTimer(0.02, true, [&] {
+      if (app->WaitingForCity()) ++turnsWhileWaiting;
+    });
+    const bool installed = download(rowOf(5));
+    beat->invalidate();
+    EXPECT_GT(turnsWhileWaiting, 5) << "the loop stood still while the install waited";
+    EXPECT_EQ(installed, c.installs);
+    if (c.installs) {
+      EXPECT_TRUE(writer.finish()) << "the writer could not commit";
+      EXPECT_EQ(app->CurrentCity->version, "13");
+      EXPECT_EQ(currentFirm(77), "Новая фирма");
+    } else {
+      EXPECT_EQ(visibleAlertTexts(), std::vector<std::string>{
+                                         "Файл города сейчас записывает другая программа. Попробуйте ещё раз, когда она закончит."});
+      EXPECT_EQ(app->CurrentCity->version, "12");
+      EXPECT_EQ(platform::readFile(cityFile), held) << "the file changed under its writer";
+      ASSERT_TRUE(writer.finish()) << "the writer could not commit";
+      EXPECT_EQ(docsFiles(), std::vector<std::string>{"city5.db3"}) << "the download left files behind";
+      SQDB db;
+      ASSERT_TRUE(db.openPath(cityFile));
+      EXPECT_EQ(db.getStringEntry("SELECT name FROM db_interval_type WHERE id_interval_type = 9"), "перерыв")
+          << "the writer's change is gone";
+      EXPECT_EQ(currentFirm(1), "Старая фирма");
+    }
+  }
+  velkor::setWriterWaitMs(wait);
 }
 
 TEST_F(DownloadTest, IncrementalUpdateMergesTheNumberedDatabasesInOrder) {

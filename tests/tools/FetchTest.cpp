@@ -158,10 +158,12 @@ TEST(CityctlFetch, AnInstallLeavesACityFileAnotherProcessStillWritesToIt) {
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("installed 1"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find(city + " is being written by another process (its journal " + city +
-                         "-journal is in use); try again once that process has finished\n"),
-              std::string::npos)
-        << r.err;
+    // Waited for once, by the install: the start does not wait for a city the command only installs.
+    const std::string told = city + " is being written by another process (its journal " + city +
+                             "-journal is in use); try again once that process has finished\n";
+    size_t times = 0;
+    for (size_t at = r.err.find(told); at != std::string::npos; at = r.err.find(told, at + 1)) ++times;
+    EXPECT_EQ(times, 1u) << r.err;
     EXPECT_EQ(r.err.find("the full archive is downloaded instead"), std::string::npos) << r.err;
     EXPECT_TRUE(r.err.ends_with("cityctl fetch: city 1 was not installed\n")) << r.err;
     EXPECT_TRUE(platform::readFile(city) == held) << "the city file changed under its writer";

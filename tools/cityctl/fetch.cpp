@@ -73,6 +73,9 @@ int fetch(const citykit::CommandArgs& args) {
 
   auto& loop = platform::RunLoop::main();
   Application app(kDevicePhone);
+  // The saved city is of no use to the list, and its file is waited for only by an install into it:
+  // one wait for the one thing asked.
+  app.WaitsForSavedCity = false;
   app.LoadConfig();  // the cities and the selection known from earlier runs
   CityController& cc = *gCityController;
 
@@ -134,7 +137,7 @@ int fetch(const citykit::CommandArgs& args) {
   }
   CityPtr city = app.GetCityById(cityId);
   // Select it when nothing is selected yet, so that the configuration remembers it.
-  if (!app.CurrentCity) app.SetCity(city);
+  if (!app.ChosenCity()) app.SetCity(city);
   app.SaveConfig();
   std::printf("installed %d\t%s\tversion %s\tfrom %s\n", city->idnum, city->DBName.c_str(),
               city->version.value_or("").c_str(), cc.InstalledArchive.c_str());

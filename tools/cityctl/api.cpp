@@ -325,5 +325,6 @@ REGISTER_COMMAND("api",
                  "login: checks the site account USER (password from standard input) and keeps it;\n"
                  "site-user: makes the site account USER on the service (password from standard input).\n"
                  "--ca-file: a PEM file of certificate authorities an https service may also be signed by.\n"
-                 "Alerts are printed as they appear; exit 1 on a failure alert or a failed request.",
+                 "Alerts are printed as they appear; exit 1 on a failure alert or a failed request.\n" +
+                     std::string(citykit::CommandArgs::kDashedArgumentHelp),
                  apiCommand);

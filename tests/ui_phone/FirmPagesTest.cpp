@@ -417,6 +417,41 @@ TEST_F(FirmPagesTest, AReviewThatWasNotTakenStaysWithItsRating) {
   EXPECT_EQ(s.StarRating, 5);
 }
 
+// A review the controller does not take (here there is no API client to send it with) went nowhere:
+// it stays in the field with its stars for the next try, and goes once the client is back.
+TEST_F(FirmPagesTest, AReviewTheControllerDoesNotTakeStaysInTheField) {
+  logIn();
+  showCard(kCafe, "Кафе Уют");
+  screen().SearchViewShowResponcesClick();
+  ASSERT_TRUE(reviewsLoaded());
+  SearchViewController& s = screen();
+  const std::string review = letters(75, "щ");
+  tap(*s.ResponceAddButton);
+  ASSERT_TRUE(s.entryPanelShown());
+  tap(*s.StarButtons[3]);
+  s.ResponceTextView->setText(review);
+  {
+    struct NoClient {
+      ServerController* kept = gServerController;
+      NoClient() { gServerController = nullptr; }
+      ~NoClient() { gServerController = kept; }
+    } noClient;
+    tap(*s.ResponceAddButton);
+  }
+  EXPECT_FALSE(gSearchController->ResponceSending);
+  EXPECT_FALSE(s.entryPanelShown());
+  EXPECT_EQ(s.ResponceTextView->text(), review);
+
+  tap(*s.ResponceAddButton);
+  ASSERT_TRUE(s.entryPanelShown());
+  EXPECT_EQ(s.ResponceTextView->text(), review);
+  EXPECT_EQ(s.StarRating, 4);
+  tap(*s.ResponceAddButton);
+  EXPECT_EQ(s.ResponceTextView->text(), "") << "sent, it left the field";
+  ASSERT_TRUE(pump([&] { return reviewsStored(kCafe) == 1 && !AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: Отзыв добавлен"});
+}
+
 TEST_F(FirmPagesTest, TypingStopsAtTheCapAndAPastedLongerTextIsCutWhenSent) {
   logIn();
   showCard(kCafe, "Кафе Уют");

@@ -14,6 +14,7 @@
 #include "TabletFixture.h"
 #include "addition/API/ServerController.h"
 #include "application/Application.h"
+#include "application/Globals.h"
 #include "citykit/FirmService.h"
 #include "citykit/HttpServer.h"
 #include "platform/base/ServiceAddresses.h"
@@ -237,4 +238,38 @@ TEST_F(TabletReviewSheetTest, AReviewThatWasNotTakenStaysWithItsRating) {
   ASSERT_TRUE(s().inReviewEntry());
   EXPECT_EQ(s().ResponceTextView->text(), "") << "another firm's review is not carried over";
   EXPECT_EQ(s().StarRating, 5);
+}
+
+// A review the controller does not take (here there is no API client to send it with) went nowhere:
+// it stays in the sheet with its stars for the next try, and goes once the client is back.
+TEST_F(TabletReviewSheetTest, AReviewTheControllerDoesNotTakeStaysInTheSheet) {
+  openReviews(0);
+  const std::string review = letters(75, "щ");
+  const int64_t firm = gSearchController->CurrentSearchItem->idnum.asInt();
+  s().WriteResponse(nullptr);
+  ASSERT_TRUE(s().inReviewEntry());
+  tap(*s().StarButton4);
+  s().ResponceTextView->setText(review);
+  {
+    struct NoClient {
+      ServerController* kept = gServerController;
+      NoClient() { gServerController = nullptr; }
+      ~NoClient() { gServerController = kept; }
+    } noClient;
+    s().WriteResponse(nullptr);
+  }
+  EXPECT_FALSE(gSearchController->ResponceSending);
+  EXPECT_FALSE(s().inReviewEntry());
+  EXPECT_EQ(s().ResponceTextView->text(), review);
+
+  s().WriteResponse(nullptr);
+  ASSERT_TRUE(s().inReviewEntry());
+  EXPECT_EQ(s().ResponceTextView->text(), review);
+  EXPECT_EQ(s().StarRating, 4);
+  s().WriteResponse(nullptr);
+  EXPECT_EQ(s().ResponceTextView->text(), "") << "sent, it left the sheet";
+  ASSERT_TRUE(alertShown());
+  EXPECT_EQ(alerts.back(), "Отзыв добавлен");
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(service->reviewCount(firm), 1);
 }

@@ -30,6 +30,7 @@
 #include "support/FailedRegistration.h"
 #include "support/FirmServiceServer.h"
 #include "support/SoapFault.h"
+#include "support/TurningSpinner.h"
 #include "support/WholeText.h"
 #include "support/NoServices.h"
 
@@ -450,6 +451,40 @@ TEST_F(FirmPagesTest, AReviewTheControllerDoesNotTakeStaysInTheField) {
   EXPECT_EQ(s.ResponceTextView->text(), "") << "sent, it left the field";
   ASSERT_TRUE(pump([&] { return reviewsStored(kCafe) == 1 && !AlertView::visibleAlerts().empty(); }));
   EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: Отзыв добавлен"});
+}
+
+// The reviews page left ("Инфо") while its answer is still coming: its spinner may turn on (the page
+// can come back before any answer) but, off the screen, nothing turns it: no beat wakes the process at
+// rest. The page shown again, it turns again a spoke a step.
+TEST_F(FirmPagesTest, ASpinnerOfAReviewsPageLeftWhileItsAnswerComesRestsUntilThePageIsBack) {
+  showCard(kCafe, "Кафе Уют");
+  SearchViewController& s = screen();
+  std::unique_lock held(mutex);  // the service answers nothing meanwhile
+  auto loadRowSpinner = [&] {
+    auto* row = dynamic_cast<LoadingTableCell*>(s.ResponsesTable->cellForRowAtIndexPath({0, 0}));
+    return row ? row->Spinner : nullptr;
+  };
+  auto turnsAStepAStep = [&](UIActivityIndicatorView& spinner) {
+    return testsupport::turnsAStepAStep(spinner, [&](double seconds) { settle(seconds); });
+  };
+  s.SearchViewShowResponcesClick();
+  settle();
+  auto spinner = loadRowSpinner();
+  ASSERT_TRUE(spinner && spinner->isAnimating());
+  EXPECT_TRUE(turnsAStepAStep(*spinner));
+
+  s.HideResponses();
+  settle();
+  ASSERT_EQ(s.currentView, s.InformationView);
+  const int spoke = spinner->brightSpoke();
+  settle(1.5);
+  EXPECT_EQ(spinner->brightSpoke(), spoke) << "turned off the screen";
+
+  s.SearchViewShowResponcesClick();
+  settle();
+  spinner = loadRowSpinner();
+  ASSERT_TRUE(spinner && spinner->isAnimating());
+  EXPECT_TRUE(turnsAStepAStep(*spinner));
 }
 
 TEST_F(FirmPagesTest, TypingStopsAtTheCapAndAPastedLongerTextIsCutWhenSent) {

@@ -20,8 +20,10 @@
 #include "platform/base/ServiceAddresses.h"
 #include "platform/net/URLConnection.h"
 #include "search/SearchController.h"
+#include "ui_phone/LoadingTableCell.h"
 #include "support/FirmServiceServer.h"
 #include "support/SoapFault.h"
+#include "support/TurningSpinner.h"
 #include "support/NoServices.h"
 
 using namespace platform;
@@ -272,4 +274,39 @@ TEST_F(TabletReviewSheetTest, AReviewTheControllerDoesNotTakeStaysInTheSheet) {
   EXPECT_EQ(alerts.back(), "Отзыв добавлен");
   std::lock_guard lock(mutex);
   EXPECT_EQ(service->reviewCount(firm), 1);
+}
+
+// The reviews sheet closed while its answer is still coming: its spinner may turn on (the sheet can
+// come back before any answer) but, off the screen, nothing turns it: no beat wakes the process at
+// rest. The sheet opened again, it turns again a spoke a step.
+TEST_F(TabletReviewSheetTest, ASpinnerOfASheetClosedWhileItsAnswerComesRestsUntilTheSheetIsBack) {
+  ASSERT_TRUE(s().SearchTable->userSelectRow({0, 0}));
+  settle();
+  std::unique_lock held(mutex);  // the service answers nothing meanwhile
+  auto loadRowSpinner = [&] {
+    auto* row = dynamic_cast<LoadingTableCell*>(s().ResponsesTable->cellForRowAtIndexPath({0, 0}));
+    return row ? row->Spinner : nullptr;
+  };
+  auto turnsAStepAStep = [&](UIActivityIndicatorView& spinner) {
+    return testsupport::turnsAStepAStep(spinner, [&](double seconds) { settle(seconds); });
+  };
+  s().SearchViewShowResponcesClick(nullptr);
+  settle();
+  ASSERT_EQ(s().modalViewController(), s().ResponsesAddController.get());
+  auto spinner = loadRowSpinner();
+  ASSERT_TRUE(spinner && spinner->isAnimating());
+  EXPECT_TRUE(turnsAStepAStep(*spinner));
+
+  s().HideResponcesAdd(nullptr);
+  settle();
+  ASSERT_FALSE(s().modalViewController());
+  const int spoke = spinner->brightSpoke();
+  settle(1.5);
+  EXPECT_EQ(spinner->brightSpoke(), spoke) << "turned off the screen";
+
+  s().SearchViewShowResponcesClick(nullptr);
+  settle();
+  spinner = loadRowSpinner();
+  ASSERT_TRUE(spinner && spinner->isAnimating());
+  EXPECT_TRUE(turnsAStepAStep(*spinner));
 }

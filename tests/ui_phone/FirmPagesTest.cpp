@@ -17,8 +17,10 @@
 #include "citykit/HttpServer.h"
 #include "platform/base/ServiceAddresses.h"
 #include "platform/base/Strings.h"
+#include "platform/script/ScriptRunner.h"
 #include "platform/ui/UIImagePickerController.h"
 #include "platform/net/URLConnection.h"
+#include "platform/window/HeadlessScreen.h"
 #include "search/SearchController.h"
 #include "ui_phone/ImageView.h"
 #include "ui_phone/ImageViewer.h"
@@ -584,6 +586,48 @@ TEST_F(FirmPagesTest, PhotoRowsPreviewsAndTheViewersPages) {
   EXPECT_TRUE(viewer.LImage && viewer.CImage && viewer.RImage);
   EXPECT_EQ(viewer.RImage->Attach, shownPhoto);
   ASSERT_TRUE(pump([] { return !gSearchController->PhotosLoading; }));
+}
+
+// A tour's photos page: opened, `idle`, scrolled down to rows not yet drawn, `idle`, a shot. Those rows
+// are made only as a frame is, and ask for their previews then; `idle` makes the frame and waits for
+// what it asks for, and for the answers handed on, so every shot has every preview in place and no
+// spinner, and is the same picture each time.
+TEST_F(FirmPagesTest, APhotosPageShotAfterIdleHasEveryPreviewInPlaceEveryTime) {
+  {
+    std::lock_guard lock(mutex);
+    for (int k = 0; k < 12; ++k) ASSERT_GT(service->addPhoto(kCafe, 1700000000 + k, "фото", png(160, 120, 20 * k), "гость"), 0);
+  }
+  auto screenShot = HeadlessScreen::create(320, 480);
+  if (!screenShot) GTEST_SKIP() << "no GL";
+  ScriptRunner runner(*window, "", [&] { return screenShot->frame(*window); });
+  showCard(kCafe, "Кафе Уют");
+  UITableView& table = *screen().PhotosTable;
+  std::string first;
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    screen().SearchViewShowPhotosClick();
+    auto failure = runner.runText("idle 5");
+    ASSERT_FALSE(failure) << failure->message();
+    ASSERT_EQ(gSearchController->PhotosArray.size(), 12u);
+    table.setContentOffset(CGPointMake(0, table.contentSize().height - table.bounds().size.height));
+    failure = runner.runText("idle 5");
+    ASSERT_FALSE(failure) << failure->message();
+    const std::string shot = screenShot->frame(*window).encodePNG();
+    for (UITableViewCell* row : table.visibleCells()) {
+      auto* photos = dynamic_cast<PhotoTableCell*>(row);
+      ASSERT_TRUE(photos);
+      for (size_t column = 0; column < 2; ++column) {
+        SCOPED_TRACE(photos->Buttons[column]->tag());
+        EXPECT_TRUE(photos->Buttons[column]->currentBackgroundImage());
+        EXPECT_FALSE(photos->Spinners[column]->isAnimating());
+      }
+    }
+    for (const auto& photo : gSearchController->PhotosArray) EXPECT_TRUE(photo->previewImage);
+    if (run == 0) first = shot;
+    else EXPECT_TRUE(shot == first) << "another picture than the first run's";
+    screen().HidePhotos();
+    settle();
+  }
 }
 
 TEST_F(FirmPagesTest, AFullPictureThatCannotComeLeavesThePreviewWithoutTheSpinner) {

@@ -65,15 +65,17 @@ void SearchViewController::WriteResponse(UIControl* sender) {
   if (shown) {
     ResponceBackButton->setTitle("  Инфо");
     ResponceAddButton->setTitle("Добавить");
+    bool taken = false;
     if (sender && gSearchController && gSearchController->CurrentSearchItem) {
       // A pasted text may be longer than typing allows; what is sent stops at the same place.
       const std::string& text = ResponceTextView->text();
-      gSearchController->SendResponce({text, StarRating, gSearchController->CurrentSearchItem->idnum.asInt()},
-                                      cutAtUnits(text, kMaximumReviewLength));
+      taken = gSearchController->SendResponce({text, StarRating, gSearchController->CurrentSearchItem->idnum.asInt()},
+                                              cutAtUnits(text, kMaximumReviewLength));
     }
     // Sent, the review leaves the field until its answer (it comes back, with its rating, when the
-    // service does not take it); closed without sending, it is dropped.
-    ResponceTextView->setText("");
+    // service does not take it); closed without sending, it is dropped. One the controller did not
+    // take went nowhere, and stays.
+    if (taken || !sender) ResponceTextView->setText("");
     ResponceTextView->resignFirstResponder();
   } else {
     ResponceBackButton->setTitle(" Отмена");

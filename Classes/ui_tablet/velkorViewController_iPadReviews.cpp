@@ -67,15 +67,16 @@ void velkorViewController_iPad::WriteResponse(UIControl*) {
       message(kReviewTooShort);
       return;
     }
+    bool taken = false;
     if (gSearchController && gSearchController->CurrentSearchItem) {
       // A pasted text may be longer than typing allows; what is sent stops at the same place.
       const std::string& text = ResponceTextView->text();
-      gSearchController->SendResponce({text, StarRating, gSearchController->CurrentSearchItem->idnum.asInt()},
-                                      cutAtUnits(text, kMaximumReviewLength));
+      taken = gSearchController->SendResponce({text, StarRating, gSearchController->CurrentSearchItem->idnum.asInt()},
+                                              cutAtUnits(text, kMaximumReviewLength));
     }
     // Sent, the review leaves the field until its answer (it comes back, with its rating, when the
-    // service does not take it).
-    ResponceTextView->setText("");
+    // service does not take it); one the controller did not take went nowhere, and stays.
+    if (taken) ResponceTextView->setText("");
     HideResponcesAdd(nullptr);
     return;
   }

@@ -51,6 +51,8 @@ class RunLoop {
   TimerRef scheduleRealTimer(double seconds, std::function<void()> fire);
   // Runs `task` on a later pass of the loop, after the current call returns; tasks keep their order.
   void post(std::function<void()> task);
+  // A task posted and not yet run (an answer handed on to run on the next pass).
+  bool hasPostedTasks() const { return !tasks_.empty(); }
 
   // Calls `onReady` with poll's revents whenever `fd` is ready for `events` (POLLIN, POLLOUT).
   int watchFd(int fd, short events, std::function<void(short revents)> onReady);

@@ -189,16 +189,25 @@ std::string ScriptRunner::idle(double seconds) {
   // then, as the network's time-outs count real time): counted otherwise, a slow machine would give
   // up before timers a fast one reaches, and a tour would not give the same frames everywhere.
   double networkWait = 0;
-  auto quiet = [&] { return URLConnection::activeCount() == 0 && loop.nextOneShotTimerIn() > 0.5 && !workPending(); };
+  // An answer is handed on to the next pass of the loop, so a transfer ended is not yet an answer
+  // taken; and rows ask for their pictures only once they are made for drawing.
+  auto quiet = [&] {
+    return URLConnection::activeCount() == 0 && !loop.hasPostedTasks() && loop.nextOneShotTimerIn() > 0.5 && !workPending();
+  };
   while (true) {
     const double passStart = realNow();
     loop.runOnce(0);
+    // What the next frame shows is made now, as a shot would make it: what it asks for is waited for.
+    window_.layoutAll();
     if (quiet() || (stop_ && stop_())) return {};
     double spent = loop.virtualClock() ? std::max(loop.now() - startVirtual, 0.0) + networkWait : realNow() - startReal;
     if (spent >= seconds) return {};
     if (URLConnection::activeCount() > 0) {
       loop.pollDescriptors(0.01);
       if (loop.virtualClock()) networkWait += realNow() - passStart;
+    } else if (loop.hasPostedTasks()) {
+      // They run on the next pass, at this time of the clock.
+      continue;
     } else if (loop.virtualClock()) {
       // Pending work is done by repeating timers (a render tick): the clock goes on in small steps.
       double step = std::max(loop.nextOneShotTimerIn(), 0.001);

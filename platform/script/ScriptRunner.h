@@ -1,10 +1,11 @@
 #pragma once
 // Runs a tour script against the window, one step a line ('#' starts a comment):
 //   wait S                 run S seconds of the clock (virtual headless, real in the window)
-//   idle S                 run until no request is in flight, no one-shot timer is due within 0.5 s,
-//                          no view animation runs and no pending work is left (a map still to draw
-//                          its view or to drop its flag), at most S seconds: of the clock, and
-//                          of real time only while a transfer is in flight
+//   idle S                 run until no request is in flight (those the rows made for the next
+//                          frame ask for included) nor an answer waits to be taken, no one-shot
+//                          timer is due within 0.5 s, no view animation runs and no pending work is
+//                          left (a map still to draw its view or to drop its flag), at most S
+//                          seconds: of the clock, and of real time only while a transfer is in flight
 //   tap "TEXT" | tap Controller/Outlet | tap X Y
 //   double-tap ...         two taps at one place, as tap takes it, 0.1 s apart (the second has tap
 //                          count 2)

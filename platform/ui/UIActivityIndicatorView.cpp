@@ -2,42 +2,74 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/ui/ViewRegistry.h"
 
 namespace platform {
 
 // One beat for every turning spinner: a page of pictures may hold a spinner each, and they would
-// otherwise wake the process once each.
+// otherwise wake the process once each. The beat runs only while one of them is on screen: a page
+// left while it loaded leaves its spinner turning, and a beat for it would keep a process at rest
+// awake. One that comes back on screen does so through a change the registry hears; a look after
+// that change turns it to the clock and starts the beat again.
 struct SpinnerTurn {
   std::vector<UIActivityIndicatorView*> turning;
   TimerRef beat;
+  // Alive while a look is posted: one look answers every change before it.
+  std::weak_ptr<int> lookPosted;
 
   static SpinnerTurn& shared() {
     // Never destroyed: screens held by globals may let their spinners go after static destruction.
     static SpinnerTurn* t = new SpinnerTurn;
     return *t;
   }
+  SpinnerTurn() {
+    ViewRegistry::addChangeListener([this] {
+      if (!turning.empty() && !beating()) lookSoon();
+    });
+  }
+  bool beating() const { return beat && beat->isValid(); }
   void join(UIActivityIndicatorView* v) {
     turning.push_back(v);
-    // A repeating beat, not a one-shot timer: a driver waiting for "no timer due" is not held by it.
-    if (!(beat && beat->isValid()))
-      beat = RunLoop::main().scheduleTimer(1.0 / UIActivityIndicatorView::kStepsPerSecond, true, [this] {
-        // Turning draws nothing at once (a redraw is only asked for), but stay safe against a
-        // spinner stopped from a listener.
-        std::vector<UIActivityIndicatorView*> now = turning;
-        for (UIActivityIndicatorView* s : now)
-          if (std::find(turning.begin(), turning.end(), s) != turning.end()) s->turn();
-      });
+    if (!beating() && v->onScreen()) startBeat();
   }
   void leave(UIActivityIndicatorView* v) {
     std::erase(turning, v);
-    if (turning.empty() && beat) {
-      beat->invalidate();
-      beat.reset();
-    }
+    if (turning.empty()) stopBeat();
+  }
+  void startBeat() {
+    // A repeating beat, not a one-shot timer: a driver waiting for "no timer due" is not held by it.
+    beat = RunLoop::main().scheduleTimer(1.0 / UIActivityIndicatorView::kStepsPerSecond, true, [this] {
+      if (!turnAll()) stopBeat();
+    });
+  }
+  void stopBeat() {
+    if (beat) beat->invalidate();
+    beat.reset();
+  }
+  // Every turning spinner to the step the clock says; true when one of them is on screen.
+  bool turnAll() {
+    // Turning draws nothing at once (a redraw is only asked for), but stay safe against a spinner
+    // stopped from a listener.
+    bool shown = false;
+    std::vector<UIActivityIndicatorView*> now = turning;
+    for (UIActivityIndicatorView* s : now)
+      if (std::find(turning.begin(), turning.end(), s) != turning.end()) shown = s->turn() || shown;
+    return shown;
+  }
+  // A change is heard before it is complete (a view shown is still hidden then): the look comes on
+  // the next pass of the loop, and it asks for no timer.
+  void lookSoon() {
+    if (!lookPosted.expired()) return;
+    auto posted = std::make_shared<int>(0);
+    lookPosted = posted;
+    RunLoop::main().post([this, posted] {
+      if (!turning.empty() && !beating() && turnAll()) startBeat();
+    });
   }
 };
 
@@ -63,13 +95,14 @@ void UIActivityIndicatorView::setActivityIndicatorViewStyle(UIActivityIndicatorV
 }
 
 void UIActivityIndicatorView::startAnimating() {
+  // Shown first, so that the turn sees whether it is on screen.
+  setHidden(false);
   if (!animating_) {
     animating_ = true;
     // The turn goes on from the spoke shown, so a restart does not jump.
     startedAt_ = RunLoop::main().now() - static_cast<double>(step_) / kStepsPerSecond;
     SpinnerTurn::shared().join(this);
   }
-  setHidden(false);
 }
 
 void UIActivityIndicatorView::stopAnimating() {
@@ -87,13 +120,15 @@ void UIActivityIndicatorView::setHidesWhenStopped(bool on) {
 
 int UIActivityIndicatorView::brightSpoke() const { return (kSpokes - 1 + step_) % kSpokes; }
 
-void UIActivityIndicatorView::turn() {
+bool UIActivityIndicatorView::turn() {
   // Counted from the clock, not from the beats: a late beat on a busy machine catches up, and the
   // virtual clock gives the same spoke at the same time on every run. Rounded, since the beat's
   // times are sums of twelfths.
   const long steps = std::max(0L, std::lround((RunLoop::main().now() - startedAt_) * kStepsPerSecond));
   step_ = static_cast<int>(steps % kSpokes);
-  if (step_ != drawnStep_ && onScreen()) setNeedsDisplay();
+  const bool shown = onScreen();
+  if (step_ != drawnStep_ && shown) setNeedsDisplay();
+  return shown;
 }
 
 bool UIActivityIndicatorView::onScreen() const {

@@ -4,8 +4,9 @@
 //
 // While it animates, the bright spoke moves one place about every twelfth of a second, on the run
 // loop's clock (the virtual one headless, so that pictures repeat). All turning spinners share one
-// repeating timer, which exists only while one of them turns; a spinner that is not on screen keeps
-// its place in the turn but asks for no drawing.
+// repeating timer, which exists only while one of them turns on screen; a spinner that is not on
+// screen keeps its place in the turn but asks for no drawing and no timer, and turns again, in step
+// with the clock, once a change brings it back on screen.
 
 #include "platform/ui/UIView.h"
 
@@ -42,8 +43,9 @@ class UIActivityIndicatorView : public UIView {
 
  private:
   friend struct SpinnerTurn;
-  // On the shared beat: the step the clock says, and a redraw when it shows something new.
-  void turn();
+  // On the shared beat: the step the clock says, and a redraw when it shows something new; true
+  // when it is on screen.
+  bool turn();
   // In a window, not hidden or faded out with what holds it, and not cut away by it.
   bool onScreen() const;
 

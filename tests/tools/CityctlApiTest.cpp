@@ -179,7 +179,8 @@ TEST(CityctlApi, EveryCommandAgainstTheDevserver) {
 
 // The devserver laid out again forgets the clients it knew. `register` asks it rather than trusting
 // the stored key, and a command whose key it refuses drops that key, so that the next one registers
-// again instead of failing for good.
+// again instead of failing for good. The refusal is an answer: the command says what the service
+// answered, not that nothing came.
 TEST(CityctlApi, AClientTheServiceForgotRegistersAgain) {
   platform::TempDir dir;
   const std::string docs = dir.file("docs"), input = dir.file("input.txt");
@@ -202,16 +203,24 @@ TEST(CityctlApi, AClientTheServiceForgotRegistersAgain) {
   struct Step {
     const char* args;
     int status;
-    std::string printed;
+    std::vector<std::string> printed;  // on standard output or error
   };
+  const std::string refused = "refused: the service answered with the fault login (Unknown client login.)\n";
   const struct {
     const char* what;
     std::vector<Step> steps;
   } rounds[] = {
-      {"register first", {{"register", 0, "registered as dev-1\n"}, {"site-user anna@example.org", 0, "site user: ok\n"}}},
+      {"register first", {{"register", 0, {"registered as dev-1\n"}}, {"site-user anna@example.org", 0, {"site user: ok\n"}}}},
       {"the stored key used at once",
-       {{"site-user anna@example.org", 1, "alert: SOAP fault: incorrect login\n"},
-        {"site-user anna@example.org", 0, "site user: ok\n"}}},
+       {{"site-user anna@example.org", 1,
+         {"alert: SOAP fault: incorrect login\n", "site user: the fault login (Unknown client login.)\n"}},
+        {"site-user anna@example.org", 0, {"site user: ok\n"}}}},
+      {"the stored key asked for reviews",
+       {{"reviews 2", 1, {"alert: SOAP fault: incorrect login\n", "page 1 of the reviews was " + refused}},
+        {"reviews 2", 0, {"5 reviews, next page 2\n"}}}},
+      {"the stored key asked for photos",
+       {{"photos 2", 1, {"alert: SOAP fault: incorrect login\n", "the photo list was " + refused}},
+        {"photos 2", 0, {"photo "}}}},
   };
   int laidOut = 1;
   for (const auto& round : rounds) {
@@ -225,7 +234,8 @@ TEST(CityctlApi, AClientTheServiceForgotRegistersAgain) {
       SCOPED_TRACE(step.args);
       auto r = api(step.args);
       EXPECT_EQ(r.status, step.status) << r.out << r.err;
-      EXPECT_NE(r.out.find(step.printed), std::string::npos) << r.out << r.err;
+      for (const std::string& printed : step.printed)
+        EXPECT_NE((r.out + r.err).find(printed), std::string::npos) << r.out << r.err;
     }
   }
 }

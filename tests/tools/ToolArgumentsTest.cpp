@@ -301,4 +301,37 @@ TEST_F(ToolArguments, EveryProgramAndCommandAnswersHelpOnStandardOutput) {
   EXPECT_EQ(snapshot(dir_->path()), before);
 }
 
+// A text may begin with "-" (an SQL comment, a street typed "-ленина", a southern latitude): alone it
+// reads as an option and is refused, so the help of every command that takes one says that "--" ends
+// the options; given after it, the text reaches the command as it stands, the options before it.
+TEST_F(ToolArguments, AnArgumentThatBeginsWithADashGoesAfterTheEndOfTheOptions) {
+  for (const char* command : {"address", "api", "bookmarks", "directory", "firm", "locate", "search", "sql", "transport"}) {
+    SCOPED_TRACE(command);
+    const ToolRun help = testsupport::runTool("cityctl", std::string(command) + " --help", testsupport::StdErr::Capture);
+    EXPECT_NE(help.out.find("goes after \"--\", which ends the options"), std::string::npos) << help.out;
+  }
+  const struct {
+    const char* before;  // {d}: the fixture folder
+    const char* text;
+    int status;
+    const char* printed;
+  } rows[] = {
+      {"sql {d}/city.db3", "-- one\nSELECT 1 AS one", 0, "one\n1\n"},
+      {"address {d}/city.db3", "-ленина 12", 0, "улица Ленина, 12"},
+      {"locate {d}/city.db3 --zone 37", "-54.948634,40.854904", 1, " outside\n"},
+      {"directory search --documents {d}/docs", "-кафе", 0, "Кафе «"},
+  };
+  for (const auto& row : rows) {
+    const std::string before = replaceAll(row.before, "{d}", dir_->path());
+    SCOPED_TRACE(before + " " + row.text);
+    const std::string command = before.substr(0, before.find(' '));
+    const ToolRun alone = testsupport::runTool("cityctl", before + " " + testsupport::shellQuote(row.text), testsupport::StdErr::Capture);
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_NE(alone.err.find(": unknown option (cityctl " + command + " --help lists them)"), std::string::npos) << alone.err;
+    const ToolRun after = testsupport::runTool("cityctl", before + " -- " + testsupport::shellQuote(row.text), testsupport::StdErr::Capture);
+    EXPECT_EQ(after.status, row.status) << after.err;
+    EXPECT_NE(after.out.find(row.printed), std::string::npos) << after.out << after.err;
+  }
+}
+
 }  // namespace

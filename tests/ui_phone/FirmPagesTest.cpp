@@ -17,8 +17,10 @@
 #include "citykit/HttpServer.h"
 #include "platform/base/ServiceAddresses.h"
 #include "platform/base/Strings.h"
+#include "platform/script/ScriptRunner.h"
 #include "platform/ui/UIImagePickerController.h"
 #include "platform/net/URLConnection.h"
+#include "platform/window/HeadlessScreen.h"
 #include "search/SearchController.h"
 #include "ui_phone/ImageView.h"
 #include "ui_phone/ImageViewer.h"
@@ -30,6 +32,7 @@
 #include "support/FailedRegistration.h"
 #include "support/FirmServiceServer.h"
 #include "support/SoapFault.h"
+#include "support/TurningSpinner.h"
 #include "support/WholeText.h"
 #include "support/NoServices.h"
 
@@ -417,6 +420,75 @@ TEST_F(FirmPagesTest, AReviewThatWasNotTakenStaysWithItsRating) {
   EXPECT_EQ(s.StarRating, 5);
 }
 
+// A review the controller does not take (here there is no API client to send it with) went nowhere:
+// it stays in the field with its stars for the next try, and goes once the client is back.
+TEST_F(FirmPagesTest, AReviewTheControllerDoesNotTakeStaysInTheField) {
+  logIn();
+  showCard(kCafe, "Кафе Уют");
+  screen().SearchViewShowResponcesClick();
+  ASSERT_TRUE(reviewsLoaded());
+  SearchViewController& s = screen();
+  const std::string review = letters(75, "щ");
+  tap(*s.ResponceAddButton);
+  ASSERT_TRUE(s.entryPanelShown());
+  tap(*s.StarButtons[3]);
+  s.ResponceTextView->setText(review);
+  {
+    struct NoClient {
+      ServerController* kept = gServerController;
+      NoClient() { gServerController = nullptr; }
+      ~NoClient() { gServerController = kept; }
+    } noClient;
+    tap(*s.ResponceAddButton);
+  }
+  EXPECT_FALSE(gSearchController->ResponceSending);
+  EXPECT_FALSE(s.entryPanelShown());
+  EXPECT_EQ(s.ResponceTextView->text(), review);
+
+  tap(*s.ResponceAddButton);
+  ASSERT_TRUE(s.entryPanelShown());
+  EXPECT_EQ(s.ResponceTextView->text(), review);
+  EXPECT_EQ(s.StarRating, 4);
+  tap(*s.ResponceAddButton);
+  EXPECT_EQ(s.ResponceTextView->text(), "") << "sent, it left the field";
+  ASSERT_TRUE(pump([&] { return reviewsStored(kCafe) == 1 && !AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(shownAlerts(), std::vector<std::string>{"VelKor: Отзыв добавлен"});
+}
+
+// The reviews page left ("Инфо") while its answer is still coming: its spinner may turn on (the page
+// can come back before any answer) but, off the screen, nothing turns it: no beat wakes the process at
+// rest. The page shown again, it turns again a spoke a step.
+TEST_F(FirmPagesTest, ASpinnerOfAReviewsPageLeftWhileItsAnswerComesRestsUntilThePageIsBack) {
+  showCard(kCafe, "Кафе Уют");
+  SearchViewController& s = screen();
+  std::unique_lock held(mutex);  // the service answers nothing meanwhile
+  auto loadRowSpinner = [&] {
+    auto* row = dynamic_cast<LoadingTableCell*>(s.ResponsesTable->cellForRowAtIndexPath({0, 0}));
+    return row ? row->Spinner : nullptr;
+  };
+  auto turnsAStepAStep = [&](UIActivityIndicatorView& spinner) {
+    return testsupport::turnsAStepAStep(spinner, [&](double seconds) { settle(seconds); });
+  };
+  s.SearchViewShowResponcesClick();
+  settle();
+  auto spinner = loadRowSpinner();
+  ASSERT_TRUE(spinner && spinner->isAnimating());
+  EXPECT_TRUE(turnsAStepAStep(*spinner));
+
+  s.HideResponses();
+  settle();
+  ASSERT_EQ(s.currentView, s.InformationView);
+  const int spoke = spinner->brightSpoke();
+  settle(1.5);
+  EXPECT_EQ(spinner->brightSpoke(), spoke) << "turned off the screen";
+
+  s.SearchViewShowResponcesClick();
+  settle();
+  spinner = loadRowSpinner();
+  ASSERT_TRUE(spinner && spinner->isAnimating());
+  EXPECT_TRUE(turnsAStepAStep(*spinner));
+}
+
 TEST_F(FirmPagesTest, TypingStopsAtTheCapAndAPastedLongerTextIsCutWhenSent) {
   logIn();
   showCard(kCafe, "Кафе Уют");
@@ -514,6 +586,48 @@ TEST_F(FirmPagesTest, PhotoRowsPreviewsAndTheViewersPages) {
   EXPECT_TRUE(viewer.LImage && viewer.CImage && viewer.RImage);
   EXPECT_EQ(viewer.RImage->Attach, shownPhoto);
   ASSERT_TRUE(pump([] { return !gSearchController->PhotosLoading; }));
+}
+
+// A tour's photos page: opened, `idle`, scrolled down to rows not yet drawn, `idle`, a shot. Those rows
+// are made only as a frame is, and ask for their previews then; `idle` makes the frame and waits for
+// what it asks for, and for the answers handed on, so every shot has every preview in place and no
+// spinner, and is the same picture each time.
+TEST_F(FirmPagesTest, APhotosPageShotAfterIdleHasEveryPreviewInPlaceEveryTime) {
+  {
+    std::lock_guard lock(mutex);
+    for (int k = 0; k < 12; ++k) ASSERT_GT(service->addPhoto(kCafe, 1700000000 + k, "фото", png(160, 120, 20 * k), "гость"), 0);
+  }
+  auto screenShot = HeadlessScreen::create(320, 480);
+  if (!screenShot) GTEST_SKIP() << "no GL";
+  ScriptRunner runner(*window, "", [&] { return screenShot->frame(*window); });
+  showCard(kCafe, "Кафе Уют");
+  UITableView& table = *screen().PhotosTable;
+  std::string first;
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    screen().SearchViewShowPhotosClick();
+    auto failure = runner.runText("idle 5");
+    ASSERT_FALSE(failure) << failure->message();
+    ASSERT_EQ(gSearchController->PhotosArray.size(), 12u);
+    table.setContentOffset(CGPointMake(0, table.contentSize().height - table.bounds().size.height));
+    failure = runner.runText("idle 5");
+    ASSERT_FALSE(failure) << failure->message();
+    const std::string shot = screenShot->frame(*window).encodePNG();
+    for (UITableViewCell* row : table.visibleCells()) {
+      auto* photos = dynamic_cast<PhotoTableCell*>(row);
+      ASSERT_TRUE(photos);
+      for (size_t column = 0; column < 2; ++column) {
+        SCOPED_TRACE(photos->Buttons[column]->tag());
+        EXPECT_TRUE(photos->Buttons[column]->currentBackgroundImage());
+        EXPECT_FALSE(photos->Spinners[column]->isAnimating());
+      }
+    }
+    for (const auto& photo : gSearchController->PhotosArray) EXPECT_TRUE(photo->previewImage);
+    if (run == 0) first = shot;
+    else EXPECT_TRUE(shot == first) << "another picture than the first run's";
+    screen().HidePhotos();
+    settle();
+  }
 }
 
 TEST_F(FirmPagesTest, AFullPictureThatCannotComeLeavesThePreviewWithoutTheSpinner) {

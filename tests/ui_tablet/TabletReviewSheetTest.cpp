@@ -14,13 +14,16 @@
 #include "TabletFixture.h"
 #include "addition/API/ServerController.h"
 #include "application/Application.h"
+#include "application/Globals.h"
 #include "citykit/FirmService.h"
 #include "citykit/HttpServer.h"
 #include "platform/base/ServiceAddresses.h"
 #include "platform/net/URLConnection.h"
 #include "search/SearchController.h"
+#include "ui_phone/LoadingTableCell.h"
 #include "support/FirmServiceServer.h"
 #include "support/SoapFault.h"
+#include "support/TurningSpinner.h"
 #include "support/NoServices.h"
 
 using namespace platform;
@@ -237,4 +240,73 @@ TEST_F(TabletReviewSheetTest, AReviewThatWasNotTakenStaysWithItsRating) {
   ASSERT_TRUE(s().inReviewEntry());
   EXPECT_EQ(s().ResponceTextView->text(), "") << "another firm's review is not carried over";
   EXPECT_EQ(s().StarRating, 5);
+}
+
+// A review the controller does not take (here there is no API client to send it with) went nowhere:
+// it stays in the sheet with its stars for the next try, and goes once the client is back.
+TEST_F(TabletReviewSheetTest, AReviewTheControllerDoesNotTakeStaysInTheSheet) {
+  openReviews(0);
+  const std::string review = letters(75, "щ");
+  const int64_t firm = gSearchController->CurrentSearchItem->idnum.asInt();
+  s().WriteResponse(nullptr);
+  ASSERT_TRUE(s().inReviewEntry());
+  tap(*s().StarButton4);
+  s().ResponceTextView->setText(review);
+  {
+    struct NoClient {
+      ServerController* kept = gServerController;
+      NoClient() { gServerController = nullptr; }
+      ~NoClient() { gServerController = kept; }
+    } noClient;
+    s().WriteResponse(nullptr);
+  }
+  EXPECT_FALSE(gSearchController->ResponceSending);
+  EXPECT_FALSE(s().inReviewEntry());
+  EXPECT_EQ(s().ResponceTextView->text(), review);
+
+  s().WriteResponse(nullptr);
+  ASSERT_TRUE(s().inReviewEntry());
+  EXPECT_EQ(s().ResponceTextView->text(), review);
+  EXPECT_EQ(s().StarRating, 4);
+  s().WriteResponse(nullptr);
+  EXPECT_EQ(s().ResponceTextView->text(), "") << "sent, it left the sheet";
+  ASSERT_TRUE(alertShown());
+  EXPECT_EQ(alerts.back(), "Отзыв добавлен");
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(service->reviewCount(firm), 1);
+}
+
+// The reviews sheet closed while its answer is still coming: its spinner may turn on (the sheet can
+// come back before any answer) but, off the screen, nothing turns it: no beat wakes the process at
+// rest. The sheet opened again, it turns again a spoke a step.
+TEST_F(TabletReviewSheetTest, ASpinnerOfASheetClosedWhileItsAnswerComesRestsUntilTheSheetIsBack) {
+  ASSERT_TRUE(s().SearchTable->userSelectRow({0, 0}));
+  settle();
+  std::unique_lock held(mutex);  // the service answers nothing meanwhile
+  auto loadRowSpinner = [&] {
+    auto* row = dynamic_cast<LoadingTableCell*>(s().ResponsesTable->cellForRowAtIndexPath({0, 0}));
+    return row ? row->Spinner : nullptr;
+  };
+  auto turnsAStepAStep = [&](UIActivityIndicatorView& spinner) {
+    return testsupport::turnsAStepAStep(spinner, [&](double seconds) { settle(seconds); });
+  };
+  s().SearchViewShowResponcesClick(nullptr);
+  settle();
+  ASSERT_EQ(s().modalViewController(), s().ResponsesAddController.get());
+  auto spinner = loadRowSpinner();
+  ASSERT_TRUE(spinner && spinner->isAnimating());
+  EXPECT_TRUE(turnsAStepAStep(*spinner));
+
+  s().HideResponcesAdd(nullptr);
+  settle();
+  ASSERT_FALSE(s().modalViewController());
+  const int spoke = spinner->brightSpoke();
+  settle(1.5);
+  EXPECT_EQ(spinner->brightSpoke(), spoke) << "turned off the screen";
+
+  s().SearchViewShowResponcesClick(nullptr);
+  settle();
+  spinner = loadRowSpinner();
+  ASSERT_TRUE(spinner && spinner->isAnimating());
+  EXPECT_TRUE(turnsAStepAStep(*spinner));
 }

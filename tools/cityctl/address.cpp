@@ -52,5 +52,6 @@ REGISTER_COMMAND("address", "FILE.db3 TEXT",
                  "The map screen's address search.\n"
                  "Lists what the search for TEXT finds, one item a line: its type (house or street), its\n"
                  "name, and its address id and map object ids. Nothing found prints the application's message\n"
-                 "and exits 1.",
+                 "and exits 1.\n" +
+                     std::string(citykit::CommandArgs::kDashedArgumentHelp),
                  address);

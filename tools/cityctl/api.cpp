@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -84,6 +85,17 @@ class ApiSession {
   static std::string registrationFailure() {
     const auto& reason = gServerController->RegistrationFailure;
     return reason ? ": " + *reason : std::string();
+  }
+  // The fault the service answered the last request with, as the command tells it.
+  static std::optional<std::string> faultAnswered() {
+    const auto& fault = gServerController->LastFault;
+    if (!fault) return std::nullopt;
+    return fault->empty() ? "a fault" : "the fault " + *fault;
+  }
+  // What a request that brought nothing got: a fault is an answer too.
+  static std::string outcome() {
+    const auto fault = faultAnswered();
+    return fault ? "refused: the service answered with " + *fault : "not answered";
   }
   void save() {
     app->SaveConfig();
@@ -188,6 +200,7 @@ int apiCommand(const CommandArgs& args) {
     // --all ends at a short page, at the page count the service gives, or at the bound.
     auto pagesSaid = [&] { return api->ResponcesPages && gSearchController->CurrentResponcesPage > *api->ResponcesPages; };
     do {
+      api->LastFault.reset();
       gSearchController->LoadResponces();
       s.waitForAnswer([] { return !gSearchController->ResponcesLoading; });
       printPage();
@@ -202,7 +215,8 @@ int apiCommand(const CommandArgs& args) {
       end = ", stopped at " + std::to_string(kMaxReviewPages) + " pages: the list is longer than " + std::to_string(kMaxReviewPages) +
             " pages";
     if (s.failed)
-      std::fprintf(stderr, "cityctl api: page %d of the reviews was not answered\n", gSearchController->CurrentResponcesPage);
+      std::fprintf(stderr, "cityctl api: page %d of the reviews was %s\n", gSearchController->CurrentResponcesPage,
+                   ApiSession::outcome().c_str());
     else
       std::printf("%zu reviews, next page %d%s\n", printed, gSearchController->CurrentResponcesPage, end.c_str());
   } else if (args.has("photos")) {
@@ -213,10 +227,11 @@ int apiCommand(const CommandArgs& args) {
       if (!list) s.failed = true;
       if (heard) heard(list);
     };
+    api->LastFault.reset();
     gSearchController->LoadPhotos();
     s.waitForAnswer([] { return !gSearchController->PhotosLoading; });
     api->onPhotos = heard;
-    if (s.failed) std::fprintf(stderr, "cityctl api: the photo list was not answered\n");
+    if (s.failed) std::fprintf(stderr, "cityctl api: the photo list was %s\n", ApiSession::outcome().c_str());
     int pending = 0;
     for (const auto& p : gSearchController->PhotosArray) {
       std::printf("photo %s  %s  %s\n", number(p->id_()).c_str(), p->title().value_or("").c_str(), p->full().value_or("").c_str());
@@ -273,6 +288,7 @@ int apiCommand(const CommandArgs& args) {
     request->setToken(api->GetAPIToken());
     request->setMail(args.required("USER"));
     request->setPass(password);
+    api->LastFault.reset();
     auto response = api->service->registerSiteUserUsingAttributes(request);
     std::string answer;
     if (response && response->bodyParts)
@@ -283,6 +299,7 @@ int apiCommand(const CommandArgs& args) {
         if (auto fault = std::get_if<std::shared_ptr<SOAPFault>>(&part)) api->RequestFaulted(**fault, *request);
       }
     if (response && response->error) std::printf("error: %s\n", response->error->localizedDescription.c_str());
+    if (auto fault = ApiSession::faultAnswered(); answer.empty() && fault) answer = *fault;
     std::printf("site user: %s\n", answer.empty() ? "(no answer)" : answer.c_str());
     if (answer != "ok") s.failed = true;
   }
@@ -300,12 +317,14 @@ REGISTER_COMMAND("api",
                  " | login USER --server URL --documents DIR [--ca-file FILE] | site-user USER --server URL --documents DIR [--ca-file FILE]",
                  "The firm directory API client without the screens, against the service at URL (its API is URL/api/).\n"
                  "DIR is a Documents folder: its config.dat keeps the key, the API login and the site account.\n"
-                 "register: restores the key or registers the client; ping: the clock offset to the service;\n"
+                 "register: asks the service for a new key every time, which replaces the stored one;\n"
+                 "ping: the clock offset to the service;\n"
                  "reviews: a firm's reviews a page of 5 at a time (--all: every page, each printed as it comes, up to the page\n"
                  "count the service gives or 200 pages; the last line says which ended it); photos: its photo list\n"
                  "(--fetch: the pictures into a folder); review and photo: add one with the site account;\n"
                  "login: checks the site account USER (password from standard input) and keeps it;\n"
                  "site-user: makes the site account USER on the service (password from standard input).\n"
                  "--ca-file: a PEM file of certificate authorities an https service may also be signed by.\n"
-                 "Alerts are printed as they appear; exit 1 on a failure alert or a failed request.",
+                 "Alerts are printed as they appear; exit 1 on a failure alert or a failed request.\n" +
+                     std::string(citykit::CommandArgs::kDashedArgumentHelp),
                  apiCommand);

@@ -127,5 +127,6 @@ REGISTER_COMMAND("bookmarks",
                  "first: row, Index, kind, caption, name, city. favorite adds firm ID or stop ID (KIND firm or stop)\n"
                  "to the favourites; move, rename and remove act on rows of the favourites (remove and open on\n"
                  "page P, default 0); clear forgets the city's recent searches; open reopens a bookmark and says\n"
-                 "what it showed. Every change is saved, with the city selection unchanged.",
+                 "what it showed. Every change is saved, with the city selection unchanged.\n" +
+                     std::string(citykit::CommandArgs::kDashedArgumentHelp),
                  bookmarks);

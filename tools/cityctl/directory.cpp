@@ -94,5 +94,6 @@ REGISTER_COMMAND("directory",
                  "whether a further page exists, and any alert; the search history and the recent searches are\n"
                  "saved into DIR/config.dat. rubrics prints the rubric tree as the list shows it under the filter\n"
                  "FILTER (\"+\" open, \"...\" closed with sub-rubrics, \"*\" matching); suggest prints the suggestions\n"
-                 "offered under the fields WHAT and WHERE.",
+                 "offered under the fields WHAT and WHERE.\n" +
+                     std::string(citykit::CommandArgs::kDashedArgumentHelp),
                  directory);

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <string>
 
 #include "QueryCommon.h"
 #include "citykit/Command.h"
@@ -50,5 +51,6 @@ int firmCommand(const citykit::CommandArgs& args) {
 REGISTER_COMMAND("firm", "FILE.db3 ID [WHERE]",
                  "The card of one firm.\n"
                  "The card of firm ID (an id as `search` prints it): its name, rubrics, and its offices (only those\n"
-                 "in WHERE when given) with address, hours, phones, faxes, e-mails and sites.",
+                 "in WHERE when given) with address, hours, phones, faxes, e-mails and sites.\n" +
+                     std::string(citykit::CommandArgs::kDashedArgumentHelp),
                  firmCommand);

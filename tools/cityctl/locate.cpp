@@ -68,5 +68,6 @@ REGISTER_COMMAND("locate", "FILE.db3 [--zone Z] [--zoom Z] LAT,LON",
                  "Projects LAT,LON (WGS84 degrees) into UTM zone Z (1 to 60, with N or S for the hemisphere;\n"
                  "default 46, the zone of a city the list gives none) and prints the easting and northing in\n"
                  "metres, then the point in the units of map level Z (default: the first) from the city's\n"
-                 "north-west corner and whether it lies inside the city (exit 1 when not).",
+                 "north-west corner and whether it lies inside the city (exit 1 when not).\n" +
+                     std::string(citykit::CommandArgs::kDashedArgumentHelp),
                  locate);

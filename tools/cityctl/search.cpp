@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <string>
 
 #include "QueryCommon.h"
 #include "citykit/Command.h"
@@ -30,5 +31,6 @@ int searchCommand(const citykit::CommandArgs& args) {
 REGISTER_COMMAND("search", "FILE.db3 WHAT [WHERE] [PAGE]",
                  "One page of the directory's what/where search.\n"
                  "Page PAGE (from 1) of the search for WHAT (a firm, a rubric, goods) in WHERE (a street,\n"
-                 "a house, a district; empty for the whole city): name, type and id a line, then the rows fetched.",
+                 "a house, a district; empty for the whole city): name, type and id a line, then the rows fetched.\n" +
+                     std::string(citykit::CommandArgs::kDashedArgumentHelp),
                  searchCommand);

@@ -106,5 +106,6 @@ REGISTER_COMMAND("sql", "FILE.db3 SQL",
                  "Runs one SQL statement on a city file (refusing any text after it but blanks and comments).\n"
                  "Works on update databases too; undoes a change that was cut short, as velkor does, when it may\n"
                  "write the file (and says so, or what it found when it may not); prints the rows tab-separated\n"
-                 "under a header line; tabs and line breaks in cells as \\t and \\n, NULL as NULL, blobs as X'..'.",
+                 "under a header line; tabs and line breaks in cells as \\t and \\n, NULL as NULL, blobs as X'..'.\n" +
+                     std::string(citykit::CommandArgs::kDashedArgumentHelp),
                  runSql);

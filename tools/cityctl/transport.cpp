@@ -149,5 +149,6 @@ REGISTER_COMMAND("transport",
                  "fields (a stop, an address, or \"место\" for the current position given by --here X Y, in metres\n"
                  "from the north-west corner like every other point), picking candidate N (default 1) when a text\n"
                  "finds several, and plans by public transport or, with --car, by road. Prints the result rows as\n"
-                 "the screens show them and any alert; searches are recorded in DIR/config.dat.",
+                 "the screens show them and any alert; searches are recorded in DIR/config.dat.\n" +
+                     std::string(citykit::CommandArgs::kDashedArgumentHelp),
                  transport);

@@ -30,6 +30,11 @@ class CommandArgs {
   struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
   };
+  // The help of a command that takes a text (or a position) says it: a text may well begin with "-",
+  // and only "--" before it tells it from an option.
+  static constexpr const char* kDashedArgumentHelp =
+      "An argument that begins with \"-\" and is no option goes after \"--\", which ends the options\n"
+      "(the options go before it).";
   // Exit statuses: done, the work failed, an argument is wrong.
   static constexpr int kOk = 0;
   static constexpr int kFailed = 1;

@@ -234,6 +234,8 @@ void ServerController::ShowError(const SOAPFault& fault) {
 
 void ServerController::faultAnswered(const SOAPFault& fault, const APIRecord& request, bool tell) {
   const std::string code = fault.faultcode.value_or("");
+  const std::string said = platform::trim(fault.simpleFaultString());
+  LastFault = code.empty() || said.empty() ? code + said : code + " (" + said + ")";
   const bool keyRefused = code == "login" || code == "decryption";
   // A request signed with a key already dropped (it was in flight beside the one whose fault
   // dropped it) says nothing new: one alert, one new registration.

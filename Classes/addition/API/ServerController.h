@@ -57,6 +57,9 @@ class ServerController : public VelkorAPISoapBindingResponseDelegate {
   std::optional<int> ResponcesPages;
   // Why the last registration failed (the error's description), until one succeeds.
   std::optional<std::string> RegistrationFailure;
+  // What the service said in the last fault it answered with ("CODE (its words)"), for a caller that
+  // tells the outcome itself: a fault is an answer, not a request left unanswered.
+  std::optional<std::string> LastFault;
   // A caller waits on the handshake itself (a tool's ping): a failure of it is told, as to a person
   // whose request waits on it.
   bool HandshakeAwaited = false;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "citykit/HttpServer.h"
@@ -56,6 +57,7 @@ class ScriptRunnerTest : public uitest::UiFixture, public UITableViewDataSource,
   }
   int numberOfRowsInSection(UITableView&, int) override { return 3; }
   UITableViewCellPtr cellForRowAtIndexPath(UITableView&, NSIndexPath p) override {
+    if (cellMade) cellMade(p.row);
     auto c = std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, "");
     c->setText("Ряд " + std::to_string(p.row));
     if (p.row == 2) c->setAccessoryType(UITableViewCellAccessoryDetailDisclosureButton);
@@ -106,6 +108,8 @@ class ScriptRunnerTest : public uitest::UiFixture, public UITableViewDataSource,
   };
 
   std::vector<std::string> log;
+  // Called as the table makes the cell of a row (rows that load what they show start it here).
+  std::function<void(int row)> cellMade;
   std::shared_ptr<UIButton> path;
   std::shared_ptr<UITextField> field;
   std::shared_ptr<UITableView> table;
@@ -286,6 +290,39 @@ TEST_F(ScriptRunnerTest, IdleWaitsForViewAnimationsToEnd) {
     EXPECT_FALSE(UIView::animationsRunning());
     EXPECT_EQ(panel->presentationFrame().origin.x, 0);
     EXPECT_GE(RunLoop::main().now() - start, d + 0.3);
+  }
+}
+
+// What the next frame shows asks for more as it is made: rows made for drawing start their loads, and
+// an answer is handed on to a later pass of the loop than the one its transfer ended in. `idle` makes
+// the frame as a shot would and waits for both, so the step after it sees the loads done.
+TEST_F(ScriptRunnerTest, IdleWaitsForWhatTheRowsMadeForDrawingAskForAndForAnswersHandedOn) {
+  auto label = add(std::make_shared<UILabel>(CGRectMake(0, 440, 320, 30)));
+  const struct {
+    const char* what;
+    std::function<void()> start;
+  } cases[] = {
+      {"a load started by the row made for drawing",
+       [&] {
+         cellMade = [&](int row) {
+           if (row == 0) RunLoop::main().scheduleTimer(0.3, false, [&] { label->setText("Загружено"); });
+         };
+         table->reloadData();
+       }},
+      {"an answer handed on to the pass after next",
+       [&] {
+         RunLoop::main().post([&] { RunLoop::main().post([&] { label->setText("Загружено"); }); });
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.start();
+    auto failure = run("idle 2\nexpect \"Загружено\"");
+    EXPECT_FALSE(failure) << failure->message();
+    cellMade = nullptr;
+    // Whatever a case left running ends before the next one looks.
+    RunLoop::main().advance(1);
+    label->setText("");
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/runloop/RunLoop.h"
 #include "platform/ui/UIActivityIndicatorView.h"
@@ -117,6 +118,52 @@ TEST_F(ControlTest, OnlyTurningSpinnersCostATimerAndOnlyThoseOnScreenAreDrawnAga
   EXPECT_EQ(loop.pendingTimers(), timers + 1);
   for (size_t i = 1; i < spinners.size(); ++i) spinners[i]->removeFromSuperview();
   spinners.erase(spinners.begin() + 1, spinners.end());
+  EXPECT_EQ(loop.pendingTimers(), timers);
+}
+
+// A spinner whose page leaves the screen keeps turning (its load may still end) but asks for no beat,
+// so a process at rest sleeps; back on screen, the next pass turns it to the spoke the clock says and
+// the beat goes on.
+TEST_F(ControlTest, ASpinnerOffTheScreenCostsNoTimerAndTurnsOnWhenBack) {
+  RunLoop& loop = RunLoop::main();
+  const size_t timers = loop.pendingTimers();
+  auto page = add(std::make_shared<UIView>(CGRectMake(0, 0, 320, 480)));
+  auto spinner = std::make_shared<UIActivityIndicatorView>(CGRectMake(150, 200, 20, 20), UIActivityIndicatorViewStyleGray);
+  page->addSubview(spinner);
+  const double started = loop.now();
+  spinner->startAnimating();
+  ASSERT_EQ(loop.pendingTimers(), timers + 1);
+  auto clockSpoke = [&] { return static_cast<int>((11 + std::lround((loop.now() - started) * 12)) % 12); };
+  const struct {
+    const char* how;
+    std::function<void()> leave, back;
+  } cases[] = {
+      {"its page hidden", [&] { page->setHidden(true); }, [&] { page->setHidden(false); }},
+      {"its page faded out", [&] { page->setAlpha(0); }, [&] { page->setAlpha(1); }},
+      {"its page slid off", [&] { page->setFrame(CGRectMake(-320, 0, 320, 480)); }, [&] { page->setFrame(CGRectMake(0, 0, 320, 480)); }},
+      {"its page out of the window", [&] { page->removeFromSuperview(); }, [&] { window->addSubview(page); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    c.leave();
+    loop.advance(0.2);
+    EXPECT_EQ(loop.pendingTimers(), timers) << "a beat for a spinner nobody sees";
+    const int kept = spinner->brightSpoke();
+    const uint64_t drawn = spinner->displayGeneration();
+    loop.advance(0.5);
+    EXPECT_TRUE(spinner->isAnimating());
+    EXPECT_EQ(spinner->brightSpoke(), kept);
+    EXPECT_EQ(spinner->displayGeneration(), drawn);
+
+    c.back();
+    loop.advance(0);
+    EXPECT_EQ(loop.pendingTimers(), timers + 1);
+    EXPECT_EQ(spinner->brightSpoke(), clockSpoke());
+    EXPECT_NE(spinner->displayGeneration(), drawn) << "drawn at the spoke it turned to";
+    loop.advance(1.0 / 12);
+    EXPECT_EQ(spinner->brightSpoke(), clockSpoke());
+  }
+  spinner->stopAnimating();
   EXPECT_EQ(loop.pendingTimers(), timers);
 }
 

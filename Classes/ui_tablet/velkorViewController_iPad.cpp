@@ -1,6 +1,7 @@
 #include "ui_tablet/velkorViewController_iPad.h"
 
 #include <cmath>
+#include <utility>
 
 #include "addition/API/ServerController.h"
 #include "application/Application.h"
@@ -555,16 +556,17 @@ void velkorViewController_iPad::ShowDetail(UIControl*) {
   if (item->Type == "f") {
     if (gSearchController)
       gSearchController->ShowInformation(item, true, gApp && gApp->CurrentCity ? gApp->CurrentCity->idnum : 0, false);
-  } else if (item->Type == "house") {
-    LastSearchByAdress = false;
-    if (gSearchController) gSearchController->ShowSearchForAddress(*item);
+  } else if (item->Type == "house" || item->Type == "street") {
+    // The firms' list replaces the addresses only once it is read (not while another program holds
+    // the city file).
+    const bool byAddress = std::exchange(LastSearchByAdress, false);
+    const bool read = !gSearchController || (item->Type == "house" ? gSearchController->ShowSearchForAddress(*item)
+                                                                     : gSearchController->ShowSearchWhatWhere("", item->Name));
+    if (!read) LastSearchByAdress = byAddress;
   } else if (item->Type == "bus") {
     if (gTransportController) gTransportController->LoadBusStop(*item);
   } else if (item->Type == "route") {
     if (gTransportController) gTransportController->LoadRoute(*item);
-  } else if (item->Type == "street") {
-    LastSearchByAdress = false;
-    if (gSearchController) gSearchController->ShowSearchWhatWhere("", item->Name);
   }
 }
 

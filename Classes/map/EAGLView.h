@@ -48,6 +48,9 @@ class EAGLView : public platform::UIResponder {
   static constexpr int kMaxZoom = 9;
   // Eviction looks at this many tiles per call.
   static constexpr int kEvictPerCall = 60;
+  // A tile read that another process's lock refused is tried again this much later (seconds), and
+  // no tile is read meanwhile: each read would wait for that process again, and the frame with it.
+  static constexpr double kTileRetryDelay = 2.0;
 
   // The device decides the icons' pictures and scale and how many tiles a frame draws.
   enum class Device { Phone, Tablet };
@@ -325,5 +328,7 @@ class EAGLView : public platform::UIResponder {
   float pulseElapsed_ = 0;
   bool glReady_ = false;
   bool glFailed_ = false;
+  // Pending while tile reads wait for another process to let the file go (see kTileRetryDelay).
+  platform::TimerRef tileRetry_;
   bool hasCity_ = false;
 };

@@ -1,7 +1,6 @@
 #include "ui_tablet/velkorViewController_iPad.h"
 
 #include <cmath>
-#include <utility>
 
 #include "addition/API/ServerController.h"
 #include "application/Application.h"
@@ -559,7 +558,8 @@ void velkorViewController_iPad::ShowDetail(UIControl*) {
   } else if (item->Type == "house" || item->Type == "street") {
     // The firms' list replaces the addresses only once it is read (not while another program holds
     // the city file).
-    const bool byAddress = std::exchange(LastSearchByAdress, false);
+    const bool byAddress = LastSearchByAdress;
+    LastSearchByAdress = false;
     const bool read = !gSearchController || (item->Type == "house" ? gSearchController->ShowSearchForAddress(*item)
                                                                      : gSearchController->ShowSearchWhatWhere("", item->Name));
     if (!read) LastSearchByAdress = byAddress;

@@ -141,9 +141,10 @@ TEST_F(TabletPanelsTest, TheWhereBarSearchesAddressesFromThreeLetters) {
   EXPECT_EQ(firm->accessoryType(), UITableViewCellAccessoryDisclosureIndicator);
 }
 
-// Another program holds the city file past a statement's wait: a firm search in the what bar and an
-// address search in the where bar say so, and the list keeps the addresses it showed (it does not
-// turn to firms that were never read); once the program is done the firm search lists them.
+// Another program holds the city file past a statement's wait: a firm search in the what bar, an
+// address search in the where bar and the firms asked for from an address's bubble say so, and the
+// list keeps the addresses it showed (it does not turn to firms that were never read); once the
+// program is done the firm search lists them.
 TEST_F(TabletPanelsTest, ASearchWhileAnotherProgramWritesTheCityKeepsTheListAndSaysWhy) {
   const std::string& street = town().streets.front().name;
   search(*s().WhereSearch, street);
@@ -152,6 +153,10 @@ TEST_F(TabletPanelsTest, ASearchWhileAnotherProgramWritesTheCityKeepsTheListAndS
   UITableView& table = *s().SearchTable;
   const std::vector<std::string> addresses = rows(table);
   ASSERT_GT(addresses.size(), 1u);
+  // One of them on the map, its bubble's button asking for the firms there.
+  ASSERT_TRUE(table.userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
+  settle();
+  ASSERT_TRUE(gMapController->CurrentAddress);
   const std::vector<std::string> told{
       "Файл города сейчас записывает другая программа. Попробуйте ещё раз, когда она закончит."};
   auto shown = [] {
@@ -163,8 +168,11 @@ TEST_F(TabletPanelsTest, ASearchWhileAnotherProgramWritesTheCityKeepsTheListAndS
   testsupport::CityWriter writer(docs.file("town.db3"),
                                  "BEGIN EXCLUSIVE; INSERT INTO db_interval_type VALUES (9, 'перерыв');");
   ASSERT_TRUE(writer.started());
-  for (UISearchBar* bar : {s().WhatSearch.get(), s().WhereSearch.get()}) {
-    search(*bar, "кафе");
+  const std::function<void()> asks[] = {[&] { search(*s().WhatSearch, "кафе"); },
+                                         [&] { search(*s().WhereSearch, "кафе"); },
+                                         [&] { s().ShowDetail(nullptr); }};
+  for (const auto& ask : asks) {
+    ask();
     settle();
     EXPECT_EQ(shown(), told);
     EXPECT_TRUE(s().LastSearchByAdress);

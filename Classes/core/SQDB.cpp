@@ -1,7 +1,9 @@
 #include "core/SQDB.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "core/SQLiteExtensions.h"
 #include "platform/base/Files.h"
@@ -28,6 +30,39 @@ bool safeName(const std::string& name) {
   return true;
 }
 }  // namespace
+
+namespace {
+std::atomic<uint64_t> refusals{0};
+// The live watches, and the count of refusals when the outermost of them began.
+std::atomic<int> watches{0};
+std::atomic<uint64_t> outermostStart{0};
+
+std::function<void(const std::string&)>& refusalHandler() {
+  static std::function<void(const std::string&)> handler;
+  return handler;
+}
+}  // namespace
+
+uint64_t SQDB::lockRefusals() { return refusals.load(); }
+
+void SQDB::noteLockRefusal(const std::string& path) {
+  ++refusals;
+  if (const auto& handler = refusalHandler()) handler(path);
+}
+
+void SQDB::setLockRefusalHandler(std::function<void(const std::string& path)> handler) {
+  refusalHandler() = std::move(handler);
+}
+
+SQLockWatch::SQLockWatch() : start_(refusals.load()) {
+  if (watches++ == 0) outermostStart = start_;
+}
+
+SQLockWatch::~SQLockWatch() { --watches; }
+
+bool SQLockWatch::refused() const { return refusals.load() > start_; }
+
+bool SQLockWatch::holding() { return watches.load() > 0 && refusals.load() > outermostStart.load(); }
 
 bool SQDB::open(const std::string& name) {
   if (!safeName(name)) {
@@ -97,11 +132,21 @@ bool SQDB::run(const std::string& sql, const SQParams& params, Form form, std::v
     Log("%s", "database is not open");
     return false;
   }
+  if (SQLockWatch::holding()) {
+    // The writer that made an earlier statement give up is most likely still there: this one would
+    // only wait for it again.
+    Log("not run while another process holds the file: %s", sql.c_str());
+    noteLockRefusal(dbpath_);
+    return false;
+  }
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+  const int prepared = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
+  if (prepared != SQLITE_OK || !stmt) {
     if (form != Form::Exec) Log("error at: %s", sql.c_str());
     Log("%s", sqlite3_errmsg(db_));
     sqlite3_finalize(stmt);
+    // Reading the schema found the file locked.
+    if (prepared == SQLITE_BUSY) noteLockRefusal(dbpath_);
     return false;
   }
   for (size_t i = 0; i < params.size(); ++i) {
@@ -148,6 +193,7 @@ bool SQDB::run(const std::string& sql, const SQParams& params, Form form, std::v
         Log("timeout for query: %s", sql.c_str());
         Log("%s", sqlite3_errmsg(db_));
         sqlite3_finalize(stmt);
+        noteLockRefusal(dbpath_);
         return false;
       }
       continue;

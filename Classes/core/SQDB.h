@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -49,6 +51,17 @@ class SQDB {
   const std::string& dbpath() const { return dbpath_; }
   sqlite3* db() const { return db_; }
 
+  // A statement that still found its file locked by another process when its wait ended gave up
+  // "for the lock": its empty or short answer is no answer about the file. Every such statement of
+  // the process is counted, whatever its connection, so that a watch (SQLockWatch) can tell a file
+  // being written from one that holds nothing to show.
+  static uint64_t lockRefusals();
+  // Counts a refusal of a statement stepped outside this class (on db()) that got the busy answer.
+  static void noteLockRefusal(const std::string& path);
+  // Called after each refusal, once its statement is finished (none: nothing is called). A tool
+  // ends its command there; the application leaves it to the watch of what the person does.
+  static void setLockRefusalHandler(std::function<void(const std::string& path)> handler);
+
  private:
   enum class Form { Exec, Dicts, Arrays };
   bool run(const std::string& sql, const SQParams& params, Form form, std::vector<SQRow>* dicts,
@@ -56,6 +69,27 @@ class SQDB {
 
   std::string dbpath_;
   sqlite3* db_ = nullptr;
+};
+
+// Watches the statements run while it lives, on every connection: one thing a person does, or
+// one command of a tool. A statement that gave up for the lock (see SQDB::lockRefusals) ends the
+// reading of the file for every live watch: later statements are not run (each would wait again
+// for the same writer) and count as refused themselves, so that what was read is known to be no
+// answer. Watches nest; the outermost one decides when the reading ends.
+class SQLockWatch {
+ public:
+  SQLockWatch();
+  ~SQLockWatch();
+  SQLockWatch(const SQLockWatch&) = delete;
+  SQLockWatch& operator=(const SQLockWatch&) = delete;
+
+  // A statement since this watch began gave up for the lock, or was not run after one did.
+  bool refused() const;
+  // Whether statements are held back now: a live watch saw a refusal.
+  static bool holding();
+
+ private:
+  uint64_t start_;
 };
 
 // Binds `v` to parameter `index` of `stmt` with the value's own storage class.

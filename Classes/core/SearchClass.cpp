@@ -462,20 +462,24 @@ namespace {
 std::vector<int64_t> int64Column(SQDB* db, const std::string& sql, const SQParams& params) {
   std::vector<int64_t> out;
   sqlite3* h = db ? db->db() : nullptr;
+  if (!h) return out;
   sqlite3_stmt* stmt = nullptr;
-  if (!h || sqlite3_prepare_v2(h, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
-    if (h) platform::Log("error at: %s", sql.c_str());
-    sqlite3_finalize(stmt);
-    return out;
+  int rc = sqlite3_prepare_v2(h, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
+  if (rc == SQLITE_OK) {
+    for (size_t i = 0; i < params.size(); ++i) SQBind(stmt, static_cast<int>(i + 1), params[i]);
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) out.push_back(sqlite3_column_int64(stmt, 0));
   }
-  for (size_t i = 0; i < params.size(); ++i) SQBind(stmt, static_cast<int>(i + 1), params[i]);
-  int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) out.push_back(sqlite3_column_int64(stmt, 0));
-  if (rc != SQLITE_DONE) {
+  if (rc != SQLITE_DONE && rc != SQLITE_BUSY) {
     platform::Log("error at: %s", sql.c_str());
     platform::Log("%s", sqlite3_errmsg(h));
   }
   sqlite3_finalize(stmt);
+  if (rc != SQLITE_BUSY) return out;
+  // Another process holds the file: read through SQDB, which waits for it as for every statement
+  // and, when the wait ends first, counts the statement as one that gave up for the lock.
+  out.clear();
+  for (const auto& row : db->resultsOfQueryArray(sql, params))
+    if (!row.empty()) out.push_back(row.front().asInt64());
   return out;
 }
 

@@ -616,19 +616,30 @@ MapSegmentGL* EAGLView::DrawSegment(int x, int y) {
   if (found != mSegments.end()) {
     tile = found->second;
   } else {
+    // After a read another process's lock refused, frames draw what they have until the retry.
+    if (db_ && tileRetry_) return nullptr;
     tile = std::make_shared<MapSegmentGL>();
     tile->pos = p;
     tile->Zoom = zoom;
     tile->key = key;
     tile->LastCheckedHouseNum = -1;
-    mSegments.emplace(key, tile);
-    SegmentDeleteQueue.push_back(tile);
     if (db_) {
+      const SQLockWatch watch;
       const auto t0 = Clock::now();
       QuerySegment(*db_, zoom, p, *tile, glyphs);
       stats.loadSeconds += secondsSince(t0);
       ++stats.tilesLoaded;
+      // Kept, the empty tile would stand for this part of the map until it is evicted.
+      if (watch.refused()) {
+        tileRetry_ = platform::RunLoop::main().scheduleTimer(kTileRetryDelay, false, [this] {
+          tileRetry_.reset();
+          setNeedsDraw();
+        });
+        return nullptr;
+      }
     }
+    mSegments.emplace(key, tile);
+    SegmentDeleteQueue.push_back(tile);
   }
 
   if (houseId != 0) {
@@ -711,6 +722,8 @@ void EAGLView::UnselectPath() {
 
 void EAGLView::CleanUp() {
   setNeedsDraw();
+  if (tileRetry_) tileRetry_->invalidate();
+  tileRetry_.reset();
   SegmentDeleteQueue.clear();
   mSegments.clear();
   mSizes.clear();

@@ -48,6 +48,9 @@ class EAGLView : public platform::UIResponder {
   static constexpr int kMaxZoom = 9;
   // Eviction looks at this many tiles per call.
   static constexpr int kEvictPerCall = 60;
+  // A tile read that another process's lock refused is tried again this much later (seconds), and
+  // no tile is read meanwhile: each read would wait for that process again, and the frame with it.
+  static constexpr double kTileRetryDelay = 2.0;
 
   // The device decides the icons' pictures and scale and how many tiles a frame draws.
   enum class Device { Phone, Tablet };
@@ -141,13 +144,27 @@ class EAGLView : public platform::UIResponder {
   static constexpr double kTapDelay = 0.15;
 
   // --- selections and overlays ---
+  // What showing an item reads from the city file: a route's lines, their box's centre and size, a
+  // house's place (map units), a street's lines. Read before anything shown changes, so that a read
+  // another process's lock refused changes nothing.
+  struct ObjectShape {
+    std::vector<std::shared_ptr<RoadData>> routeLines;
+    std::optional<Vec2> place;
+    Vec2 routeSize;
+    std::vector<std::shared_ptr<RoadData>> streetLines;
+  };
+  ObjectShape ReadObject(const SearchItem& item) const;
   // mode 0 selects without moving, 1 clears, moves, flags and selects, 2 moves only, 3 neither.
+  // Reads the item's shape first; when another process's lock refused the read, nothing changes.
   void ShowObject(const SearchItemPtr& item, int mode);
+  void ShowObject(const SearchItemPtr& item, int mode, const ObjectShape& shape);
   // houseId in the tile under the level point (x, y); kept pending when that tile is not loaded.
   void SelectHouse(int houseId, float x, float y);
   void UnselectHouse();
   // Highlights the RoadInfo lines of a street: its whole group when goid is not 0.
   void SelectStreet(int id, int goid);
+  std::vector<std::shared_ptr<RoadData>> ReadStreet(int id, int goid) const;
+  void SelectStreetLines(std::vector<std::shared_ptr<RoadData>> lines);
   void UnSelectStreet();
   void UnSelectRoute();
   // Writes the selection colour (221, 85, 85) or the house's own colour into its tile's vertices.
@@ -315,5 +332,7 @@ class EAGLView : public platform::UIResponder {
   float pulseElapsed_ = 0;
   bool glReady_ = false;
   bool glFailed_ = false;
+  // Pending while tile reads wait for another process to let the file go (see kTileRetryDelay).
+  platform::TimerRef tileRetry_;
   bool hasCity_ = false;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "application/Application.h"
+#include "application/CityLockWatch.h"
 #include "application/Globals.h"
 #include "core/SearchClass.h"
 #include "map/CameraController.h"
@@ -150,15 +151,18 @@ void MapController::UpdateGpsButton() {
 
 // --- addresses ---
 
-void MapController::ShowAdressSearch(const std::string& text) {
-  DeactivateSearch();
+bool MapController::ShowAdressSearch(const std::string& text) {
+  // Read before anything shown changes: a file another program holds leaves the list as it was.
+  CityLockWatch watch;
   std::vector<SQRow> rows = gSearchClass ? gSearchClass->get_adress(text) : std::vector<SQRow>{};
+  if (watch.Refused()) return false;
+  DeactivateSearch();
   const bool phone = gDeviceType == kDevicePhone;
   MapScreenCalls& screens = MapScreenCalls::current();
   if (rows.empty()) {
     if (phone) screens.HideAddressTable();
     alert("Ничего не найдено.", nullptr);
-    return;
+    return true;
   }
   AdressArray.clear();
   for (const auto& r : rows) {
@@ -173,33 +177,40 @@ void MapController::ShowAdressSearch(const std::string& text) {
   if (AdressArray.size() == 1) {
     screens.ReloadAddressResults();
     SelectAddressItem(AdressArray.front());
-    return;
+    return true;
   }
   if (phone) screens.SetBackTitle("  Отмена");
   screens.ReloadAddressResults();
   screens.ShowAddressTable();
+  return true;
 }
 
 void MapController::SelectAddressItem(const SearchItemPtr& item) {
   if (!item) return;
   if (gDeviceType == kDevicePhone) MapScreenCalls::current().HideAddressTable();
-  ShowAddress(item);
+  if (!ShowAddress(item)) return;
   if (!gBookmarkController) return;
   if (BookmarkPtr b = gBookmarkController->AddLastSearch(item->Name, 8))
     b->Parameters = {item->idnum, platform::Value(item->Name), platform::Value(item->Type), platform::Value(item->uuid),
                      platform::Value(item->goid)};
 }
 
-void MapController::ShowAddress(const SearchItemPtr& item, bool zoom, bool apply) {
-  if (!item || (item->Type != "route" && item->uuid == 0)) return;
+bool MapController::ShowAddress(const SearchItemPtr& item, bool zoom, bool apply) {
+  if (!item || (item->Type != "route" && item->uuid == 0)) return false;
+  // What the map needs of the item (a route's lines, a house's place) is read before the screen
+  // changes: a file another program holds leaves the map and its bubble as they were.
+  CityLockWatch watch;
+  const EAGLView::ObjectShape shape = gMapView ? gMapView->ReadObject(*item) : EAGLView::ObjectShape{};
+  if (watch.Refused()) return false;
   MapScreenCalls& screens = MapScreenCalls::current();
   screens.ShowMapScreen();
-  if (gMapView) gMapView->ShowObject(item, apply ? (zoom ? 1 : 0) : 3);
+  if (gMapView) gMapView->ShowObject(item, apply ? (zoom ? 1 : 0) : 3, shape);
   screens.PresentAddress(item);
   if (item->Type == "route") screens.ShowMapInfo("Маршрут: " + item->Name);
   else if (item->Type == "bus") screens.ShowMapInfo("Ост. \"" + item->Name + "\"");
   else screens.ShowMapInfo(item->Name);
   CurrentAddress = item;
+  return true;
 }
 
 void MapController::HideAddress() {
@@ -246,19 +257,22 @@ void MapController::mapDidTapCamera(const CameraItemPtr& camera) {
 }
 
 bool MapController::mapDidTapHouse(int houseId, int houseGroupId) {
+  CityLockWatch watch;
   const SearchItemPtr item = tappedAddress(houseId, houseGroupId, false);
-  if (!item) {
+  // The view has let the previous house go already: its bubble goes with it, as for a house
+  // without an address, but the person hears why nothing is shown.
+  if (watch.Refused() || !item) {
     HideAddress();
     return false;
   }
   AddressFromInfo = false;
-  ShowAddress(item, false, true);
-  return true;
+  return ShowAddress(item, false, true);
 }
 
 bool MapController::mapDidTapStop(int stopGuid) {
+  CityLockWatch watch;
   auto info = gSearchClass ? gSearchClass->get_busstop_info_by_guid(stopGuid) : std::nullopt;
-  if (!info) return false;
+  if (watch.Refused() || !info) return false;
   auto item = std::make_shared<SearchItem>();
   item->idnum = platform::lookup(*info, "id");
   item->Name = platform::lookup(*info, "name").asText();
@@ -273,7 +287,10 @@ bool MapController::mapDidTapStop(int stopGuid) {
 }
 
 void MapController::mapDidTapRoad(int roadId, int roadGroupId) {
-  if (const SearchItemPtr item = tappedAddress(roadId, roadGroupId, true)) ShowAddress(item, false, true);
+  CityLockWatch watch;
+  const SearchItemPtr item = tappedAddress(roadId, roadGroupId, true);
+  if (watch.Refused()) return;
+  if (item) ShowAddress(item, false, true);
 }
 
 void MapController::mapMovedByHand() {

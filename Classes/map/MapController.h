@@ -42,13 +42,15 @@ class MapController : public MapViewObserver,
   void locationManagerDidFailWithError(const platform::LocationError& error) override;
   void alertViewDidDismissWithButtonIndex(platform::AlertView&, int) override {}
 
-  // The map screen's address search.
-  void ShowAdressSearch(const std::string& text);
+  // The map screen's address search. False when another program held the city file past the wait:
+  // nothing changed then, and the person was told.
+  bool ShowAdressSearch(const std::string& text);
   void SelectAddressItem(const SearchItemPtr& item);
   // Shows an item on the map: ShowObject with mode `zoom` when `apply`, else mode 3; the bubble.
-  // A non-route item without a map object (uuid 0) is not shown.
-  void ShowAddress(const SearchItemPtr& item, bool zoom, bool apply);
-  void ShowAddress(const SearchItemPtr& item) { ShowAddress(item, true, true); }
+  // A non-route item without a map object (uuid 0) is not shown; nor is one whose shape another
+  // program's hold on the city file kept from being read (the person is told): false then.
+  bool ShowAddress(const SearchItemPtr& item, bool zoom, bool apply);
+  bool ShowAddress(const SearchItemPtr& item) { return ShowAddress(item, true, true); }
   // Removes the selection and the bubble.
   void HideAddress();
   // Hides the keyboard of the address field.

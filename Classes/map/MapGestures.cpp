@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/SQDB.h"
 #include "map/EAGLView.h"
 
 namespace {
@@ -184,12 +185,17 @@ bool EAGLView::tapHouse(MapSegmentGL& tile, CGPoint p, bool* goOn) {
 bool EAGLView::tapStop(MapSegmentGL& tile, CGPoint p, bool* stopNear) {
   // A copy: showing the stop clears selections, never the tile, but the loop must not care.
   const std::vector<station> stops = tile.stations;
+  const SQLockWatch watch;
   for (const station& st : stops) {
     if (st.type == 2) continue;
     if (std::fabs(st.x - p.x) > 16.0f || std::fabs(st.y - p.y) > 16.0f) continue;
     *stopNear = true;
     if (st.guid == SelectedStation) return true;
-    if (!observer().mapDidTapStop(st.guid)) continue;
+    if (!observer().mapDidTapStop(st.guid)) {
+      // Another process holds the file: the next stop would only be asked after the same wait.
+      if (watch.refused()) return true;
+      continue;
+    }
     SelectedStation = st.guid;
     ShowAnimFlag({st.x, st.y});
     return true;

@@ -144,7 +144,40 @@ void EAGLView::FitPathBox(float x0, float y0, float x1, float y1) {
   SetPosition({(x0 + x1) / 2 / zv + (room.right - room.left) / 2, (y0 + y1) / 2 / zv + (room.bottom - room.top) / 2});
 }
 
+EAGLView::ObjectShape EAGLView::ReadObject(const SearchItem& item) const {
+  ObjectShape shape;
+  if (item.Type == "bus") return shape;  // its place comes with it
+  if (item.Type == "route") {
+    Box box;
+    for (const auto& row : search_->get_route_points(item.Name)) {
+      std::vector<Vec2> pts = parseRoutePoints(platform::lookup(row, "points").asText());
+      for (Vec2 p : pts) box.add(p);
+      appendLines(pts, &shape.routeLines);
+    }
+    if (box.lo) {
+      shape.place = box.centre();
+      shape.routeSize = {box.width(), box.height()};
+    }
+  } else if (db_) {
+    shape.place = search_->get_house_place(item.uuid, item.goid);
+    if (item.Type == "street") shape.streetLines = ReadStreet(item.uuid, item.goid);
+  }
+  return shape;
+}
+
 void EAGLView::ShowObject(const SearchItemPtr& item, int mode) {
+  if (!item) {
+    setNeedsDraw();
+    return;
+  }
+  SQLockWatch watch;
+  const ObjectShape shape = ReadObject(*item);
+  // Another process held the file: the map keeps what it shows rather than lose it for nothing.
+  if (watch.refused()) return;
+  ShowObject(item, mode, shape);
+}
+
+void EAGLView::ShowObject(const SearchItemPtr& item, int mode, const ObjectShape& shape) {
   setNeedsDraw();
   if (!item) return;
   const bool keep = mode == 2 || mode == 3;
@@ -162,21 +195,15 @@ void EAGLView::ShowObject(const SearchItemPtr& item, int mode) {
     SelectedStation = item->uuid;
     if (move) SetZoom(8);
   } else if (item->Type == "route") {
-    Box box;
-    for (const auto& row : search_->get_route_points(item->Name)) {
-      std::vector<Vec2> pts = parseRoutePoints(platform::lookup(row, "points").asText());
-      for (Vec2 p : pts) box.add(p);
-      appendLines(pts, &routes);
-    }
-    if (box.lo) {
-      const Vec2 c = box.centre();
-      x = c.x, y = c.y;
-      if (move) FitLevel(box.width(), box.height(), StartZoom + 1);
+    routes.insert(routes.end(), shape.routeLines.begin(), shape.routeLines.end());
+    if (shape.place) {
+      x = shape.place->x, y = shape.place->y;
+      if (move) FitLevel(shape.routeSize.x, shape.routeSize.y, StartZoom + 1);
     }
   } else if (db_) {
-    if (const auto place = search_->get_house_place(item->uuid, item->goid)) {
-      x = place->x;
-      y = place->y;
+    if (shape.place) {
+      x = shape.place->x;
+      y = shape.place->y;
     }
     if (move) SetZoom(8);
   }
@@ -191,7 +218,7 @@ void EAGLView::ShowObject(const SearchItemPtr& item, int mode) {
   if (item->Type == "f" || item->Type == "house")
     SelectHouse(item->uuid, x, y);
   else if (item->Type == "street")
-    SelectStreet(item->uuid, item->goid);
+    SelectStreetLines(shape.streetLines);
 }
 
 MapSegmentGL* EAGLView::cachedTileAt(float x, float y) const {
@@ -229,19 +256,35 @@ void EAGLView::UnselectHouse() {
   SelectedHouses.clear();
 }
 
-void EAGLView::SelectStreet(int id, int goid) {
-  setNeedsDraw();
-  UnSelectStreet();
-  UnselectHouse();
-  if (!db_) return;
+std::vector<std::shared_ptr<RoadData>> EAGLView::ReadStreet(int id, int goid) const {
+  std::vector<std::shared_ptr<RoadData>> lines;
+  if (!db_) return lines;
   auto rows = goid != 0 ? db_->resultsOfQuery("SELECT RoadData FROM RoadInfo WHERE goid = ?1", {goid})
                         : db_->resultsOfQuery("SELECT RoadData FROM RoadInfo WHERE id = ?1", {id});
   for (const auto& row : rows) {
     const platform::Value& blob = platform::lookup(row, "RoadData");
     if (!blob.isBytes() || blob.bytes().empty()) continue;
     const auto& bytes = blob.bytes();
-    if (auto rd = DecodeRoadInfo(BlobSpan(bytes.data(), bytes.size()))) RoadDataArray.push_back(std::move(rd));
+    if (auto rd = DecodeRoadInfo(BlobSpan(bytes.data(), bytes.size()))) lines.push_back(std::move(rd));
   }
+  return lines;
+}
+
+void EAGLView::SelectStreet(int id, int goid) {
+  if (!db_) {
+    setNeedsDraw();
+    UnSelectStreet();
+    UnselectHouse();
+    return;
+  }
+  SelectStreetLines(ReadStreet(id, goid));
+}
+
+void EAGLView::SelectStreetLines(std::vector<std::shared_ptr<RoadData>> lines) {
+  setNeedsDraw();
+  UnSelectStreet();
+  UnselectHouse();
+  RoadDataArray = std::move(lines);
 }
 
 void EAGLView::UnSelectStreet() {

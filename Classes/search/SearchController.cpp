@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "application/Application.h"
+#include "application/CityLockWatch.h"
 #include "application/Globals.h"
 #include "core/SearchClass.h"
 #include "platform/base/Log.h"
@@ -73,7 +74,12 @@ void SearchController::recordSearch(const std::string& what, const std::string& 
 
 // ---- The three searches ---------------------------------------------------------------------------
 
-void SearchController::ShowSearchWhatWhere(const std::string& what, const std::string& where) {
+bool SearchController::ShowSearchWhatWhere(const std::string& what, const std::string& where) {
+  // Read before anything shown changes: a file another program holds gives no answer, and the screen
+  // (a bookmarks page, say) then stays as it was.
+  CityLockWatch watch;
+  const std::optional<SQRow> answer = readWhatWhere(what, where, 1);
+  if (watch.Refused()) return false;
   cancelPendingPage();
   if (Screen) {
     Screen->showSearchView();
@@ -82,7 +88,7 @@ void SearchController::ShowSearchWhatWhere(const std::string& what, const std::s
   }
   NextPageAvalible = false;
   CurrentPage = 1;
-  BeginSearch(what, where, 1);
+  applyWhatWhere(answer, what, where, 1);
   if (!SearchDoneList.empty()) {
     if (Screen) {
       Screen->resignWhereKeyboard();
@@ -92,9 +98,13 @@ void SearchController::ShowSearchWhatWhere(const std::string& what, const std::s
   } else {
     showNothingFound();
   }
+  return true;
 }
 
-void SearchController::ShowSearchRub(int rubric) {
+bool SearchController::ShowSearchRub(int rubric) {
+  CityLockWatch watch;
+  const std::optional<SQRow> answer = readRubricPage(rubric, 1);
+  if (watch.Refused()) return false;
   cancelPendingPage();
   NextPageAvalible = false;
   if (Screen) {
@@ -103,7 +113,7 @@ void SearchController::ShowSearchRub(int rubric) {
     Screen->showSearchPanel();
   }
   CurrentPage = 1;
-  BeginRubSearch(rubric, 1);
+  applyRubricPage(answer, rubric, 1);
   if (!SearchDoneList.empty()) {
     if (Screen) {
       Screen->resignWhereKeyboard();
@@ -114,9 +124,13 @@ void SearchController::ShowSearchRub(int rubric) {
   } else {
     showNothingFound();
   }
+  return true;
 }
 
-void SearchController::ShowSearchForAddress(const SearchItem& address) {
+bool SearchController::ShowSearchForAddress(const SearchItem& address) {
+  CityLockWatch watch;
+  const std::optional<SQRow> answer = readAddressPage(address.idnum.asInt(), 1);
+  if (watch.Refused()) return false;
   cancelPendingPage();
   NextPageAvalible = false;
   if (Screen) {
@@ -125,7 +139,7 @@ void SearchController::ShowSearchForAddress(const SearchItem& address) {
     Screen->setWhereText("");
   }
   CurrentPage = 1;
-  BeginAddressSearch(address.idnum.asInt(), 1);
+  applyAddressPage(answer, address.idnum.asInt(), 1);
   if (!SearchDoneList.empty()) {
     if (Screen) {
       Screen->resignWhereKeyboard();
@@ -134,21 +148,31 @@ void SearchController::ShowSearchForAddress(const SearchItem& address) {
   } else {
     showNothingFound();
   }
+  return true;
 }
 
 // ---- Pages ------------------------------------------------------------------------------------------
 
-void SearchController::BeginSearch(const std::string& what, const std::string& where, int page) {
+std::optional<SQRow> SearchController::readWhatWhere(const std::string& what, const std::string& where, int page) {
+  if (!gSearchClass) return std::nullopt;
+  return gSearchClass->what_where(what, where, page - 1);
+}
+
+void SearchController::applyWhatWhere(const std::optional<SQRow>& answer, const std::string& what,
+                                      const std::string& where, int page) {
   ThemeNum = 0;
   AddressNum = 0;
   pageWhat_ = what;
   pageWhere_ = where;
-  if (gSearchClass) {
-    const SQRow answer = gSearchClass->what_where(what, where, page - 1);
-    FillWhatWherePage(&answer, what, where, page);
-  } else {
-    FillWhatWherePage(nullptr, what, where, page);
-  }
+  FillWhatWherePage(answer ? &*answer : nullptr, what, where, page);
+}
+
+bool SearchController::BeginSearch(const std::string& what, const std::string& where, int page) {
+  CityLockWatch watch;
+  const std::optional<SQRow> answer = readWhatWhere(what, where, page);
+  if (watch.Refused()) return false;
+  applyWhatWhere(answer, what, where, page);
+  return true;
 }
 
 void SearchController::FillWhatWherePage(const SQRow* answer, const std::string& what, const std::string& where,
@@ -202,20 +226,42 @@ void SearchController::rememberSearch(const std::string& what, const std::string
   cache.push_back(std::move(entry));
 }
 
-void SearchController::BeginRubSearch(int rubric, int page) {
-  ThemeNum = rubric;
-  AddressNum = 0;
-  if (!gSearchClass) return;
-  const SQRow answer = gSearchClass->get_firms_rub(rubric, page - 1);
-  FillSearchList(&answer, page);
+std::optional<SQRow> SearchController::readRubricPage(int rubric, int page) {
+  if (!gSearchClass) return std::nullopt;
+  return gSearchClass->get_firms_rub(rubric, page - 1);
 }
 
-void SearchController::BeginAddressSearch(int address, int page) {
+void SearchController::applyRubricPage(const std::optional<SQRow>& answer, int rubric, int page) {
+  ThemeNum = rubric;
+  AddressNum = 0;
+  if (answer) FillSearchList(&*answer, page);
+}
+
+bool SearchController::BeginRubSearch(int rubric, int page) {
+  CityLockWatch watch;
+  const std::optional<SQRow> answer = readRubricPage(rubric, page);
+  if (watch.Refused()) return false;
+  applyRubricPage(answer, rubric, page);
+  return true;
+}
+
+std::optional<SQRow> SearchController::readAddressPage(int address, int page) {
+  if (!gSearchClass) return std::nullopt;
+  return gSearchClass->get_firms_by_address(address, page - 1);
+}
+
+void SearchController::applyAddressPage(const std::optional<SQRow>& answer, int address, int page) {
   ThemeNum = 0;
   AddressNum = address;
-  if (!gSearchClass) return;
-  const SQRow answer = gSearchClass->get_firms_by_address(address, page - 1);
-  FillSearchList(&answer, page);
+  if (answer) FillSearchList(&*answer, page);
+}
+
+bool SearchController::BeginAddressSearch(int address, int page) {
+  CityLockWatch watch;
+  const std::optional<SQRow> answer = readAddressPage(address, page);
+  if (watch.Refused()) return false;
+  applyAddressPage(answer, address, page);
+  return true;
 }
 
 void SearchController::FillSearchList(const SQRow* answer, int page) {
@@ -243,12 +289,18 @@ void SearchController::FillSearchList(const SQRow* answer, int page) {
 
 void SearchController::UpdatePage() {
   pageTimer_.reset();
+  bool answered;
   if (AddressNum != 0)
-    BeginAddressSearch(AddressNum, CurrentPage);
+    answered = BeginAddressSearch(AddressNum, CurrentPage);
   else if (ThemeNum != 0)
-    BeginRubSearch(ThemeNum, CurrentPage);
+    answered = BeginRubSearch(ThemeNum, CurrentPage);
   else
-    BeginSearch(pageWhat_, pageWhere_, CurrentPage);
+    answered = BeginSearch(pageWhat_, pageWhere_, CurrentPage);
+  if (answered) return;
+  // The rows shown stay, and so does the way to the page that did not come.
+  CurrentPage -= 1;
+  NextPageAvalible = true;
+  if (Screen) Screen->setNextPageIndicator(false);
 }
 
 void SearchController::GoToNextPage() {

@@ -48,12 +48,14 @@ class SearchController : public platform::AlertViewDelegate {
   static constexpr double kNextPageDelay = 0.1;
   static constexpr const char* kNothingFound = "Ничего не найдено.";
 
-  void ShowSearchWhatWhere(const std::string& what, const std::string& where);
-  void ShowSearchRub(int rubric);
-  void ShowSearchForAddress(const SearchItem& address);
-  void BeginSearch(const std::string& what, const std::string& where, int page);
-  void BeginRubSearch(int rubric, int page);
-  void BeginAddressSearch(int address, int page);
+  // The searches and their pages answer false when another program held the city file past the
+  // wait: nothing was changed then, and the person was told.
+  bool ShowSearchWhatWhere(const std::string& what, const std::string& where);
+  bool ShowSearchRub(int rubric);
+  bool ShowSearchForAddress(const SearchItem& address);
+  bool BeginSearch(const std::string& what, const std::string& where, int page);
+  bool BeginRubSearch(int rubric, int page);
+  bool BeginAddressSearch(int address, int page);
   // Turns a what/where page into result rows; none only empties the list on page 1.
   void FillWhatWherePage(const SQRow* answer, const std::string& what, const std::string& where, int page);
   // Turns a rubric or address page into result rows; none does nothing.
@@ -167,6 +169,14 @@ class SearchController : public platform::AlertViewDelegate {
   void rememberSearch(const std::string& what, const std::string& where);
   void recordSearch(const std::string& what, const std::string& where);
   void cancelPendingPage();
+  // One page of each kind of search read from the query layer (none without one), and what a page
+  // read changes: the running search and the result rows.
+  std::optional<SQRow> readWhatWhere(const std::string& what, const std::string& where, int page);
+  void applyWhatWhere(const std::optional<SQRow>& answer, const std::string& what, const std::string& where, int page);
+  std::optional<SQRow> readRubricPage(int rubric, int page);
+  void applyRubricPage(const std::optional<SQRow>& answer, int rubric, int page);
+  std::optional<SQRow> readAddressPage(int address, int page);
+  void applyAddressPage(const std::optional<SQRow>& answer, int address, int page);
   std::string fieldWhat() const { return Screen ? Screen->whatText() : std::string(); }
   std::string fieldWhere() const { return Screen ? Screen->whereText() : std::string(); }
   bool isAddressSection(int section) const;

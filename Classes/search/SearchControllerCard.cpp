@@ -3,6 +3,7 @@
 // its buttons do, sites and e-mail).
 
 #include "application/Application.h"
+#include "application/CityLockWatch.h"
 #include "application/Globals.h"
 #include "core/SearchClass.h"
 #include "map/MapController.h"
@@ -38,31 +39,37 @@ void showMessage(const char* message) { platform::AlertView::create(kAlertTitle,
 
 void SearchController::ShowInformation(const SearchItemPtr& item, bool filterByWhere, int cityId, bool slide) {
   if (!item) return;
-  CurrentSearchItem = item;
   // A rubric among the results opens its firms, not a card.
   if (item->Type != "f") {
-    BeginRubSearch(item->idnum.asInt(), 1);
+    if (BeginRubSearch(item->idnum.asInt(), 1)) CurrentSearchItem = item;
     return;
   }
+  std::optional<std::string> where;
+  if (filterByWhere) where = fieldWhere();
+  // Read before the card changes: a file another program holds gives no card, and the screen then
+  // keeps what it showed.
+  CityLockWatch watch;
+  const std::optional<SQRow> firm =
+      gSearchClass ? std::optional<SQRow>(gSearchClass->get_firm(item->idnum.asInt(), where)) : std::nullopt;
+  if (watch.Refused()) return;
+
+  CurrentSearchItem = item;
   if (Screen) Screen->showFirmCard(item->Name, slide);
   CityIdForOrganization = cityId;
   // The previous card's lists are no longer on the screen.
   LeaveResponces();
   LeavePhotos();
   ResetResponces();
-  std::optional<std::string> where;
-  if (filterByWhere) where = fieldWhere();
 
   AddressArray.clear();
   LinkArray.clear();
   EmailArray.clear();
   AddressSectionNum = LinkSectionNum = EmailSectionNum = MoreAddressNum = -1;
   ShowMoreAddress = false;
-  if (gSearchClass) {
-    const SQRow firm = gSearchClass->get_firm(item->idnum.asInt(), where);
-    if (Screen) Screen->setFirmRubrics(lookup(firm, "rubs").asText());
-    ShowMoreAddress = lookup(firm, "more_address").asBool();
-    for (const Value& office : lookup(firm, "offices").array()) {
+  if (firm) {
+    if (Screen) Screen->setFirmRubrics(lookup(*firm, "rubs").asText());
+    ShowMoreAddress = lookup(*firm, "more_address").asBool();
+    for (const Value& office : lookup(*firm, "offices").array()) {
       for (auto& e : textsOf(office["emails"])) EmailArray.push_back(std::move(e));
       for (auto& l : textsOf(office["https"])) LinkArray.push_back(std::move(l));
       auto phones = textsOf(office["phones"]);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "application/CityLockWatch.h"
 #include "application/Globals.h"
 #include "core/SearchClass.h"
 #include "platform/base/Log.h"
@@ -25,7 +26,17 @@ void SearchController::ShowRubrics() {
 
 void SearchController::loadRubric() {
   const bool wasEmpty = RubricArray.empty();
+  CityLockWatch watch;
   FillRubrics(RubricArray, 0, -1, kDeepestRubricLevel);
+  if (watch.Refused()) {
+    // A tree read in part would pass for the whole one for good: the next showing reads it again.
+    if (wasEmpty) RubricArray.clear();
+    if (Screen) {
+      Screen->reloadRubricTable();
+      Screen->setRubricIndicator(false);
+    }
+    return;
+  }
   if (wasEmpty && !RubricArray.empty()) {
     // A new tree: the filter in the field applies to it, also when it is the text applied to the
     // previous city's tree.

@@ -82,16 +82,29 @@ void parseGeometry(std::string_view text, std::vector<Vec2>* out) {
 
 bool fitsInt(int64_t v) { return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max(); }
 
+// A statement on the city connection. One that met another process's lock is counted as SQDB's
+// own are, so that its missing rows are not taken for a graph without them.
 struct Statement {
+  SQDB& db;
   sqlite3_stmt* st = nullptr;
-  Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-      Log("planner: %s", db ? sqlite3_errmsg(db) : "no database");
+  Statement(SQDB& d, const char* sql) : db(d) {
+    const int rc = sqlite3_prepare_v2(db.db(), sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+      Log("planner: %s", db.db() ? sqlite3_errmsg(db.db()) : "no database");
+      sqlite3_finalize(st);
       st = nullptr;
+      if (rc == SQLITE_BUSY) SQDB::noteLockRefusal(db.dbpath());
     }
   }
   ~Statement() { sqlite3_finalize(st); }
-  bool row() { return sqlite3_step(st) == SQLITE_ROW; }
+  bool row() {
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_BUSY) {
+      Log("planner: %s", sqlite3_errmsg(db.db()));
+      SQDB::noteLockRefusal(db.dbpath());
+    }
+    return rc == SQLITE_ROW;
+  }
 };
 
 // The vertex of `geometry` nearest to `p` between `lo` and `hi`; `last` takes the later of equals.
@@ -148,10 +161,22 @@ void assignStopVertices(vwf_route& r, const std::vector<vwf_stop>& stops) {
 
 
 
-void PathFinding::PreloadData(SQDB& db) {
-  if (IsLoaded()) return;
-  GetEdgesSQLite(db);
-  GetTransportSQLite(db);
+bool PathFinding::PreloadData(SQDB& db) {
+  if (IsLoaded()) return true;
+  // One read of the file for the whole load: the road graph and the network are of one state of it,
+  // and a writer is waited for once, as by any statement, instead of refusing a later one at once.
+  const bool reading = db.db() && sqlite3_get_autocommit(db.db()) && db.executeSimpleQuery("BEGIN");
+  const SQLockWatch watch;
+  if (reading) db.executeQuery("SELECT count(*) FROM sqlite_master");
+  if (!watch.refused()) {
+    GetEdgesSQLite(db);
+    GetTransportSQLite(db);
+  }
+  if (reading) db.executeSimpleQuery("COMMIT");
+  if (!watch.refused()) return true;
+  // What was read is a part at most: kept, it would pass for the city's whole graphs for good.
+  ClearData();
+  return false;
 }
 
 bool PathFinding::IsLoaded() const {
@@ -159,7 +184,7 @@ bool PathFinding::IsLoaded() const {
 }
 
 bool PathFinding::GetEdgesSQLite(SQDB& db) {
-  Statement q(db.db(),
+  Statement q(db,
               "SELECT id, cost, direct, id_neighbors, cost_neighbors, c_x, c_y, str_the_geom FROM dv_graph ORDER BY id");
   if (!q.st) return true;
   PlannerData& d = data_;
@@ -244,7 +269,7 @@ bool PathFinding::GetEdgesSQLite(SQDB& db) {
 bool PathFinding::GetTransportSQLite(SQDB& db) {
   PlannerData& d = data_;
   {
-    Statement q(db.db(), "SELECT id, x, y FROM dv_stops");
+    Statement q(db, "SELECT id, x, y FROM dv_stops");
     if (q.st) {
       while (q.row()) {
         int64_t id = sqlite3_column_int64(q.st, 0);
@@ -263,7 +288,7 @@ bool PathFinding::GetTransportSQLite(SQDB& db) {
     }
   }
   {
-    Statement q(db.db(), "SELECT id, stops, str_the_geom FROM dv_routes");
+    Statement q(db, "SELECT id, stops, str_the_geom FROM dv_routes");
     if (q.st) {
       while (q.row()) {
         int64_t id = sqlite3_column_int64(q.st, 0);
@@ -284,7 +309,7 @@ bool PathFinding::GetTransportSQLite(SQDB& db) {
                      d.routes.end());
     }
   }
-  Statement q(db.db(), "SELECT id, routes, near_stops FROM dv_stops");
+  Statement q(db, "SELECT id, routes, near_stops FROM dv_stops");
   if (!q.st) return true;
   std::vector<bool> linked(d.stops.size(), false);
   while (q.row()) {

@@ -16,8 +16,9 @@ class PathFinding {
   PathFinding(const PathFinding&) = delete;
   PathFinding& operator=(const PathFinding&) = delete;
 
-  // Loads the city's road and transport graphs unless something is loaded already.
-  void PreloadData(SQDB& db);
+  // Loads the city's road and transport graphs unless something is loaded already. False, with
+  // nothing loaded, when another process held the file past a statement's wait.
+  bool PreloadData(SQDB& db);
   bool IsLoaded() const;
   bool GetEdgesSQLite(SQDB& db);
   bool GetTransportSQLite(SQDB& db);

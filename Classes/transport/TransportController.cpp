@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "application/Application.h"
+#include "application/CityLockWatch.h"
 #include "application/Globals.h"
 #include "core/SQDB.h"
 #include "core/SearchClass.h"
@@ -66,6 +67,11 @@ TransportController::~TransportController() {
 // ---- Stop and route search --------------------------------------------------------------------------
 
 void TransportController::ShowSearchBusStop(const std::string& text, int kind) {
+  // Read before anything shown changes: a file another program holds leaves the list as it was.
+  CityLockWatch watch;
+  std::vector<SQRow> rows;
+  if (gSearchClass) rows = kind != 0 ? gSearchClass->get_routes(text) : gSearchClass->get_busstop(text);
+  if (watch.Refused()) return;
   if (Screen) {
     Screen->showTransportPanel();
     Screen->setSearchKind(kind);
@@ -75,14 +81,11 @@ void TransportController::ShowSearchBusStop(const std::string& text, int kind) {
   SearchDoneList.clear();
   LastSearchByRouteNum = false;
   FrontDirectionCount = 0;
-  std::vector<SQRow> rows;
   if (kind != 0) {
-    if (gSearchClass) rows = gSearchClass->get_routes(text);
     LastSearchByRouteList = true;
     SearchStationOrRoute = false;
     if (gMapView) gMapView->UnselectPath();
   } else {
-    if (gSearchClass) rows = gSearchClass->get_busstop(text);
     LastSearchByRouteList = false;
     SearchStationOrRoute = true;
   }
@@ -101,6 +104,10 @@ void TransportController::ShowSearchBusStop(const std::string& text, int kind) {
 }
 
 void TransportController::LoadRoute(const SearchItem& route) {
+  CityLockWatch watch;
+  const std::vector<std::vector<SQRow>> directions =
+      gSearchClass ? gSearchClass->get_route(route.Name) : std::vector<std::vector<SQRow>>{};
+  if (watch.Refused()) return;
   SelectBusSearchType(0);
   if (Screen) {
     Screen->selectTransportSegment();
@@ -114,18 +121,19 @@ void TransportController::LoadRoute(const SearchItem& route) {
   LastSearchByRouteList = false;
   SearchStationOrRoute = false;
   SearchDoneList.clear();
-  if (gSearchClass) {
-    bool first = true;
-    for (const auto& direction : gSearchClass->get_route(route.Name)) {
-      for (const auto& row : direction) SearchDoneList.push_back(itemOf(row, "bus"));
-      if (first) FrontDirectionCount = static_cast<int>(SearchDoneList.size());
-      first = false;
-    }
+  bool first = true;
+  for (const auto& direction : directions) {
+    for (const auto& row : direction) SearchDoneList.push_back(itemOf(row, "bus"));
+    if (first) FrontDirectionCount = static_cast<int>(SearchDoneList.size());
+    first = false;
   }
   if (Screen) Screen->reloadResultTable();
 }
 
 void TransportController::LoadBusStop(const SearchItem& stop) {
+  CityLockWatch watch;
+  const auto routes = gSearchClass ? gSearchClass->get_busstop_routes(stop.idnum) : std::nullopt;
+  if (watch.Refused()) return;
   SelectBusSearchType(0);
   if (Screen) {
     Screen->showTransportPanel();
@@ -140,15 +148,13 @@ void TransportController::LoadBusStop(const SearchItem& stop) {
   LastSearchByRouteList = true;
   SearchStationOrRoute = true;
   SearchDoneList.clear();
-  if (gSearchClass) {
-    if (auto routes = gSearchClass->get_busstop_routes(stop.idnum)) {
-      for (const auto& row : *routes) {
-        auto item = std::make_shared<SearchItem>();
-        item->Type = "route";
-        item->idnum = lookup(row, "id");
-        item->Name = lookup(row, "name").asText();
-        SearchDoneList.push_back(std::move(item));
-      }
+  if (routes) {
+    for (const auto& row : *routes) {
+      auto item = std::make_shared<SearchItem>();
+      item->Type = "route";
+      item->idnum = lookup(row, "id");
+      item->Name = lookup(row, "name").asText();
+      SearchDoneList.push_back(std::move(item));
     }
   }
   if (Screen) Screen->reloadResultTable();
@@ -180,8 +186,17 @@ void TransportController::SelectBusSearchType(int type) {
 void TransportController::LoadPathFindingData() {
   if (plannerTimer_) plannerTimer_->invalidate();
   plannerTimer_.reset();
-  if (gCityDB) pathFinding->PreloadData(*gCityDB);
+  loadPlanner();
   if (Screen) Screen->LoadPathfinding();
+}
+
+bool TransportController::loadPlanner() {
+  if (!gCityDB) return true;
+  CityLockWatch watch;
+  pathFinding->PreloadData(*gCityDB);
+  // Nothing of the city's graphs was kept: the next path search reads them again.
+  plannerRefused_ = watch.Refused();
+  return !plannerRefused_;
 }
 
 void TransportController::Clear() {
@@ -247,7 +262,14 @@ void TransportController::EnterPoint(int field, const std::string& text) {
     ChosenPointField.reset();
     return;
   }
-  CheckPointArray = PointCandidates(text);
+  CityLockWatch watch;
+  std::vector<CheckPointItemPtr> candidates = PointCandidates(text);
+  // The field's point stays what it was; the text can be entered again once the file is free.
+  if (watch.Refused()) {
+    ChosenPointField.reset();
+    return;
+  }
+  CheckPointArray = std::move(candidates);
   if (CheckPointArray.size() > 1) {
     if (Screen) Screen->showPointCandidates(true);
     return;
@@ -301,8 +323,10 @@ void TransportController::SwapPoints() {
 std::optional<Vec2> TransportController::placeOf(const CheckPointItem& point) {
   switch (point.type) {
     case CheckPointItem::kHouse: {
-      if (gSearchClass)
-        if (auto place = gSearchClass->get_house_place(point.guid)) return *place;
+      CityLockWatch watch;
+      const auto place = gSearchClass ? gSearchClass->get_house_place(point.guid) : std::nullopt;
+      if (watch.Refused()) return std::nullopt;
+      if (place) return *place;
       showAlert("Пункт не найден");
       return std::nullopt;
     }
@@ -349,6 +373,11 @@ void TransportController::FindPath(bool car) {
 
 void TransportController::runPathSearch(bool car) {
   pathTimer_.reset();
+  // A load another program's hold on the file refused left no graphs: an empty one finds no path.
+  if (plannerRefused_ && !loadPlanner()) {
+    if (Screen) Screen->setPlannerControlsWaiting(false, "");
+    return;
+  }
   bool found = false;
   if (car) {
     std::vector<Vec2> points;
@@ -487,16 +516,23 @@ void TransportController::SelectResultRow(int section, int row) {
   }
   SearchItemPtr item = r.item;
   const bool routeView = LastSearchByRouteNum;
+  // The map shows the item before the panel makes way for it: a route whose line another program's
+  // hold on the city file kept from being read leaves both as they were.
+  auto showOnMap = [this](const SearchItemPtr& shown) {
+    const SQLockWatch watch;
+    if (gMapController) gMapController->ShowAddress(shown);
+    if (watch.refused()) return false;
+    if (Screen) Screen->setWindowState(3);
+    return true;
+  };
   if (!item) {
     // The route's own row shows the route.
     if (!routeView || section != 0 || row != 0 || !CurrentSearchItem) return;
-    if (Screen) Screen->setWindowState(3);
-    if (gMapController) gMapController->ShowAddress(CurrentSearchItem);
+    showOnMap(CurrentSearchItem);
     return;
   }
-  if (Screen) Screen->setWindowState(3);
+  if (!showOnMap(item)) return;
   if (!routeView) CurrentSearchItem = item;
-  if (gMapController) gMapController->ShowAddress(item);
   if (CurrentSearchItem && CurrentSearchItem->Type == "bus" && gBookmarkController) {
     const SearchItem& s = *CurrentSearchItem;
     if (BookmarkPtr b = gBookmarkController->AddLastSearch(s.Name, Bookmark::kStop))

@@ -106,6 +106,11 @@ class TransportController {
 
  private:
   void runPathSearch(bool car);
+  // Loads the planner's graphs; false, with nothing kept and the person told, when another program
+  // held the city file past the wait.
+  bool loadPlanner();
+  // The last load gave up for such a hold.
+  bool plannerRefused_ = false;
   CheckPointItemPtr& pointOf(int field) { return field == 0 ? FirstPointItem : SecondPointItem; }
   // The map position of a point; none, with the alert shown, when it has none.
   std::optional<Vec2> placeOf(const CheckPointItem& point);

@@ -589,16 +589,18 @@ void velkorViewController_iPad::ShowDetail(UIControl*) {
   if (item->Type == "f") {
     if (gSearchController)
       gSearchController->ShowInformation(item, true, gApp && gApp->CurrentCity ? gApp->CurrentCity->idnum : 0, false);
-  } else if (item->Type == "house") {
+  } else if (item->Type == "house" || item->Type == "street") {
+    // The firms' list replaces the addresses only once it is read (not while another program holds
+    // the city file).
+    const bool byAddress = LastSearchByAdress;
     LastSearchByAdress = false;
-    if (gSearchController) gSearchController->ShowSearchForAddress(*item);
+    const bool read = !gSearchController || (item->Type == "house" ? gSearchController->ShowSearchForAddress(*item)
+                                                                     : gSearchController->ShowSearchWhatWhere("", item->Name));
+    if (!read) LastSearchByAdress = byAddress;
   } else if (item->Type == "bus") {
     if (gTransportController) gTransportController->LoadBusStop(*item);
   } else if (item->Type == "route") {
     if (gTransportController) gTransportController->LoadRoute(*item);
-  } else if (item->Type == "street") {
-    LastSearchByAdress = false;
-    if (gSearchController) gSearchController->ShowSearchWhatWhere("", item->Name);
   }
 }
 

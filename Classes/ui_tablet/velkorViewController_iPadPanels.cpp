@@ -454,14 +454,17 @@ void velkorViewController_iPad::searchBarSearchButtonClicked(UISearchBar& bar) {
   if (&bar == WhatSearch.get() || &bar == WhereSearch.get()) {
     if (!gSearchController) return;
     const size_t w = charLength(what), h = charLength(where);
+    // The table shows the firms or the addresses by this flag; a search that read nothing (the city
+    // file held by another program) leaves it showing what it showed.
+    const bool byAddress = LastSearchByAdress;
     if (&bar == WhatSearch.get() ? w >= kMinimumSearchLength : (w >= kMinimumSearchLength && h >= kMinimumSearchLength)) {
       LastSearchByAdress = false;
-      gSearchController->ShowSearchWhatWhere(what, where);
+      if (!gSearchController->ShowSearchWhatWhere(what, where)) LastSearchByAdress = byAddress;
     } else if (&bar == WhereSearch.get() && h >= kMinimumAddressLength && gMapController) {
       // The where bar doubles as the map's address search.
       LastSearchByAdress = true;
-      gMapController->ShowAdressSearch(where);
-      SearchTable->reloadData();
+      if (gMapController->ShowAdressSearch(where)) SearchTable->reloadData();
+      else LastSearchByAdress = byAddress;
     }
   } else if (&bar == RubricSearch.get()) {
     RubricSearch->textField()->resignFirstResponder();

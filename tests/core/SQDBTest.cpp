@@ -205,3 +205,51 @@ TEST_F(SQDBTest, BusyStatementGivesUpAfterElevenTries) {
   EXPECT_TRUE(quiet.lines().empty());
   sqlite3_close(other);
 }
+
+// A statement that waited its eleven sleeps for another connection's lock is known to have read
+// nothing: it is counted, and while a watch lives every later statement is left unrun instead of
+// waiting again. A statement that failed for any other reason is no refusal.
+TEST_F(SQDBTest, AStatementThatGaveUpForTheLockEndsTheWatchedReading) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(velkor::openCityDatabase(db_.dbpath().c_str(), &other), SQLITE_OK);
+  int busyAnswers = 0;
+  sqlite3_busy_handler(
+      db_.db(), [](void* n, int) { return ++*static_cast<int*>(n), 0; }, &busyAnswers);
+  std::vector<std::string> told;
+  SQDB::setLockRefusalHandler([&](const std::string& path) { told.push_back(path); });
+  LogCapture log;
+  {
+    SQLockWatch watch;
+    EXPECT_TRUE(db_.resultsOfQuery("SELEC nonsense").empty());
+    EXPECT_TRUE(db_.resultsOfQuery("SELECT x FROM missing").empty());
+    EXPECT_FALSE(watch.refused()) << "errors of the statement itself are no lock";
+    EXPECT_TRUE(told.empty());
+
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; INSERT INTO empty VALUES (1);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_TRUE(db_.resultsOfQuery("SELECT i FROM t").empty());
+    EXPECT_EQ(busyAnswers, 11);
+    EXPECT_TRUE(watch.refused());
+    EXPECT_TRUE(SQLockWatch::holding());
+    EXPECT_EQ(told, std::vector<std::string>{db_.dbpath()});
+
+    // The writer lets go, but this reading has ended: nothing more is asked of the file.
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(db_.getIntEntry("SELECT count(*) FROM t"), SQDB::kNoInt);
+    EXPECT_FALSE(db_.executeQuery("SELECT 1 FROM t"));
+    EXPECT_EQ(busyAnswers, 11) << "a statement after the refusal was run";
+    EXPECT_TRUE(log.contains("not run while another process holds the file: SELECT count(*) FROM t"));
+    // A flow begun inside the one that was refused reads nothing either, and knows it.
+    SQLockWatch inner;
+    EXPECT_TRUE(db_.resultsOfQuery("SELECT i FROM t").empty());
+    EXPECT_TRUE(inner.refused());
+    EXPECT_EQ(told.size(), 4u);
+  }
+  // The next reading starts afresh.
+  EXPECT_FALSE(SQLockWatch::holding());
+  SQLockWatch next;
+  EXPECT_EQ(db_.getIntEntry("SELECT count(*) FROM t"), 2);
+  EXPECT_FALSE(next.refused());
+  SQDB::setLockRefusalHandler({});
+  sqlite3_close(other);
+}

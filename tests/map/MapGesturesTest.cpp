@@ -9,7 +9,9 @@
 
 #include "InteractionFixture.h"
 #include "RecordingScreens.h"
+#include "platform/ui/Alert.h"
 #include "platform/window/MouseTouches.h"
+#include "support/CityWriter.h"
 #include "transport/TransportController.h"
 #include "ui_phone/TransportViewController.h"
 
@@ -314,6 +316,45 @@ TEST_F(GestureTest, TheTapFindsCamerasHousesStopsAndRoadsInThatOrder) {
       EXPECT_FALSE(map->RoadDataArray.empty());
     }
   }
+}
+
+// A tap while another process holds the city file past a statement's wait: what lies under the
+// finger could not be read, and the person hears why, once for the tap, instead of seeing nothing.
+TEST_F(GestureTest, ATapWhileAnotherProcessWritesTheCitySaysSoOnce) {
+  std::vector<std::string> alerts;
+  platform::AlertView::resetAll();
+  platform::AlertView::setObserver([&](const platform::AlertView& a, platform::AlertView::Event e) {
+    if (e == platform::AlertView::Event::Shown) alerts.push_back(a.message());
+  });
+  draw();
+  const struct {
+    const char* what;
+    Point at;
+  } rows[] = {{"house", {230, 50}}, {"stop", {302, 248}}, {"road", {476, 300}}};
+  {
+    testsupport::CityWriter writer(path, "BEGIN EXCLUSIVE; INSERT INTO db_interval_type VALUES (9, 'перерыв');");
+    ASSERT_TRUE(writer.started());
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.what);
+      auto earlier = std::make_shared<SearchItem>();
+      gMapController->CurrentAddress = earlier;
+      alerts.clear();
+      tap(r.at);
+      EXPECT_EQ(alerts, std::vector<std::string>{
+                            "Файл города сейчас записывает другая программа. Попробуйте ещё раз, когда она закончит."});
+      EXPECT_EQ(gMapController->CurrentAddress, earlier);
+      EXPECT_EQ(map->SelectedStation, 0);
+      EXPECT_FALSE(map->DrawAnimFlag);
+    }
+    EXPECT_TRUE(writer.finish());
+  }
+  alerts.clear();
+  tap({230, 50});
+  EXPECT_TRUE(alerts.empty());
+  ASSERT_TRUE(gMapController->CurrentAddress);
+  EXPECT_EQ(gMapController->CurrentAddress->Name, "ЛЕНИНА Д. 12");
+  platform::AlertView::setObserver({});
+  platform::AlertView::resetAll();
 }
 
 TEST_F(GestureTest, TheFlagMarksATappedHouseEvenWithoutALabel) {

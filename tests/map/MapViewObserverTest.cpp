@@ -30,7 +30,9 @@ class RecordingObserver : public MapViewObserver {
   }
   bool mapDidTapStop(int guid) override {
     taps.push_back("stop " + std::to_string(guid));
-    return shows;
+    // What an observer whose read another process's lock refused answers.
+    if (refused) SQDB::noteLockRefusal("city.db3");
+    return shows && !refused;
   }
   void mapDidTapRoad(int id, int group) override {
     taps.push_back("road " + std::to_string(id) + " " + std::to_string(group));
@@ -41,6 +43,7 @@ class RecordingObserver : public MapViewObserver {
   void mapDidChangeCentre(float x, float y) override { centre = Point{x, y}; }
 
   bool shows = true;
+  bool refused = false;
   std::vector<std::string> taps;
   int movedByHand = 0, movingFrames = 0;
   std::vector<int> zooms;
@@ -181,6 +184,42 @@ TEST_F(ObservedViewTest, TheLevelAndPlaceShownAreReported) {
   EXPECT_EQ(observer.zooms.back(), 6);
   EXPECT_EQ(view->zoom, 6);
   EXPECT_NEAR(observer.centre->x, view->pos.x / view->CurrentZoomValueForLayer + 160, 0.01);
+}
+
+// Two stops 10 units apart on tile 0, and a house away from them (a tile without houses and roads
+// is not tapped at all).
+void writeTwoStops(const std::string& path) {
+  auto db = citykit::createCityDatabase(path);
+  ASSERT_TRUE(db);
+  addLevels(*db, {{0, 0, 512, 512, 3, 4}, {0, 0, 1024, 1024, 4, 2}, {0, 0, 2048, 2048, 5, 1}});
+  citykit::TileRoads rd;
+  rd.stops = {{0, 701, 100, 100}, {0, 702, 110, 100}};
+  addTile(*db, 5, 0, citykit::encodeTileHouses(oneHouse(400, 400, 460, 460, 200, 180, 150, 901, std::nullopt, "")),
+          {}, citykit::encodeTileRoads(rd));
+}
+
+class TwoStopsTest : public ObservedViewTest {
+ protected:
+  Writer writer() const override { return writeTwoStops; }
+};
+
+// A stop its observer could not read because another process held the file ends the tap: the
+// stop beside it would be read after the same wait, and the person would hear the same twice.
+TEST_F(TwoStopsTest, AStopTheLockRefusedEndsTheTap) {
+  view->SetCity(city, db.get(), 5, 160, 240);
+  render();
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "read");
+    observer.taps.clear();
+    observer.shows = false;
+    observer.refused = refused;
+    touch({105, 100});
+    platform::RunLoop::main().advance(EAGLView::kTapDelay + 0.01);
+    const std::vector<std::string> asked =
+        refused ? std::vector<std::string>{"stop 701"} : std::vector<std::string>{"stop 701", "stop 702"};
+    EXPECT_EQ(observer.taps, asked);
+    EXPECT_EQ(view->SelectedStation, 0);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/runloop/RunLoop.h"
 #include "platform/base/Log.h"
 #include "platform/graphics/Resources.h"
+#include "support/CityWriter.h"
 #include "ui_phone/MapHostView.h"
 
 using mapview::ViewTest;
@@ -242,6 +243,35 @@ TEST_F(ViewTest, DrawSegmentCullsPointsOffTheLevelWithoutQuerying) {
   EXPECT_EQ(view->mSegments.count("3-5"), 1u);
   EXPECT_EQ(view->DrawSegment(1600, 300), view->mSegments["3-5"].get());
   EXPECT_EQ(view->stats.tilesLoaded, 1);
+}
+
+// A tile read that another process's lock refused read nothing: kept, the empty tile would stand for
+// that part of the map until evicted. The frame reads no other tile after it (each would wait for
+// the same writer), and a later frame reads them.
+TEST_F(ViewTest, ATileTheLockRefusedIsReadAgainOnALaterFrame) {
+  platform::RunLoop::main().reset();
+  platform::RunLoop::main().setVirtualClock(true);
+  view->SetCity(city, db.get(), 5, 1728 + 160, 240);  // tile 3 and those below it
+  {
+    testsupport::CityWriter writer(path, "BEGIN EXCLUSIVE; INSERT INTO db_interval_type VALUES (9, 'перерыв');");
+    ASSERT_TRUE(writer.started());
+    render();
+    EXPECT_EQ(view->stats.tilesLoaded, 1);
+    EXPECT_TRUE(view->mSegments.empty());
+    EXPECT_TRUE(allBackground(frame));
+    EXPECT_TRUE(writer.finish());
+  }
+  // A frame drawn meanwhile (the map moved, say) shows what it has and waits for the retry.
+  view->setNeedsDraw();
+  render();
+  EXPECT_EQ(view->stats.tilesLoaded, 1) << "read again before the retry";
+  platform::RunLoop::main().advance(EAGLView::kTileRetryDelay);
+  EXPECT_TRUE(view->FrameDue());
+  render();
+  EXPECT_EQ(view->mSegments.count("3-5"), 1u);
+  EXPECT_TRUE(PixelNear(frame, 1805 - 1728, 105, 150, 150, 200, 2));
+  platform::RunLoop::main().reset();
+  platform::RunLoop::main().setVirtualClock(false);
 }
 
 TEST_F(ViewTest, PendingSelectionColoursTheHouseAndItsGroupInLaterTiles) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "citykit/AsciiNetwork.h"
 #include "core/AppFixture.h"
 #include "search/BookmarkController.h"
 #include "search/BookmarksScreen.h"
@@ -110,6 +111,28 @@ inline void addFirm(SQDB& db, int id, const std::string& name, int priority, int
   insert(db, "db_office", {id + 10000, id, address ? Value(address) : Value(), 1});
   if (rubric) insert(db, "dbl_office", {rubric, id + 10000, 1});
   insert(db, "db_vchars_tsv", {name, "branch", id});
+}
+
+// One street with a stop at each end and one between, drawn as text; route 7 runs a-b-c and back,
+// route 9 a-b:
+//     A-----------B-----------C
+//     a           b           c
+inline void addLine(SQDB& db) {
+  citykit::AsciiNetwork net(
+      "A-----------B-----------C\n"
+      "a           b           c\n");
+  auto route = [&](int id, const char* name, const char* stops, int direction) {
+    citykit::AsciiRoute r;
+    r.id = id;
+    r.name = name;
+    r.stops = stops;
+    r.direction = direction;
+    net.routes.push_back(r);
+  };
+  route(11, "7", "abc", 0);
+  route(12, "7", "cba", 1);
+  route(13, "9", "ab", 0);
+  ASSERT_TRUE(net.write(db));
 }
 
 // Address 1000, "улица Ленина 9", found as a where text.

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "citykit/AsciiNetwork.h"
 #include "map/EAGLView.h"
 #include "map/MapController.h"
 #include "search/Bookmark.h"
@@ -18,21 +17,7 @@ using platform::Value;
 namespace {
 
 void fillNetwork(SQDB& db, int) {
-  citykit::AsciiNetwork net(
-      "A-----------B-----------C\n"
-      "a           b           c\n");
-  auto route = [&](int id, const char* name, const char* stops, int direction) {
-    citykit::AsciiRoute r;
-    r.id = id;
-    r.name = name;
-    r.stops = stops;
-    r.direction = direction;
-    net.routes.push_back(r);
-  };
-  route(11, "7", "abc", 0);
-  route(12, "7", "cba", 1);
-  route(13, "9", "ab", 0);
-  ASSERT_TRUE(net.write(db));
+  directory::addLine(db);
   // A stop and a house that one text finds both.
   directory::insert(db, "dv_stops", {Value(int64_t{20}), "Ленина", 600.0, 100.0, Value(int64_t{30}), "1020", "", ""});
   directory::addAddress(db);

@@ -11,6 +11,7 @@
 #include "ui_phone/Bookmarks.h"
 #include "ui_phone/MapViewer.h"
 #include "ui_phone/RubricTableCell.h"
+#include "support/CityWriter.h"
 
 using namespace platform;
 
@@ -116,6 +117,46 @@ TEST_F(DirectoryScreenTest, ResultPagesEndWithTheNextPageRowUntilTheLastPage) {
   EXPECT_EQ(cell(table, 0, 44)->reuseIdentifier(), "SearchCell") << "no next-page row after the last page";
   std::set<std::string> names(shown.begin(), shown.end());
   EXPECT_EQ(names.size(), 45u) << "every café once";
+}
+
+// Another program holds the city file past a statement's wait (a change spilled into it, a long
+// commit): the next page and a typed search say so, and the table keeps what it showed, the rows
+// and the way to the next page; once the program is done the same search finds.
+TEST_F(DirectoryScreenTest, ASearchWhileAnotherProgramWritesTheCityKeepsTheTableAndSaysWhy) {
+  openSearch();
+  typeInto(*screen().WhatSearch, "кафе");
+  pressSearch();
+  UITableView& table = *screen().SearchTable;
+  const std::vector<std::string> firstPage = rows(table);
+  ASSERT_EQ(firstPage.size(), 21u) << "20 cafés and the next-page row";
+  const std::vector<std::string> told{
+      "VelKor: Файл города сейчас записывает другая программа. Попробуйте ещё раз, когда она закончит."};
+
+  testsupport::CityWriter writer(docs.file("city1.db3"),
+                                 "BEGIN EXCLUSIVE; INSERT INTO db_interval_type VALUES (9, 'перерыв');");
+  ASSERT_TRUE(writer.started());
+  table.scrollToRowAtIndexPath({0, 20}, UITableViewScrollPositionBottom, false);
+  window->layoutAll();
+  tap(*screen().NextPageView->subviews().front());
+  settle(SearchController::kNextPageDelay + 0.05);
+  EXPECT_EQ(shownAlerts(), told);
+  EXPECT_EQ(rows(table), firstPage);
+  EXPECT_FALSE(screen().NextPageIndicator->isAnimating());
+  dismissAlerts();
+
+  typeInto(*screen().WhatSearch, "аптека");
+  const std::vector<std::string> typing = rows(table);
+  pressSearch();
+  settle();
+  EXPECT_EQ(shownAlerts(), told);
+  EXPECT_EQ(rows(table), typing);
+  dismissAlerts();
+
+  ASSERT_TRUE(writer.finish());
+  pressSearch();
+  settle();
+  EXPECT_TRUE(shownAlerts().empty());
+  EXPECT_EQ(rows(table), std::vector<std::string>{"Аптека Здоровье"});
 }
 
 TEST_F(DirectoryScreenTest, SuggestionsShowOnFocusAndRunWhenChosen) {

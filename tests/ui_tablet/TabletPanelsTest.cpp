@@ -16,6 +16,7 @@
 #include "citykit/HttpServer.h"
 #include "platform/base/ServiceAddresses.h"
 #include "platform/net/URLConnection.h"
+#include "support/CityWriter.h"
 #include "support/FailedPing.h"
 #include "support/NoServices.h"
 #include "platform/ui/PopoverView.h"
@@ -138,6 +139,58 @@ TEST_F(TabletPanelsTest, TheWhereBarSearchesAddressesFromThreeLetters) {
   auto firm = s().SearchTable->dataSource()->cellForRowAtIndexPath(*s().SearchTable, {0, 0});
   EXPECT_EQ(firm->reuseIdentifier(), "SearchCell");
   EXPECT_EQ(firm->accessoryType(), UITableViewCellAccessoryDisclosureIndicator);
+}
+
+// Another program holds the city file past a statement's wait: a firm search in the what bar, an
+// address search in the where bar and the firms asked for from an address's bubble say so, and the
+// list keeps the addresses it showed (it does not turn to firms that were never read); once the
+// program is done the firm search lists them.
+TEST_F(TabletPanelsTest, ASearchWhileAnotherProgramWritesTheCityKeepsTheListAndSaysWhy) {
+  const std::string& street = town().streets.front().name;
+  search(*s().WhereSearch, street);
+  settle();
+  ASSERT_TRUE(s().LastSearchByAdress);
+  UITableView& table = *s().SearchTable;
+  const std::vector<std::string> addresses = rows(table);
+  ASSERT_GT(addresses.size(), 1u);
+  // One of them on the map, its bubble's button asking for the firms there.
+  ASSERT_TRUE(table.userSelectRow(NSIndexPath::indexPathForRow(0, 0)));
+  settle();
+  ASSERT_TRUE(gMapController->CurrentAddress);
+  const std::vector<std::string> told{
+      "Файл города сейчас записывает другая программа. Попробуйте ещё раз, когда она закончит."};
+  auto shown = [] {
+    std::vector<std::string> out;
+    for (const auto& a : AlertView::visibleAlerts()) out.push_back(a->message());
+    return out;
+  };
+
+  testsupport::CityWriter writer(docs.file("town.db3"),
+                                 "BEGIN EXCLUSIVE; INSERT INTO db_interval_type VALUES (9, 'перерыв');");
+  ASSERT_TRUE(writer.started());
+  const std::function<void()> asks[] = {[&] { search(*s().WhatSearch, "кафе"); },
+                                         [&] { search(*s().WhereSearch, "кафе"); },
+                                         [&] { s().ShowDetail(nullptr); }};
+  for (const auto& ask : asks) {
+    ask();
+    settle();
+    EXPECT_EQ(shown(), told);
+    EXPECT_TRUE(s().LastSearchByAdress);
+    EXPECT_EQ(rows(table), addresses);
+    dismissAlerts();
+  }
+
+  ASSERT_TRUE(writer.finish());
+  typeInto(*s().WhereSearch, "");
+  search(*s().WhatSearch, "кафе");
+  settle();
+  EXPECT_TRUE(shown().empty());
+  EXPECT_FALSE(s().LastSearchByAdress);
+  const SQRow page = gSearchClass->what_where("кафе", "", 0);
+  const Value::Array& cafes = platform::lookup(page, "res").array();
+  ASSERT_FALSE(cafes.empty());
+  ASSERT_FALSE(rows(table).empty());
+  EXPECT_EQ(rows(table).front(), cafes.front()["name"].asText());
 }
 
 TEST_F(TabletPanelsTest, TheCardPointsLeftAtItsRowOrUpAtTheBookmarksWithTheWayBack) {

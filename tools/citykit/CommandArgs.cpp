@@ -13,6 +13,7 @@
 #include <limits>
 #include <set>
 
+#include "core/SQDB.h"
 #include "core/SQLiteExtensions.h"
 #include "platform/base/Files.h"
 
@@ -286,6 +287,12 @@ bool CommandArgs::parse(const std::vector<std::string>& args) {
 }
 
 int CommandArgs::run(const std::vector<std::string>& args, const std::function<int(const CommandArgs&)>& body) {
+  // A statement that found a city file still held by another process when its wait ended read
+  // nothing of it: the command ends there, before it prints an empty or short answer as its result.
+  SQDB::setLockRefusalHandler([](const std::string& path) { throw Failure(velkor::beingWrittenText(path)); });
+  struct Unset {
+    ~Unset() { SQDB::setLockRefusalHandler({}); }
+  } unset;
   try {
     if (!parse(args)) {
       std::fputs(helpText().c_str(), stdout);

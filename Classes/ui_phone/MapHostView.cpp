@@ -1,13 +1,23 @@
 #include "ui_phone/MapHostView.h"
 
-#include "map/EAGLView.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "map/EAGLView.h"
 #include "platform/gl/GLContext.h"
 
 using namespace platform;
+
+namespace {
+
+// Copies w x h pixels from (fx, fy) of one picture to (tx, ty) of another; both boxes lie inside.
+void copyBox(const Image& from, int fx, int fy, Image& to, int tx, int ty, int w, int h) {
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int r = 0; r < h; ++r) std::memcpy(to.pixel(tx, ty + r), from.pixel(fx, fy + r), row);
+}
+
+}  // namespace
 
 MapHostView::MapHostView(CGRect frame) : UIView(frame), frame_(std::make_shared<Frame>()) {
   frame_->host = this;
@@ -47,8 +57,7 @@ void MapHostView::setMap(EAGLView* map) {
         if (f->host && f->host->map_ == map) map->setNeedsDraw();
         return;
       }
-      const size_t row = static_cast<size_t>(part.width) * 4;
-      for (int r = 0; r < part.height; ++r) std::memcpy(whole.pixel(x, y + r), part.pixel(0, r), row);
+      copyBox(part, 0, 0, whole, x, y, part.width, part.height);
       if (!f->host) return;
       const CGRect b = f->host->bounds();
       const float sx = b.size.width / static_cast<float>(whole.width), sy = b.size.height / static_cast<float>(whole.height);
@@ -91,8 +100,7 @@ void MapHostView::drawRect(Canvas& canvas, CGRect rect) {
   Image part(x1 - x0, y1 - y0);
   part.hasAlpha = img.hasAlpha;
   part.premultiplied = img.premultiplied;
-  const size_t row = static_cast<size_t>(x1 - x0) * 4;
-  for (int y = y0; y < y1; ++y) std::memcpy(part.pixel(0, y - y0), img.pixel(x0, y), row);
+  copyBox(img, x0, y0, part, 0, 0, x1 - x0, y1 - y0);
   canvas.drawImage(part, x0 / sx, y0 / sy, (x1 - x0) / sx, (y1 - y0) / sy);
 }
 

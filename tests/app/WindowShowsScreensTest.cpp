@@ -5,6 +5,7 @@
 // what the server showed as PNG files. The headless frame is composed whole, on a framebuffer of its
 // own, so that a window that composes only what changed is held to the whole picture.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -55,6 +56,7 @@ class OnDisplay {
 
   // From here the window draws its own frames on the main run loop, as the program's does.
   void startFrames() { host_->start(RunLoop::main()); }
+  WindowHost& host() { return *host_; }
 
   // Shows a frame in the window and checks that the server shows what the headless frame holds.
   // Without `present`, what the window drew by itself is read: a window left behind fails. Within
@@ -167,6 +169,12 @@ class OnDisplayTest : public Screens, public ::testing::WithParamInterface<float
 using PhoneOnDisplayTest = OnDisplayTest<PhoneMapTest>;
 using TabletOnDisplayTest = OnDisplayTest<TabletTest>;
 
+// A window point for the mark whose ring lies half under `view` (the bubble), at its bottom's middle.
+CGPoint halfUnder(const UIView& view) {
+  const CGRect r = view.convertRectToView(view.bounds(), nullptr);
+  return CGPointMake(CGRectGetMidX(r), CGRectGetMaxY(r) - 10);
+}
+
 auto scaleName = [](const auto& info) { return info.param == 1 ? std::string("x1") : std::string("x2"); };
 
 TEST_P(PhoneOnDisplayTest, TheWindowShowsTheMapScreenAndTheMenuAsTheHeadlessFrames) {
@@ -213,9 +221,19 @@ TEST_P(PhoneOnDisplayTest, TheWindowShowsEachStepOfThePulsingMarkAsTheHeadlessFr
   display->expectPulseShown(name("window-phone-pulse"), *map().MapView, CGPointMake(160, 250));
   map().ShowMapInfo("Ост. \"Площадь\"");
   settle(0.5);
-  const CGRect bubble = map().MapInfoView->convertRectToView(map().MapInfoView->bounds(), nullptr);
-  display->expectPulseShown(name("window-phone-pulse-bubble"), *map().MapView,
-                            CGPointMake(CGRectGetMidX(bubble), CGRectGetMaxY(bubble) - 10));
+  display->expectPulseShown(name("window-phone-pulse-bubble"), *map().MapView, halfUnder(*map().MapInfoView));
+  // A window event (the window uncovered) as the mark moves composes the whole window.
+  const int parts = gMapView->stats.partFrames;
+  gMapView->GpsLocation.x += 2;
+  gMapView->StateChanged();
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  display->host().handleEvent(exposed);
+  RunLoop::main().advance(0.04);
+  ASSERT_GT(gMapView->stats.partFrames, parts) << "the map drew more than the mark's move";
+  EXPECT_FALSE(display->host().compositor().lastFrame().part);
+  display->expectShownAsHeadless(name("window-phone-pulse-uncovered"), false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, PhoneOnDisplayTest, ::testing::Values(1.0f, 2.0f), scaleName);
@@ -233,9 +251,7 @@ TEST_P(TabletOnDisplayTest, TheWindowShowsEachStepOfThePulsingMarkAsTheHeadlessF
   display->expectPulseShown(name("window-tablet-pulse"), *s().MapView, CGPointMake(672, 396));
   s().ShowMapInfo("Ост. \"Площадь\"");
   settle(0.5);
-  const CGRect bubble = s().MapInfoView->convertRectToView(s().MapInfoView->bounds(), nullptr);
-  display->expectPulseShown(name("window-tablet-pulse-bubble"), *s().MapView,
-                            CGPointMake(CGRectGetMidX(bubble), CGRectGetMaxY(bubble) - 10));
+  display->expectPulseShown(name("window-tablet-pulse-bubble"), *s().MapView, halfUnder(*s().MapInfoView));
   s().HideMapInfo();
   s().HidePanel(nullptr);
   settle(0.5);

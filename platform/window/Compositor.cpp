@@ -17,9 +17,6 @@ int nextPow2(int v) {
   while (p < v) p <<= 1;
   return p;
 }
-}  // namespace
-
-namespace {
 // Beyond this many changed parts in one frame the whole window is cheaper to think about.
 constexpr size_t kMostParts = 64;
 }  // namespace
@@ -131,18 +128,9 @@ CGRect Compositor::damagedArea(const UIWindow& window) const {
     // nothing here.
     float x = p.rect.origin.x, y = p.rect.origin.y;
     const UIView* v = p.view;
-    if (v->superview()) {
-      x += v->presentationFrame().origin.x;
-      y += v->presentationFrame().origin.y;
-    }
-    for (const UIView* s = v->superview(); s; s = s->superview()) {
-      if (s->superview()) {
-        x += s->presentationFrame().origin.x;
-        y += s->presentationFrame().origin.y;
-      }
-      x -= s->bounds().origin.x;
-      y -= s->bounds().origin.y;
-      v = s;
+    for (; v->superview(); v = v->superview()) {
+      x += v->presentationFrame().origin.x - v->superview()->bounds().origin.x;
+      y += v->presentationFrame().origin.y - v->superview()->bounds().origin.y;
     }
     if (v != &window) continue;
     area = CGRectUnion(area, CGRectMake(x, y, p.rect.size.width, p.rect.size.height));
@@ -350,8 +338,8 @@ void Compositor::drawTree(UIView& view, float originX, float originY, double alp
       int pw = static_cast<int>(std::ceil(model.width * scale_)), ph = static_cast<int>(std::ceil(model.height * scale_));
       if (pw > 0 && ph > 0) {
         Entry& e = cache_[&view];
-        CGRect changed{};
         if (e.generation != view.displayGeneration() || e.width != pw || e.height != ph) {
+          CGRect changed{};
           if (e.texture && !e.empty && e.width == pw && e.height == ph && view.displayChangedOnlyIn(e.generation, &changed))
             refreshPart(view, e, changed);
           else

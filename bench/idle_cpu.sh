@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # How much of a core velkor takes in a window while nothing on the screen moves: the phone's menu, its
 # still map, and the map with a position (fixed inside the city): followed once, so that the pulsing
-# mark stands in the middle of the view, and then moved away by a finger, so that it is out of view.
+# mark stands in the middle of the view, and then moved away by a finger, so that it is out of view;
+# then a position walking along the city's streets, followed once and then left to walk across the still
+# map. The tablet the same way, its map always on show, and with its left panel hidden as well.
 # Each is measured over SECONDS (30) after the screen settled. The process's own CPU time is read
 # from /proc/PID/stat (user + system) at both ends; the wake-ups are its voluntary context switches.
 #
 #   bench/idle_cpu.sh [DOCUMENTS]     (default out/demo/Documents, made by scripts/run; without it a
 #                                      demo city is installed into out/bench-idle the same way)
+# CASES picks cases by name (e.g. CASES="mark-in-view tablet-mark"); all of them by default.
 # VELKOR names another build of the program to measure. Needs build/velkor, build/citygen, build/devserver, build/cityctl and xvfb-run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -70,6 +73,7 @@ wakeups() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/status"; }
 measure() {
   local name=$1 steps=$2
   shift 2
+  if [ -n "${CASES:-}" ] && [[ " $CASES " != *" $name "* ]]; then return 0; fi
   local script=$WORK/$name.txt
   # The script holds the screen still long enough for the measure, then the run ends as on SIGTERM.
   printf '%b' "$steps" >"$script"
@@ -98,7 +102,7 @@ measure() {
   wait "$runner" 2>/dev/null || true
   APP_PID=""
   awk -v n="$name" -v d=$((t1 - t0)) -v hz="$TICKS" -v s="$SECONDS_MEASURED" -v w=$((w1 - w0)) \
-    'BEGIN { printf "%-13s %5.1f %% of a core over %d s, %5.0f wake-ups a second\n", n, 100 * d / hz / s, s, w / s }'
+    'BEGIN { printf "%-19s %5.1f %% of a core over %d s, %5.0f wake-ups a second\n", n, 100 * d / hz / s, s, w / s }'
 }
 
 # A point of the city: the middle of the walk the city's generator lays along its streets (the demo
@@ -114,3 +118,17 @@ measure still-map 'tap "Карта"\n'
 measure mark-in-view 'tap "Карта"\nidle 5\ntap MapViewer/GpsButton\n' --location "fixed:$HERE"
 # The pan ends the following; the mark, in the middle, goes off the top left corner.
 measure mark-away 'tap "Карта"\nidle 5\ntap MapViewer/GpsButton\nidle 2\ndrag 300 420 20 100 1\n' --location "fixed:$HERE"
+# A short pan ends the following and leaves the walking mark near the middle of the view.
+measure mark-track 'tap "Карта"\nidle 5\ntap MapViewer/GpsButton\nidle 2\ndrag 160 300 150 300 0.3\n' --location "gpx:$WORK/walk.gpx"
+
+# The tablet shows its map from the start, beside the left panel; HideButton hides the panel.
+TABLET=velkorViewController_iPad
+measure tablet-map 'idle 5\n' --tablet
+measure tablet-mark "idle 5\ntap $TABLET/GpsButton\n" --tablet --location "fixed:$HERE"
+measure tablet-away "idle 5\ntap $TABLET/GpsButton\nidle 2\ndrag 900 600 300 100 1\n" --tablet --location "fixed:$HERE"
+measure tablet-hidden "idle 5\ntap $TABLET/HideButton\nidle 2\ntap $TABLET/GpsButton\n" --tablet --location "fixed:$HERE"
+measure tablet-track "idle 5\ntap $TABLET/GpsButton\nidle 2\ndrag 680 500 670 500 0.3\n" --tablet \
+  --location "gpx:$WORK/walk.gpx"
+measure tablet-track-hidden \
+  "idle 5\ntap $TABLET/HideButton\nidle 2\ntap $TABLET/GpsButton\nidle 2\ndrag 520 500 510 500 0.3\n" --tablet \
+  --location "gpx:$WORK/walk.gpx"

@@ -162,7 +162,19 @@ void Application::update() {
   const bool onShow = MapOnShow() && gFrameTimer;
   // The frame timer keeps running while the map is not drawn; the map view caps the long first step back.
   if (onShow) gMapView->update(gFrameTimer->GetElapsedSeconds());
-  if (onShow && gMapView->NeedsTicks()) return;
+  if (onShow && gMapView->NeedsTicks()) {
+    // A pulsing mark alone needs a tick at its next step, not a hundred a second.
+    const double sleep = gMapView->TicksMaySleepFor();
+    if (sleep > kRenderInterval) {
+      if (RenderTimer) RenderTimer->invalidate();
+      scheduleRenderTimer(sleep);
+      tick_ = Tick::Sleeping;
+    } else {
+      // The timer repeats at the tick's pace after its first, later tick.
+      tick_ = Tick::Running;
+    }
+    return;
+  }
   // Nothing moves, animates or waits: no tick until something changes (WakeRender).
   if (RenderTimer) RenderTimer->invalidate();
   RenderTimer.reset();
@@ -183,6 +195,14 @@ void Application::ResumeRender() {
 }
 
 void Application::WakeRender() {
+  if (tick_ == Tick::Sleeping) {
+    // The time slept is the pulse's; whatever woke the ticks steps by the tick from now on, as after
+    // a rest.
+    if (MapOnShow() && gFrameTimer) gMapView->AdvancePulse(static_cast<float>(gFrameTimer->GetElapsedSeconds()));
+    if (RenderTimer) RenderTimer->invalidate();
+    scheduleRenderTimer(0);
+    return;
+  }
   if (tick_ != Tick::Resting) return;
   // Had the map stood on show all along, every tick would have read the frame timer: the first step
   // after the rest is then one tick, as it was, not the whole rest.

@@ -61,6 +61,8 @@ class Application {
   void WakeRender();
   // Ticks rest: the map stood still at the last one (RenderTimer is none meanwhile).
   bool RenderResting() const { return tick_ == Tick::Resting; }
+  // Ticks sleep until the position mark's next pulse step, the only thing due on the map.
+  bool RenderSleeping() const { return tick_ == Tick::Sleeping; }
   // Makes `city` current: opens its database, loads its details and resets every controller and
   // screen to it. When its database cannot be opened nothing changes.
   void SetCity(const CityPtr& city);
@@ -105,8 +107,9 @@ class Application {
   void scheduleRenderTimer(double first);
   int mapDrawPending_ = 0;
   int viewsChanged_ = 0;
-  // Running; resting while the map stands still (woken by a change); paused by the life cycle.
-  enum class Tick { Running, Resting, Paused };
+  // Running; sleeping until the pulse's next step while nothing else on the map is due (woken early
+  // by a change); resting while the map stands still (woken by a change); paused by the life cycle.
+  enum class Tick { Running, Sleeping, Resting, Paused };
   Tick tick_ = Tick::Running;
   // The map stayed on show since the ticks began to rest, so that ticks would have read the frame
   // timer all along.

@@ -11,6 +11,7 @@
 #include "map/TileDecoder.h"
 #include "platform/base/Log.h"
 #include "platform/graphics/Resources.h"
+#include "platform/ui/UIKitTypes.h"
 
 using platform::Log;
 
@@ -35,6 +36,13 @@ std::string machineName() {
 constexpr float kMaxLevelSide = 1.0e7f;
 
 bool finite(platform::Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// A tick slept until the pulse's next step, and woken a little late, still counts for the pulse.
+constexpr float kPulseStepCap = 2 * EAGLView::kPulseFrame;
+// A step this close is due now: the tick that slept for it may wake a hair early.
+constexpr float kPulseSlack = 0.001f;
+// Points kept around the mark's box: the texture filter reaches a pixel beyond each quad's edge.
+constexpr float kMarkMargin = 2;
 
 int tilesPerRow(const rectGL& r) { return static_cast<int>(std::ceil(r.width * (1.0f / EAGLView::kTileSize))); }
 int tileRows(const rectGL& r) { return static_cast<int>(std::ceil(r.height * (1.0f / EAGLView::kTileSize))); }
@@ -356,8 +364,46 @@ bool EAGLView::FrameDue() const {
   if (needsDraw_ || !drawn_ || !(*drawn_ == shown())) return true;
   if (AnimateZoom || NeedDecelerate || IsMoving || IsZooming || (DrawAnimFlag && _flagOffsetY > 0)) return true;
   // The mark pulses while it is in view, a step in every other frame a window can show.
-  if (pulseElapsed_ >= kPulseFrame && GpsMarkInView()) return true;
+  if (pulseDueIn() <= kPulseSlack && GpsMarkInView()) return true;
   return !(drawnOverlay_ && *drawnOverlay_ == overlay());
+}
+
+double EAGLView::TicksMaySleepFor() const {
+  if (!NeedsTicks() || FrameDue() || (timer && timer->isValid()) || !GpsMarkInView()) return 0;
+  return std::max(0.0f, pulseDueIn());
+}
+
+void EAGLView::AdvancePulse(float seconds) {
+  if (std::isfinite(seconds) && seconds > 0 && GpsMarkInView()) pulseElapsed_ += std::min(seconds, kPulseStepCap);
+}
+
+platform::Rect EAGLView::markBox(float animTime) const {
+  const float v = CurrentZoomValueForLayer, zv = levelZoomValue();
+  const CGPoint g = {GpsLocation.x / zv * v - pos.x, GpsLocation.y / zv * v - pos.y};
+  float half = std::max(0.0f, animTime) * 60.0f / 2;
+  if (myloc) half = std::max({half, myloc->contentSize().width * 0.25f, myloc->contentSize().height * 0.25f});
+  half += kMarkMargin;
+  return platform::MakeRect(g.x - half, g.y - half, 2 * half, 2 * half);
+}
+
+std::optional<platform::Rect> EAGLView::MarkOnlyBox() const {
+  if (needsDraw_ || !drawn_ || !(*drawn_ == shown()) || !drawnOverlay_ || !CurrentZoomRect) return std::nullopt;
+  if (AnimateZoom || NeedDecelerate || IsMoving || IsZooming || (DrawAnimFlag && _flagOffsetY > 0)) return std::nullopt;
+  Overlay before = *drawnOverlay_, now = overlay();
+  before.gpsX = before.gpsY = now.gpsX = now.gpsY = 0;
+  if (!(before == now)) return std::nullopt;
+  // The frame draws the mark with the pulse's time so far (see drawOverlays).
+  std::optional<platform::Rect> next;
+  if (GpsLocation.x != 0) next = markBox(GpsAnimTime + pulseElapsed_);
+  if (!next && !drawnMark_) return std::nullopt;
+  platform::Rect points = next && drawnMark_ ? platform::CGRectUnion(*next, *drawnMark_) : next ? *next : *drawnMark_;
+  const float s = contentScaleFactor;
+  const float x0 = std::max(0.0f, std::floor(points.origin.x * s));
+  const float y0 = std::max(0.0f, std::floor(points.origin.y * s));
+  const float x1 = std::min(static_cast<float>(backingWidth), std::ceil((points.origin.x + points.size.width) * s));
+  const float y1 = std::min(static_cast<float>(backingHeight), std::ceil((points.origin.y + points.size.height) * s));
+  if (x1 <= x0 || y1 <= y0) return std::nullopt;
+  return platform::MakeRect(x0, y0, x1 - x0, y1 - y0);
 }
 
 bool EAGLView::NeedsTicks() const {
@@ -380,6 +426,7 @@ void EAGLView::update(float seconds) {
     needsDraw_ = false;
     drawn_ = shown();
     drawnOverlay_ = overlay();
+    drawnMark_.reset();
     context_->makeCurrent();
     platform::gl::fbo().bindFramebuffer(GL_FRAMEBUFFER_OES, defaultFramebuffer);
     glViewport(0, 0, backingWidth, backingHeight);
@@ -439,18 +486,30 @@ void EAGLView::update(float seconds) {
   publishCentre();
   if (AnimateZoom || NeedDecelerate || IsMoving || IsZooming) observer().mapIsMoving();
 
-  if (GpsMarkInView()) pulseElapsed_ += dt;
+  // The pulse keeps the time's pace whatever the cap on motion: its ticks may sleep between steps.
+  if (step && GpsMarkInView()) pulseElapsed_ += std::min(seconds, kPulseStepCap);
   // A still view is not drawn again: the last frame shows it.
   if (!FrameDue()) return;
+  // A frame where only the mark pulsed or moved changes only the mark's old and new boxes.
+  const std::optional<platform::Rect> part = MarkOnlyBox();
   needsDraw_ = false;
   const double loadBefore = stats.loadSeconds;
   const auto drawStart = Clock::now();
-  drawFrame(dt);
+  drawFrame(dt, part);
   drawn_ = shown();
   drawnOverlay_ = overlay();
   const auto presentStart = Clock::now();
   platform::gl::fbo().bindRenderbuffer(GL_RENDERBUFFER_OES, colorRenderbuffer);
-  context_->present(backingWidth, backingHeight);
+  if (part) {
+    context_->presentPart(static_cast<int>(part->origin.x), static_cast<int>(part->origin.y),
+                          static_cast<int>(part->size.width), static_cast<int>(part->size.height), backingWidth,
+                          backingHeight);
+    ++stats.partFrames;
+  } else {
+    context_->present(backingWidth, backingHeight);
+  }
+  stats.lastDrawn =
+      part.value_or(platform::MakeRect(0, 0, static_cast<float>(backingWidth), static_cast<float>(backingHeight)));
   stats.presentSeconds += secondsSince(presentStart);
   stats.drawSeconds +=
       std::chrono::duration<double>(presentStart - drawStart).count() - (stats.loadSeconds - loadBefore);
@@ -458,10 +517,16 @@ void EAGLView::update(float seconds) {
   ++stats.frames;
 }
 
-void EAGLView::drawFrame(float dt) {
+void EAGLView::drawFrame(float dt, const std::optional<platform::Rect>& part) {
   context_->makeCurrent();
   platform::gl::fbo().bindFramebuffer(GL_FRAMEBUFFER_OES, defaultFramebuffer);
   glViewport(0, 0, backingWidth, backingHeight);
+  // A part is drawn as the whole frame is, the same pixels, but nothing outside it is touched.
+  if (part) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(part->origin.x), backingHeight - static_cast<GLint>(part->origin.y + part->size.height),
+              static_cast<GLsizei>(part->size.width), static_cast<GLsizei>(part->size.height));
+  }
   glClearColor(0.9215f, 0.9019f, 0.8627f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -526,6 +591,7 @@ void EAGLView::drawFrame(float dt) {
     if (tiles[i]) tiles[i]->draw(3, *this);
 
   drawOverlays(dt);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void EAGLView::drawOverlays(float dt) {
@@ -550,7 +616,10 @@ void EAGLView::drawOverlays(float dt) {
     if (GpsOuter) GpsOuter->drawInRect(platform::MakeRect(g.x - size / 2, g.y - size / 2, size, size));
     glColor4f(1, 1, 1, 1);
     if (myloc) myloc->drawAtPoint(g, 0.5f);
+    drawnMark_ = markBox(size / 60.0f);
     if (GpsAnimTime >= 1.0f) GpsAnimTime = 0;
+  } else {
+    drawnMark_.reset();
   }
 
   if (camerasShown()) {

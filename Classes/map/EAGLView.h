@@ -114,9 +114,14 @@ class EAGLView : public platform::UIResponder {
   // again; the application wires it.
   std::function<void()> wakeTicks;
   // The position mark's pulse takes a step at most this often: every other frame of a window's 30 a
-  // second. Each step draws the whole map and hands it to the window, about a hundredth of a core for
-  // each step a second in a window on a software GL, so the pulse keeps within a sixth of a core.
+  // second. A step draws and hands on only the mark's box (see MarkOnlyBox).
   static constexpr float kPulseFrame = 1.0f / 15.0f;
+  // How long render ticks may sleep from now: 0 while they are needed at their pace (something moves,
+  // a frame is due, a tap waits), the time to the pulse's next step while only the pulsing mark in
+  // view needs them.
+  double TicksMaySleepFor() const;
+  // Time that passed while the ticks slept for the pulse: the pulse counts it, nothing else moves by it.
+  void AdvancePulse(float seconds);
   // The position mark (with its widest ring) lies at least partly in the view.
   bool GpsMarkInView() const;
   // The last frame shows the view as it stands (its level, place and size, with the tiles under it)
@@ -209,6 +214,9 @@ class EAGLView : public platform::UIResponder {
     double drawSeconds = 0;     // the draw passes and overlays (GL calls and their loops), loading excluded
     double presentSeconds = 0;  // finishing the frame in the driver and handing it over
     double totalSeconds = 0;    // the whole update
+    int partFrames = 0;         // frames that drew and handed on only the position mark's box
+    // What the last frame drew, in pixels of the backing store counted from its top left.
+    platform::Rect lastDrawn;
   };
   FrameStats stats;
 
@@ -279,8 +287,15 @@ class EAGLView : public platform::UIResponder {
   void loadLevels();
   void publishCentre();
   MapViewObserver& observer() const;
-  void drawFrame(float dt);
+  // `part`: the only pixels (from the top left) the frame draws, the rest keeping the last frame's.
+  void drawFrame(float dt, const std::optional<platform::Rect>& part);
   void drawOverlays(float dt);
+  // Where the position mark's ring at phase `animTime` and its picture lie, in view points.
+  platform::Rect markBox(float animTime) const;
+  // When nothing but the position mark's pulse or place changed since the last frame: the pixels it
+  // covered then and covers now, the only ones the frame changes; none otherwise.
+  std::optional<platform::Rect> MarkOnlyBox() const;
+  float pulseDueIn() const { return kPulseFrame - pulseElapsed_; }
   void drawPathMarkers();
   // Fits the level to a path's box (map units) with its markers' room, and centres the box in it.
   void FitPathBox(float x0, float y0, float x1, float y1);
@@ -330,6 +345,8 @@ class EAGLView : public platform::UIResponder {
   bool needsDraw_ = true;
   // The time ticks have passed since the position mark in view was last drawn: its pulse's next step.
   float pulseElapsed_ = 0;
+  // The position mark's box as the last frame drew it (view points); none when it drew no mark.
+  std::optional<platform::Rect> drawnMark_;
   bool glReady_ = false;
   bool glFailed_ = false;
   // Pending while tile reads wait for another process to let the file go (see kTileRetryDelay).

@@ -127,6 +127,14 @@ void HeadlessContext::present(int w, int h) {
   sink_(readFramebuffer(w, h));
 }
 
+void HeadlessContext::presentPart(int x, int y, int bw, int bh, int w, int h) {
+  if (!partSink_ || !sink_) {
+    present(w, h);
+    return;
+  }
+  partSink_(readFramebufferBox(x, y, bw, bh, h), x, y);
+}
+
 CurrentContextScope::CurrentContextScope()
     : display_(eglGetCurrentDisplay()),
       draw_(eglGetCurrentSurface(EGL_DRAW)),
@@ -147,12 +155,15 @@ CurrentContextScope::~CurrentContextScope() {
     Log("EGL: cannot make the previous context current again (error 0x%x)", eglGetError());
 }
 
-Image readFramebuffer(int w, int h) {
+Image readFramebuffer(int w, int h) { return readFramebufferBox(0, 0, w, h, h); }
+
+Image readFramebufferBox(int x, int y, int w, int h, int height) {
   if (w <= 0 || h <= 0) return {};
   Image out(w, h);
   Image raw(w, h);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.pixels.data());
+  // GL counts rows from the bottom.
+  glReadPixels(x, height - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.pixels.data());
   const size_t row = static_cast<size_t>(w) * 4;
   for (int y = 0; y < h; ++y) std::memcpy(out.pixel(0, y), raw.pixel(0, h - 1 - y), row);
   out.hasAlpha = true;

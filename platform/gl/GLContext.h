@@ -42,6 +42,12 @@ class Context {
   virtual bool renderbufferStorage(int w, int h);
   // Shows the frame that is in the bound framebuffer (w x h pixels).
   virtual void present(int w, int h) = 0;
+  // Shows a frame of which only the box (x, y from the top left, bw x bh pixels) differs from the
+  // last one shown; a context that cannot show a part shows the whole frame.
+  virtual void presentPart(int x, int y, int bw, int bh, int w, int h) {
+    (void)x, (void)y, (void)bw, (void)bh;
+    present(w, h);
+  }
 };
 
 // A context on EGL's surfaceless platform (Mesa): no window, no pbuffer; everything is drawn into
@@ -58,15 +64,21 @@ class HeadlessContext : public Context {
   bool makeCurrent() override;
   bool isCurrent() const override;
   void present(int w, int h) override;
+  void presentPart(int x, int y, int bw, int bh, int w, int h) override;
 
   // Where presented frames go; none: frames are dropped after drawing (benchmarks).
   void setFrameSink(FrameSink sink) { sink_ = std::move(sink); }
+  // Where the parts of presented frames go: the box's pixels and its place (from the top left) in the
+  // last whole frame given to the frame sink. Without one, a part is presented as a whole frame.
+  using PartSink = std::function<void(Image&& part, int x, int y)>;
+  void setPartSink(PartSink sink) { partSink_ = std::move(sink); }
 
  private:
   HeadlessContext(void* display, void* context) : display_(display), context_(context) {}
   void* display_;
   void* context_;
   FrameSink sink_;
+  PartSink partSink_;
 };
 
 // Puts the thread's current context (and its surfaces) back as it found it, when the scope ends. Code
@@ -89,6 +101,8 @@ class CurrentContextScope {
 
 // Reads the w x h pixels of the bound framebuffer into a picture, top row first.
 Image readFramebuffer(int w, int h);
+// Reads the box (x, y from the top left, w x h pixels) of a bound framebuffer `height` pixels high.
+Image readFramebufferBox(int x, int y, int w, int h, int height);
 
 // "OpenGL ES-CM 1.1 Mesa ..." of the current context (diagnostics).
 std::string versionString();

@@ -13,6 +13,14 @@ CGRect CGRectIntersection(const CGRect& a, const CGRect& b) {
   return CGRectMake(x0, y0, x1 - x0, y1 - y0);
 }
 
+CGRect CGRectUnion(const CGRect& a, const CGRect& b) {
+  if (CGRectIsEmpty(a)) return b;
+  if (CGRectIsEmpty(b)) return a;
+  const float x0 = std::min(a.origin.x, b.origin.x), y0 = std::min(a.origin.y, b.origin.y);
+  return CGRectMake(x0, y0, std::max(CGRectGetMaxX(a), CGRectGetMaxX(b)) - x0,
+                    std::max(CGRectGetMaxY(a), CGRectGetMaxY(b)) - y0);
+}
+
 size_t utf16Length(std::string_view utf8) { return toUtf16(utf8).size(); }
 
 std::string replaceUtf16Range(std::string_view utf8, NSRange range, std::string_view replacement) {

@@ -33,6 +33,8 @@ inline bool CGRectContainsPoint(const CGRect& r, CGPoint p) {
 }
 // The common part; an empty rectangle (zero size) when they do not meet.
 CGRect CGRectIntersection(const CGRect& a, const CGRect& b);
+// The smallest rectangle holding both; an empty one adds nothing.
+CGRect CGRectUnion(const CGRect& a, const CGRect& b);
 inline bool CGRectIsEmpty(const CGRect& r) { return r.size.width <= 0 || r.size.height <= 0; }
 inline bool operator==(const CGPoint& a, const CGPoint& b) { return a.x == b.x && a.y == b.y; }
 inline bool operator==(const CGSize& a, const CGSize& b) { return a.width == b.width && a.height == b.height; }

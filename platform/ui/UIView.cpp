@@ -60,7 +60,7 @@ void UIView::setFrame(CGRect frame) {
   frame_ = frame;
   if (!insideAnimationBlock()) frameAnim_.reset();
   if (resized) {
-    ++displayGeneration_;
+    displayChangedWhole();
     needsLayout_ = true;
     sizeChanged();
   }
@@ -260,9 +260,35 @@ UIView* UIView::hitTest(CGPoint p) {
 
 // --- drawing and layout ---
 
+void UIView::displayChangedWhole() {
+  wholeGeneration_ = ++displayGeneration_;
+  displayParts_.clear();
+}
+
 void UIView::setNeedsDisplay() {
-  ++displayGeneration_;
+  displayChangedWhole();
   ViewRegistry::viewChanged();
+}
+
+void UIView::setNeedsDisplayInRect(CGRect rect) {
+  rect = CGRectIntersection(rect, CGRectMake(0, 0, frame_.size.width, frame_.size.height));
+  if (CGRectIsEmpty(rect)) return;
+  ++displayGeneration_;
+  displayParts_.push_back({displayGeneration_, rect});
+  if (displayParts_.size() > kKeptParts) {
+    wholeGeneration_ = displayParts_.front().generation;
+    displayParts_.erase(displayParts_.begin());
+  }
+  ViewRegistry::viewChangedIn(this, rect);
+}
+
+bool UIView::displayChangedOnlyIn(uint64_t since, CGRect* rect) const {
+  if (since >= displayGeneration_ || since < wholeGeneration_) return false;
+  CGRect all{};
+  for (const DisplayPart& p : displayParts_)
+    if (p.generation > since) all = CGRectUnion(all, p.rect);
+  if (rect) *rect = all;
+  return true;
 }
 
 void UIView::setNeedsLayout() {
@@ -277,6 +303,11 @@ bool UIView::renderContent(Canvas& canvas) {
   drewNothing_ = false;
   drawRect(canvas, CGRectMake(0, 0, frame_.size.width, frame_.size.height));
   return !drewNothing_;
+}
+
+void UIView::renderContentIn(Canvas& canvas, CGRect rect) {
+  drewNothing_ = false;
+  drawRect(canvas, rect);
 }
 
 void UIView::layoutIfNeeded() {

@@ -109,13 +109,20 @@ class UIView : public UIResponder, public std::enable_shared_from_this<UIView> {
 
   // --- drawing ---
   void setNeedsDisplay();
+  // Only `rect` (bounds coordinates) of the view's picture changed; the rest stays as drawn.
+  void setNeedsDisplayInRect(CGRect rect);
   // Counts setNeedsDisplay calls and size changes; a compositor redraws when it differs from its copy.
   uint64_t displayGeneration() const { return displayGeneration_; }
+  // True when every change since the picture of generation `since` was told with
+  // setNeedsDisplayInRect, with `rect` then the union of what they touched.
+  bool displayChangedOnlyIn(uint64_t since, CGRect* rect) const;
   // Draws the view's content (not the background, not sub-views) in its bounds, origin (0, 0).
   virtual void drawRect(Canvas& canvas, CGRect rect);
   // Calls drawRect over the whole bounds; false when the view draws nothing of its own (the plain
   // view's drawRect), so no picture needs keeping.
   bool renderContent(Canvas& canvas);
+  // Calls drawRect for `rect` of the bounds only, on a canvas set up to show that rectangle.
+  void renderContentIn(Canvas& canvas, CGRect rect);
   // A view that draws with GL straight into its rectangle of the frame (the map) says so here; the
   // compositor then calls drawGL with the viewport and scissor set to that rectangle.
   virtual bool drawsWithGL() const { return false; }
@@ -212,6 +219,16 @@ class UIView : public UIResponder, public std::enable_shared_from_this<UIView> {
   std::vector<UIViewPtr> subviews_;
   UIViewController* controller_ = nullptr;
   uint64_t displayGeneration_ = 1;
+  // The rectangles of the changes since the last whole one (of generation wholeGeneration_), oldest
+  // first; the oldest are let go beyond kKeptParts, as if that change had been a whole one.
+  struct DisplayPart {
+    uint64_t generation;
+    CGRect rect;
+  };
+  static constexpr size_t kKeptParts = 32;
+  std::vector<DisplayPart> displayParts_;
+  uint64_t wholeGeneration_ = 1;
+  void displayChangedWhole();
   bool needsLayout_ = true;
   bool drewNothing_ = false;
   bool internal_ = false;

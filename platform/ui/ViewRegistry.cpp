@@ -13,6 +13,10 @@ std::map<int, ViewRegistry::ChangeListener>& changeListeners() {
   static std::map<int, ViewRegistry::ChangeListener> l;
   return l;
 }
+std::map<int, ViewRegistry::DamageListener>& damageListeners() {
+  static std::map<int, ViewRegistry::DamageListener> l;
+  return l;
+}
 int gNextId = 1;
 }  // namespace
 
@@ -37,6 +41,20 @@ int ViewRegistry::addChangeListener(ChangeListener listener) {
 void ViewRegistry::removeChangeListener(int id) { changeListeners().erase(id); }
 
 void ViewRegistry::viewChanged() {
+  for (auto& [id, l] : damageListeners()) l(nullptr, CGRect{});
+  for (auto& [id, l] : changeListeners()) l();
+}
+
+int ViewRegistry::addDamageListener(DamageListener listener) {
+  int id = gNextId++;
+  damageListeners()[id] = std::move(listener);
+  return id;
+}
+
+void ViewRegistry::removeDamageListener(int id) { damageListeners().erase(id); }
+
+void ViewRegistry::viewChangedIn(const UIView* view, const CGRect& rect) {
+  for (auto& [id, l] : damageListeners()) l(view, rect);
   for (auto& [id, l] : changeListeners()) l();
 }
 

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "platform/ui/UIKitTypes.h"
+
 namespace platform {
 
 class UIView;
@@ -22,6 +24,15 @@ class ViewRegistry {
   static int addChangeListener(ChangeListener listener);
   static void removeChangeListener(int id);
   static void viewChanged();
+
+  // What a change touched, for whoever draws only what changed (a compositor): a change told with
+  // viewChangedIn touched only that rectangle of the view's own picture (its bounds' coordinates);
+  // any other (viewChanged) may have touched the whole frame, and comes with no view. Change
+  // listeners hear of both.
+  using DamageListener = std::function<void(const UIView* view, const CGRect& rect)>;
+  static int addDamageListener(DamageListener listener);
+  static void removeDamageListener(int id);
+  static void viewChangedIn(const UIView* view, const CGRect& rect);
 };
 
 }  // namespace platform

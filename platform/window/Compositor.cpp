@@ -17,14 +17,21 @@ int nextPow2(int v) {
   while (p < v) p <<= 1;
   return p;
 }
+// Beyond this many changed parts in one frame the whole window is cheaper to think about.
+constexpr size_t kMostParts = 64;
 }  // namespace
 
 Compositor::Compositor() {
   listener_ = ViewRegistry::addListener([this](const UIView* v) { forget(v); });
+  damageListener_ = ViewRegistry::addDamageListener([this](const UIView* v, const CGRect& rect) {
+    if (!v || parts_.size() >= kMostParts) wholeDamage_ = true;
+    if (!wholeDamage_) parts_.push_back({v, rect});
+  });
 }
 
 Compositor::~Compositor() {
   ViewRegistry::removeListener(listener_);
+  ViewRegistry::removeDamageListener(damageListener_);
   // The context may be gone already; textures then go with it.
   for (auto& [v, e] : cache_)
     if (e.texture) dead_.push_back(e.texture);
@@ -40,6 +47,8 @@ size_t Compositor::cachedTextures() const {
 }
 
 void Compositor::forget(const UIView* v) {
+  // Another view may be made at the same address.
+  std::erase_if(parts_, [v](const Part& p) { return p.view == v; });
   auto it = cache_.find(v);
   if (it == cache_.end()) return;
   if (it->second.texture) dead_.push_back(it->second.texture);
@@ -76,7 +85,7 @@ void Compositor::drawTexturedQuad(GLuint texture, float x, float y, float w, flo
   glDisable(GL_TEXTURE_2D);
 }
 
-void Compositor::compose(UIWindow& window, float scale) {
+void Compositor::compose(UIWindow& window, float scale, bool keepsLastFrame) {
   stats_ = {};
   if (!dead_.empty()) {
     glDeleteTextures(static_cast<GLsizei>(dead_.size()), dead_.data());
@@ -84,20 +93,52 @@ void Compositor::compose(UIWindow& window, float scale) {
   }
   window.layoutAll();
   const CGSize size = window.bounds().size;
+  const bool sameTarget = keepsLastFrame && scale == scale_ && size.width == width_ && size.height == height_;
   scale_ = scale;
   width_ = size.width;
   height_ = size.height;
+  const CGRect all = CGRectMake(0, 0, size.width, size.height);
+  const bool animating = UIView::animationsRunning();
+  CGRect area = all;
+  if (sameTarget && !wholeDamage_ && !animating && !animatedLast_ && !parts_.empty()) area = damagedArea(window);
+  // What changes from here on (even while drawing) is the next frame's.
+  wholeDamage_ = false;
+  parts_.clear();
+  animatedLast_ = animating;
+  stats_.area = area;
+  stats_.part = !(area == all);
+
   beginFrame(size.width, size.height, scale);
   glDisable(GL_SCISSOR_TEST);
+  currentClip_ = all;
+  // A part is cleared and drawn like the whole, everything in it in order, clipped to it.
+  applyClip(area);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
-  currentClip_ = CGRectMake(0, 0, size.width, size.height);
-  CGRect all = CGRectMake(0, 0, size.width, size.height);
-  applyClip(all);
   // The window's own frame does not move what it holds.
   CGRect f = window.presentationFrame();
-  drawView(window, -f.origin.x, -f.origin.y, 1.0, all);
+  drawView(window, -f.origin.x, -f.origin.y, 1.0, area);
   glDisable(GL_SCISSOR_TEST);
+}
+
+CGRect Compositor::damagedArea(const UIWindow& window) const {
+  CGRect area{};
+  for (const Part& p : parts_) {
+    // From the view's picture up to the window, as drawTree places them; a view elsewhere shows
+    // nothing here.
+    float x = p.rect.origin.x, y = p.rect.origin.y;
+    const UIView* v = p.view;
+    for (; v->superview(); v = v->superview()) {
+      x += v->presentationFrame().origin.x - v->superview()->bounds().origin.x;
+      y += v->presentationFrame().origin.y - v->superview()->bounds().origin.y;
+    }
+    if (v != &window) continue;
+    area = CGRectUnion(area, CGRectMake(x, y, p.rect.size.width, p.rect.size.height));
+  }
+  // Out to whole pixels, so that no pixel is drawn half.
+  const float x0 = std::floor(area.origin.x * scale_) / scale_, y0 = std::floor(area.origin.y * scale_) / scale_;
+  const float x1 = std::ceil(CGRectGetMaxX(area) * scale_) / scale_, y1 = std::ceil(CGRectGetMaxY(area) * scale_) / scale_;
+  return CGRectIntersection(CGRectMake(x0, y0, x1 - x0, y1 - y0), CGRectMake(0, 0, width_, height_));
 }
 
 void Compositor::applyClip(const CGRect& clip) {
@@ -149,6 +190,28 @@ bool Compositor::refresh(UIView& view, Entry& e, int pw, int ph) {
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, pixels.pixels.data());
   ++stats_.textureUploads;
   return true;
+}
+
+void Compositor::refreshPart(UIView& view, Entry& e, CGRect rect) {
+  ++stats_.canvasDraws;
+  e.generation = view.displayGeneration();
+  const float kx = static_cast<float>(e.width) / std::max(1.0f, view.frame().size.width);
+  const float ky = static_cast<float>(e.height) / std::max(1.0f, view.frame().size.height);
+  const int x0 = std::max(0, static_cast<int>(std::floor(rect.origin.x * kx)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(rect.origin.y * ky)));
+  const int x1 = std::min(e.width, static_cast<int>(std::ceil(CGRectGetMaxX(rect) * kx)));
+  const int y1 = std::min(e.height, static_cast<int>(std::ceil(CGRectGetMaxY(rect) * ky)));
+  if (x1 <= x0 || y1 <= y0) return;
+  // The same drawing as the whole picture's, moved so that the part lands on this small canvas.
+  Canvas canvas(x1 - x0, y1 - y0);
+  canvas.translate(-x0, -y0);
+  canvas.scale(kx, ky);
+  view.renderContentIn(canvas, CGRectMake(x0 / kx, y0 / ky, (x1 - x0) / kx, (y1 - y0) / ky));
+  Image pixels = canvas.toImage();
+  glBindTexture(GL_TEXTURE_2D, e.texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.pixels.data());
+  ++stats_.textureUploads;
 }
 
 bool Compositor::beginGroup(const CGRect& clip) {
@@ -275,7 +338,13 @@ void Compositor::drawTree(UIView& view, float originX, float originY, double alp
       int pw = static_cast<int>(std::ceil(model.width * scale_)), ph = static_cast<int>(std::ceil(model.height * scale_));
       if (pw > 0 && ph > 0) {
         Entry& e = cache_[&view];
-        if (e.generation != view.displayGeneration() || e.width != pw || e.height != ph) refresh(view, e, pw, ph);
+        if (e.generation != view.displayGeneration() || e.width != pw || e.height != ph) {
+          CGRect changed{};
+          if (e.texture && !e.empty && e.width == pw && e.height == ph && view.displayChangedOnlyIn(e.generation, &changed))
+            refreshPart(view, e, changed);
+          else
+            refresh(view, e, pw, ph);
+        }
         if (!e.empty && e.texture) {
           drawTexturedQuad(e.texture, x, y, f.size.width, f.size.height, static_cast<float>(pw) / e.texWidth,
                            static_cast<float>(ph) / e.texHeight, static_cast<float>(alpha));

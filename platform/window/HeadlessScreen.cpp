@@ -49,13 +49,13 @@ bool HeadlessScreen::bind() {
 void HeadlessScreen::compose(UIWindow& window) {
   gl::CurrentContextScope keep;
   if (!bind()) return;
-  compositor_->compose(window, scale_);
+  compositor_->compose(window, scale_, true);
 }
 
 Image HeadlessScreen::frame(UIWindow& window) {
   gl::CurrentContextScope keep;
   if (!bind()) return {};
-  compositor_->compose(window, scale_);
+  compositor_->compose(window, scale_, true);
   return gl::readFramebuffer(pw_, ph_);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/window/WindowHost.h"
 
+#include <EGL/egl.h>
 #include <GLES/gl.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -107,6 +108,17 @@ std::unique_ptr<WindowHost> WindowHost::create(UIWindow& window, float scale, co
   }
   SDL_GL_SetSwapInterval(0);
   h->makeCurrent();
+  // A back buffer that keeps its pixels after the swap lets a frame draw only what changed. SDL made
+  // the context through EGL (the hint above); a display that offers no such buffer redraws all.
+  EGLDisplay display = eglGetCurrentDisplay();
+  EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+  if (display != EGL_NO_DISPLAY && surface != EGL_NO_SURFACE &&
+      eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED)) {
+    EGLint behaviour = 0;
+    h->keepsLastFrame_ = eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) &&
+                         behaviour == EGL_BUFFER_PRESERVED;
+  }
+  eglGetError();  // a refusal is no fault of the next call
   h->compositor_ = std::make_unique<Compositor>();
   SDL_StartTextInput();
   return h;
@@ -139,7 +151,7 @@ int WindowHost::displayFd() const {
 void WindowHost::start(RunLoop& loop) {
   stop();
   loop_ = &loop;
-  changeListener_ = ViewRegistry::addChangeListener([this] { setNeedsFrame(); });
+  changeListener_ = ViewRegistry::addChangeListener([this] { frameWanted(); });
   const int fd = displayFd();
   if (fd >= 0) displayWatch_ = loop.watchFd(fd, POLLIN, [this](short) { pumpEvents(); });
   pump_ = loop.scheduleTimer(fd >= 0 ? kWatchedPumpInterval : kPolledPumpInterval, true, [this] { pumpEvents(); });
@@ -160,6 +172,11 @@ void WindowHost::stop() {
 }
 
 void WindowHost::setNeedsFrame() {
+  if (compositor_) compositor_->invalidate();
+  frameWanted();
+}
+
+void WindowHost::frameWanted() {
   needsFrame_ = true;
   // A repeating beat, not a one-shot timer: a driver waiting for "no timer due" is not held by frames.
   // Without beats (the window stood still for one at least) the change is shown on the loop's next
@@ -286,13 +303,13 @@ void WindowHost::handleInput(const SDL_Event& e) {
 
 void WindowHost::present() {
   if (!makeCurrent()) return;
-  compositor_->compose(window_, scale_);
+  compositor_->compose(window_, scale_, keepsLastFrame_);
   SDL_GL_SwapWindow(sdlWindow_);
 }
 
 Image WindowHost::frame() {
   if (!makeCurrent()) return {};
-  compositor_->compose(window_, scale_);
+  compositor_->compose(window_, scale_, keepsLastFrame_);
   Image img = gl::readFramebuffer(pw_, ph_);
   SDL_GL_SwapWindow(sdlWindow_);
   return img;

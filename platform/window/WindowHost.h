@@ -8,7 +8,9 @@
 //
 // A frame is drawn only when something changed what it shows (a view, an alert, an animation in flight,
 // a window event), at most about 30 a second: a change after a still moment is drawn at once, and the
-// beat of 1/30 s paces the frames that follow it. A window where nothing moves draws nothing. Events are
+// beat of 1/30 s paces the frames that follow it. A window where nothing moves draws nothing. The window's
+// back buffer is kept from frame to frame where the display allows it, so a frame where only part of a
+// view's picture changed is composed there alone (see Compositor). Events are
 // taken as the display's connection brings them, and SDL is asked 20 times a second besides (100
 // where the connection cannot be watched).
 
@@ -62,6 +64,8 @@ class WindowHost {
   void setNeedsFrame();
   // Frames shown since start() (tests).
   int framesShown() const { return framesShown_; }
+  // The back buffer holds the last frame after a swap, so that a frame may draw only what changed.
+  bool keepsLastFrame() const { return keepsLastFrame_; }
   float scale() const { return scale_; }
   Compositor& compositor() { return *compositor_; }
   // The SDL window (tests read what the display shows in it).
@@ -73,6 +77,8 @@ class WindowHost {
   // The display connection's descriptor, or -1 when it cannot be watched.
   int displayFd() const;
   void frameBeat();
+  // Asks for a frame for what the views report (they tell the compositor what they changed).
+  void frameWanted();
   // Hands an event on to the views (touches, text, keys) or the application (window events).
   void handleInput(const SDL_Event& event);
   CGPoint toPoints(int x, int y) const;
@@ -86,6 +92,7 @@ class WindowHost {
   RunLoop* loop_ = nullptr;
   int changeListener_ = 0, displayWatch_ = 0;
   bool needsFrame_ = false;
+  bool keepsLastFrame_ = false;
   int framesShown_ = 0;
   // The mouse as one finger, or as two in a pinch around an anchor.
   bool down_ = false, pinch_ = false;

@@ -250,3 +250,86 @@ TEST_F(CompositorTest, AFadedParentFadesItsOverlappingChildrenAsOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture of a dot that a state moves, telling only the dot's old and new squares, as the map tells
+// the box of its position mark.
+class DotView : public UIView {
+ public:
+  using UIView::UIView;
+  CGPoint dot{40, 40};
+  static CGRect square(CGPoint p) { return CGRectMake(p.x - 6, p.y - 6, 12, 12); }
+  void moveDot(CGPoint to) {
+    const CGRect before = square(dot);
+    dot = to;
+    setNeedsDisplayInRect(CGRectUnion(before, square(dot)));
+  }
+  void drawRect(Canvas& canvas, CGRect) override {
+    // Stripes, so that a part drawn at the wrong place would show.
+    for (int x = 0; x < 200; x += 8) canvas.fillRect(x, 0, 4, 200, {0.2, 0.6, 0.2, 1});
+    canvas.fillEllipse(dot.x - 5, dot.y - 5, 10, 10, {0.9, 0.1, 0.1, 1});
+  }
+};
+
+// A frame where only part of a picture changed is composed over that part alone, with the views over
+// it, and gives the pixels a whole frame gives; anything else changed with it composes the whole window.
+TEST_F(CompositorTest, APartOfAPictureChangedIsComposedAloneWithTheSamePixelsAsAWholeFrame) {
+  auto screen = whiteScreen();
+  // Scrolled, so that the part's place counts the bounds' origin too.
+  auto scroller = std::make_shared<UIView>(CGRectMake(40, 60, 240, 300));
+  scroller->setBounds(CGRectMake(0, 10, 240, 300));
+  screen->addSubview(scroller);
+  auto dots = std::make_shared<DotView>(CGRectMake(10, 20, 200, 200));
+  scroller->addSubview(dots);
+  // A bubble over part of where the dot goes.
+  auto bubble = std::make_shared<UIView>(CGRectMake(60, 90, 60, 30));
+  bubble->setBackgroundColor(UIColor::blueColor());
+  screen->addSubview(bubble);
+  auto label = std::make_shared<UILabel>(CGRectMake(10, 400, 200, 30));
+  label->setText("Площадь");
+  screen->addSubview(label);
+  if (frame().empty()) GTEST_SKIP() << "no GL";
+  const Compositor& c = this->screen->compositor();
+  EXPECT_FALSE(c.lastFrame().part) << "the first frame of a framebuffer is whole";
+
+  // Window point of a dot point: the screen at (0, 20), the scroller at (40, 60) scrolled by 10, the
+  // view at (10, 20).
+  auto inWindow = [](CGRect r) { return CGRectMake(r.origin.x + 50, r.origin.y + 90, r.size.width, r.size.height); };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool part;
+  };
+  const Case cases[] = {
+      {"the dot moved", [&] { dots->moveDot({50, 30}); }, true},
+      {"the dot moved under the bubble", [&] { dots->moveDot({30, 15}); }, true},
+      {"the dot moved twice before a frame", [&] { dots->moveDot({100, 100}), dots->moveDot({104, 100}); }, true},
+      {"the dot moved and a text changed", [&] { dots->moveDot({40, 40}), label->setText("Вокзал"); }, false},
+      {"the dot moved and the bubble moved", [&] { dots->moveDot({30, 15}), bubble->setFrame(CGRectMake(62, 90, 60, 30)); }, false},
+      {"the dot moved and an alert shown",
+       [&] { dots->moveDot({50, 30}), AlertView::create("VelKor", "Нет связи", nullptr, {"OK"})->show(); }, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const CGPoint from = dots->dot;
+    k.change();
+    const Image partly = frame();
+    EXPECT_EQ(c.lastFrame().part, k.part);
+    if (k.part) {
+      const CGRect expected = inWindow(CGRectUnion(DotView::square(from), DotView::square(dots->dot)));
+      EXPECT_TRUE(c.lastFrame().area == CGRectIntersection(expected, CGRectMake(0, 0, 320, 480)))
+          << c.lastFrame().area.origin.x << "," << c.lastFrame().area.origin.y << " "
+          << c.lastFrame().area.size.width << "x" << c.lastFrame().area.size.height;
+      EXPECT_EQ(c.lastFrame().textureUploads, 1);
+    }
+    // The same moment composed whole, on a framebuffer of its own.
+    auto fresh = HeadlessScreen::create(320, 480);
+    ASSERT_TRUE(fresh);
+    const Image whole = fresh->frame(*window);
+    EXPECT_TRUE(partly.pixels == whole.pixels) << "a part composed alone differs from the whole frame";
+  }
+  AlertView::resetAll();
+}
+
+}  // namespace

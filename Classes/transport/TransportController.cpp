@@ -386,11 +386,28 @@ void TransportController::runPathSearch(bool car) {
       if (gMapView) gMapView->ShowPath(&points);
       found = true;
     }
-  } else if (pathFinding->SearchRout(gStart.x, gStart.y, gEnd.x, gEnd.y)) {
-    if (gMapView) gMapView->ShowPublicRoute(TransitLegs(), 0);
-    found = true;
+  } else {
+    std::vector<vwf_way_res> shownLegs = pathFinding->path;
+    const int shownCount = pathFinding->path_count;
+    if (pathFinding->SearchRout(gStart.x, gStart.y, gEnd.x, gEnd.y)) {
+      // The rows name the stops and routes from the city file: read once, now, before anything shown
+      // changes, so that another program's hold on the file is told rather than shown as "error!".
+      CityLockWatch watch;
+      std::vector<Section> rows = itinerarySections();
+      if (watch.Refused()) {
+        // The itineraries shown stay those their rows and the map show.
+        pathFinding->path = std::move(shownLegs);
+        pathFinding->path_count = shownCount;
+        if (Screen) Screen->setPlannerControlsWaiting(false, "");
+        return;
+      }
+      itinerary_ = std::move(rows);
+      if (gMapView) gMapView->ShowPublicRoute(TransitLegs(), 0);
+      found = true;
+    }
   }
   if (found) {
+    shownCar_ = car;
     if (Screen) {
       Screen->reloadResultTable();
       Screen->setWindowState(2);
@@ -415,7 +432,7 @@ std::vector<TransportController::Section> TransportController::ResultSections() 
   std::vector<Section> out;
   if (IsPathFindingEnabled()) {
     if (!gMapView || gMapView->paths.empty()) return out;
-    if (car_) {
+    if (shownCar_) {
       Section s;
       s.rows.push_back({platform::format("Длина пути: %.2f км", pathFinding->PathLen / 1000.0f)});
       Row map{"Перейти на карту"};
@@ -424,7 +441,7 @@ std::vector<TransportController::Section> TransportController::ResultSections() 
       out.push_back(s);
       return out;
     }
-    return itinerarySections();
+    return itinerary_;
   }
   if (LastSearchByRouteNum) {
     Section info{"Информация", {}}, front{"Прямой маршрут", {}}, back{"Обратный маршрут", {}};
@@ -510,7 +527,7 @@ void TransportController::SelectResultRow(int section, int row) {
   if (IsPathFindingEnabled()) {
     // The car's "Перейти на карту", or an itinerary's "Показать на карте".
     if (!r.link) return;
-    if (!car_ && gMapView) gMapView->ShowPublicRoute(TransitLegs(), section);
+    if (!shownCar_ && gMapView) gMapView->ShowPublicRoute(TransitLegs(), section);
     if (Screen) Screen->setWindowState(3);
     return;
   }

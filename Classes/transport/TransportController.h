@@ -114,9 +114,13 @@ class TransportController {
   CheckPointItemPtr& pointOf(int field) { return field == 0 ? FirstPointItem : SecondPointItem; }
   // The map position of a point; none, with the alert shown, when it has none.
   std::optional<Vec2> placeOf(const CheckPointItem& point);
+  // The rows of the itineraries of the last search, as read from the city file when it was made.
   std::vector<Section> itinerarySections() const;
+  std::vector<Section> itinerary_;
 
   platform::TimerRef plannerTimer_;
   platform::TimerRef pathTimer_;
   bool car_ = false;
+  // Whether the path shown (and its rows) is one by road; it changes only with a path found.
+  bool shownCar_ = false;
 };

@@ -275,6 +275,35 @@ TEST_F(LockedCityFlowsTest, APlannerLoadThatWasRefusedIsReadAgainByThePathSearch
   ASSERT_EQ(t.ResultSections().size(), 1u);
   EXPECT_EQ(t.ResultSections()[0].rows[0].text, "Длина пути: 2.40 км");
 
+  // By public transport the planner finds its itineraries in memory, but their rows name the stops and
+  // routes from the file: a hold there leaves the road path shown, with its rows, and says why.
+  const auto rows = [&] {
+    std::string out;
+    for (const auto& s : t.ResultSections())
+      for (const auto& r : s.rows) out += r.text + "\n";
+    return out;
+  };
+  const std::string byRoad = rows();
+  const size_t pathsShown = gMapView->paths.size();
+  {
+    alerts.clear();
+    testsupport::CityWriter writer = hold();
+    ASSERT_TRUE(writer.started());
+    t.FindPath(false);
+    advance(TransportController::kPathSearchDelay);
+    EXPECT_EQ(alerts, std::vector<std::string>{kBeingWritten});
+    EXPECT_EQ(rows(), byRoad);
+    EXPECT_EQ(gMapView->paths.size(), pathsShown);
+    EXPECT_FALSE(transportScreen.waiting);
+    EXPECT_TRUE(writer.finish());
+  }
+  alerts.clear();
+  t.FindPath(false);
+  advance(TransportController::kPathSearchDelay);
+  EXPECT_TRUE(alerts.empty()) << alerts.front();
+  EXPECT_NE(rows().find("Маршруты: 7"), std::string::npos) << rows();
+  EXPECT_EQ(rows().find("error!"), std::string::npos) << rows();
+
   // A house as a point: its place is read at the search, and a refusal there is no "Пункт не найден".
   auto houseAt = std::make_shared<CheckPointItem>();
   houseAt->type = CheckPointItem::kHouse;

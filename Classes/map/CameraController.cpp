@@ -1,5 +1,6 @@
 #include "map/CameraController.h"
 
+#include "application/CityLockWatch.h"
 #include "application/Globals.h"
 #include "core/SearchClass.h"
 #include "map/EAGLView.h"
@@ -23,7 +24,12 @@ CameraController::~CameraController() {
 void CameraController::SetDrawCameras(bool on) {
   if (on) {
     if (!CameraArray) {
-      CameraArray = gSearchClass ? gSearchClass->get_cameras() : std::vector<CameraItemPtr>{};
+      // Read once for the city: a list another program's hold on the file kept from being read is
+      // not kept as "no cameras"; they stay off, and the next ask reads them again.
+      CityLockWatch watch;
+      std::vector<CameraItemPtr> cameras = gSearchClass ? gSearchClass->get_cameras() : std::vector<CameraItemPtr>{};
+      if (watch.Refused()) return;
+      CameraArray = std::move(cameras);
       if (gMapView) {
         gMapView->SetCameras(*CameraArray);
         gMapView->RecreateCameraBuffers = true;

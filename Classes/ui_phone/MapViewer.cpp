@@ -227,8 +227,9 @@ void MapViewer::GpsStart(UIControl*) {
 }
 
 void MapViewer::CameraClick(UIControl*) {
-  CameraButton->setSelected(!CameraButton->isSelected());
-  if (gCameraController) gCameraController->SetDrawCameras(CameraButton->isSelected());
+  if (gCameraController) gCameraController->SetDrawCameras(!CameraButton->isSelected());
+  // Lit while the map draws the cameras: a list that could not be read now leaves them off.
+  CameraButton->setSelected(gCameraController && gCameraController->CanDrawCameras);
 }
 
 void MapViewer::CloseMapInfo(UIControl*) {

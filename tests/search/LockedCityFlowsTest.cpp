@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "DirectoryFixture.h"
+#include "map/CameraController.h"
 #include "map/EAGLView.h"
 #include "map/MapController.h"
 #include "map/RecordingScreens.h"
@@ -35,6 +36,7 @@ void fillCity(SQDB& db, int city) {
     directory::addFirm(db, 100 + k, "Кафе " + std::to_string(k), 1, kCafeRubric, directory::kLenina9);
   directory::addLine(db);
   directory::insert(db, "HouseInfo", {5000, 1800.0, 100.0});
+  directory::insert(db, "Cameras", {1, "Камера на Ленина", 1200.0, 100.0});
 }
 
 SearchItemPtr item(const char* type, Value id, const char* name, int uuid = 0, int goid = 0) {
@@ -231,6 +233,28 @@ TEST_F(LockedCityFlowsTest, TransportAndTheMapKeepWhatTheyShowed) {
        "end Остановка: Остановка c"},
   };
   for (const auto& f : flows) check(f);
+}
+
+// The cameras are read once per city, when they are first turned on: a list the lock kept from being
+// read is no "no cameras" kept for good; they stay off, and the next ask finds them.
+TEST_F(LockedCityFlowsTest, CamerasTheLockKeptFromBeingReadStayOffAndAreReadAtTheNextAsk) {
+  CameraController& cameras = *gCameraController;
+  {
+    testsupport::CityWriter writer = hold();
+    ASSERT_TRUE(writer.started());
+    cameras.SetDrawCameras(true);
+    EXPECT_EQ(alerts, std::vector<std::string>{kBeingWritten});
+    EXPECT_FALSE(cameras.CanDrawCameras);
+    EXPECT_FALSE(cameras.CameraArray);
+    EXPECT_TRUE(writer.finish());
+  }
+  alerts.clear();
+  cameras.SetDrawCameras(true);
+  EXPECT_TRUE(alerts.empty()) << alerts.front();
+  EXPECT_TRUE(cameras.CanDrawCameras);
+  ASSERT_TRUE(cameras.CameraArray);
+  ASSERT_EQ(cameras.CameraArray->size(), 1u);
+  EXPECT_EQ(cameras.CameraArray->front()->name, "Камера на Ленина");
 }
 
 // The planner's graphs are read once per city: a load another process's lock refused keeps nothing
